@@ -1,0 +1,46 @@
+# Two commands matter: `make run` and `make test`. Both install what is missing, then build.
+PACKAGES := cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libsodium-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
+BUILD_DIR := build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: deps configure build run test bench screenshots clean
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi; \
+	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# The program runs from app/, where its ledger vestamor.db lives beside it. Nothing here ever
+# removes or overwrites that file.
+run: build
+	mkdir -p app
+	cp $(BUILD_DIR)/vestamor app/vestamor
+	./app/vestamor
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 900
+
+bench: deps
+	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DVESTAMOR_BUILD_BENCH=ON
+	cmake --build $(BUILD_DIR)-bench -j$(JOBS)
+	@echo "Benchmarks are in $(BUILD_DIR)-bench/bench/"
+
+screenshots: build
+	cmake --build $(BUILD_DIR) --target screenshots
+
+clean:
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace vestamor {
+
+// An amount of money held exactly, in ten-thousandths of a yuan (the precision of the ledger's
+// money columns). Every amount and balance in the program is a Money; sums never go through
+// floating point.
+class Money {
+public:
+    static constexpr std::int64_t kUnitsPerYuan = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
+    static constexpr Money fromYuan(std::int64_t yuan) { return Money(yuan * kUnitsPerYuan); }
+
+    // Reads what a person types: "12.5", "12.50", "-5", "1,234.5", " 0.0004 ". Digits past the
+    // fourth decimal are rounded half away from zero. Anything that is not a plain decimal
+    // number gives nothing.
+    static std::optional<Money> parse(const QString& text);
+
+    constexpr std::int64_t units() const { return units_; }
+    constexpr bool isZero() const { return units_ == 0; }
+    constexpr bool isNegative() const { return units_ < 0; }
+    constexpr Money abs() const { return Money(units_ < 0 ? -units_ : units_); }
+
+    constexpr Money operator-() const { return Money(-units_); }
+    constexpr Money operator+(Money other) const { return Money(units_ + other.units_); }
+    constexpr Money operator-(Money other) const { return Money(units_ - other.units_); }
+    constexpr Money operator*(std::int64_t factor) const { return Money(units_ * factor); }
+    Money& operator+=(Money other) { units_ += other.units_; return *this; }
+    Money& operator-=(Money other) { units_ -= other.units_; return *this; }
+    constexpr auto operator<=>(const Money&) const = default;
+
+    // "#.##": at most two decimals, trailing zeros dropped, zero shows as an empty text.
+    QString toGridText() const;
+    // "0.##": at most two decimals, trailing zeros dropped, zero shows as "0".
+    QString toEditText() const;
+    // "%.2f": always two decimals.
+    QString toFixed2() const;
+    // Every significant decimal (up to four), for places that must not lose a digit.
+    QString toPlainText() const;
+
+    // Only for display code that needs a number for a widget that cannot hold Money.
+    double toDouble() const { return static_cast<double>(units_) / kUnitsPerYuan; }
+
+private:
+    constexpr explicit Money(std::int64_t units) : units_(units) {}
+    std::int64_t units_ = 0;
+};
+
+}  // namespace vestamor
+
+Q_DECLARE_METATYPE(vestamor::Money)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vestamor {
+
+class Database;
+
+inline constexpr char kDataFileName[] = "vestamor.db";
+
+// The key that protects the ledger file: the setting VESTAMOR_DB_KEY when set, else the
+// built-in 23-byte value.
+QByteArray DatabaseKey();
+
+// The folder of the executable, with its trailing separator, and the ledger file in it.
+QString DataFileFolder();
+QString DataFilePath();
+
+// Finds the ledger beside the program, or creates it with its tables and default rows, and opens
+// `conn` on it. False when `conn` could not be opened; then `failure` (when given) names the
+// file and the reason, and `conn` stays closed.
+bool OpenDataFile(Database& conn, bool& firstRun, QString* failure = nullptr);
+// The same in a given folder (the folder of the program in normal use; tests pass their own).
+bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure = nullptr);
+
+// Opens an existing ledger file without ever creating one (for the command-line tools).
+bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure = nullptr);
+
+// Creates an empty, key-protected ledger file at `path`. False when it cannot be made there.
+bool CreateDataFile(const QString& path, QString* failure = nullptr);
+
+}  // namespace vestamor

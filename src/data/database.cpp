@@ -1,0 +1,241 @@
+#include "data/database.h"
+
+#include "common/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <atomic>
+
+namespace vestamor {
+
+namespace {
+
+QString engineMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
+}
+
+}  // namespace
+
+Database::Database() = default;
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString& path, const QByteArray& key, bool create, QString* error) {
+    close();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        sqlite3_close(db);
+        return false;
+    };
+    if (rc != SQLITE_OK)
+        return fail(engineMessage(db));
+    if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+        return fail(engineMessage(db));
+    // Reading the schema is the first access that decrypts a page: a wrong key or a file that is
+    // not a database fails here. A new file gets its first page written, so it exists on disk.
+    const char* probe = create ? "PRAGMA user_version = 1; SELECT count(*) FROM sqlite_master;"
+                               : "SELECT count(*) FROM sqlite_master;";
+    char* message = nullptr;
+    rc = sqlite3_exec(db, probe, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return fail(why);
+    }
+    // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
+    // A second copy of the program waits for the lock instead of failing at once.
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return fail(why);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    db_ = db;
+    path_ = path;
+    return true;
+}
+
+void Database::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Database::exec(const QString& sql) {
+    if (!db_)
+        throw DbError(engineMessage(nullptr));
+    if (hook_)
+        hook_(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw DbError(why);
+    }
+}
+
+bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+std::int64_t Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+Statement::Statement(Database& db, const QString& sql) : db_(db), sql_(sql) {
+    if (!db.isOpen())
+        throw DbError(engineMessage(nullptr));
+    if (db.statementHook())
+        db.statementHook()(sql);
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const QString why = engineMessage(db.handle());
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(why);
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else if (value.metaType() == QMetaType::fromType<Money>()) {
+        rc = sqlite3_bind_int64(stmt, index, value.value<Money>().units());
+    } else {
+        switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QDate: {
+            const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            rc = sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray text =
+                value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+            rc = sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+Statement& Statement::bind(const char* name, const QVariant& value) {
+    const int index = sqlite3_bind_parameter_index(stmt_, name);
+    if (index == 0)
+        throw DbError(QStringLiteral("参数 %1 不存在: %2").arg(QString::fromUtf8(name), sql_));
+    bindVariant(stmt_, index, value);
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString why = engineMessage(db_.handle());
+    sqlite3_reset(stmt_);
+    throw DbError(why);
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+    sqlite3_reset(stmt_);
+}
+
+void Statement::reset() { sqlite3_reset(stmt_); }
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+QString Statement::columnDeclaredType(int column) const {
+    const char* type = sqlite3_column_decltype(stmt_, column);
+    return type ? QString::fromUtf8(type).toUpper() : QString();
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+QString Statement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
+QVariant Statement::value(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt_, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+    default:
+        return text(column);
+    }
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (db.inTransaction()) {
+        static std::atomic<int> counter{0};
+        savepoint_ = QStringLiteral("sp%1").arg(++counter);
+        db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+    } else {
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+Transaction::~Transaction() {
+    if (done_ || !db_.isOpen())
+        return;
+    // The rollback must not throw from a destructor; a failed rollback leaves SQLite to undo the
+    // journal when the connection closes.
+    const QByteArray sql = savepoint_.isEmpty()
+                               ? QByteArray("ROLLBACK")
+                               : ("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_).toUtf8();
+    sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint_);
+    done_ = true;
+}
+
+}  // namespace vestamor

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vestamor {
+
+// An error of the data engine, carrying the engine's own message. Handlers let it reach the
+// event loop, where it is shown in a box and the program goes on.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+class Statement;
+
+// The one connection to the ledger file (SQLCipher). Owns its sqlite3 handle.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file (create = false) or makes a new one, keys it and checks that the key
+    // reads it. On failure the connection stays closed and `error` says why.
+    bool open(const QString& path, const QByteArray& key, bool create, QString* error = nullptr);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    // Runs statements that take no parameters and return no rows. Throws DbError.
+    void exec(const QString& sql);
+    bool inTransaction() const;
+    std::int64_t lastInsertId() const;
+    int changes() const;
+
+    sqlite3* handle() const { return db_; }
+
+    // A hook for fault-injection tests: called with every statement text before it is prepared;
+    // throwing from it makes that statement fail as an engine error would.
+    using StatementHook = std::function<void(const QString& sql)>;
+    void setStatementHook(StatementHook hook) { hook_ = std::move(hook); }
+    const StatementHook& statementHook() const { return hook_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+    StatementHook hook_;
+};
+
+// One prepared statement. Parameters are bound by name (":FinaID"); values are converted to
+// the file's storage: Money as integer ten-thousandths, QDate as "yyyy-MM-dd", QDateTime as
+// "yyyy-MM-dd HH:mm:ss.zzz", bool as 0/1.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(const char* name, const QVariant& value);
+    // Steps once; true when a row is available.
+    bool step();
+    // Runs a statement that returns no rows (binding stays as set).
+    void run();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Declared type of a result column that is a plain table column, upper-case; empty otherwise.
+    QString columnDeclaredType(int column) const;
+    bool isNull(int column) const;
+    std::int64_t int64(int column) const;
+    QString text(int column) const;
+    QVariant value(int column) const;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
+
+// Binds any QVariant the program uses to the parameter `index` of `stmt`.
+void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value);
+
+// One write that spans statements. BEGIN IMMEDIATE (or a savepoint when one is already open);
+// rolled back unless commit() is reached, so an exception leaves the file as it was.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    QString savepoint_;
+    bool done_ = false;
+};
+
+}  // namespace vestamor

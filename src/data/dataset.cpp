@@ -1,0 +1,582 @@
+#include "data/dataset.h"
+
+#include "data/database.h"
+
+#include <QLocale>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace vestamor {
+
+namespace {
+
+FieldKind kindOfDeclaredType(const QString& declared, const QString& name) {
+    if (declared == QLatin1String("INTEGER"))
+        return name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ? FieldKind::AutoInc
+                                                                          : FieldKind::Integer;
+    if (declared == QLatin1String("MONEY"))
+        return FieldKind::Money;
+    if (declared == QLatin1String("DATE"))
+        return FieldKind::Date;
+    if (declared == QLatin1String("DATETIME"))
+        return FieldKind::DateTime;
+    if (declared == QLatin1String("BIT"))
+        return FieldKind::Bool;
+    if (declared == QLatin1String("TEXT"))
+        return FieldKind::Memo;
+    if (declared.startsWith(QLatin1String("VARCHAR")))
+        return FieldKind::Text;
+    if (declared == QLatin1String("REAL") || declared == QLatin1String("FLOAT"))
+        return FieldKind::Float;
+    return FieldKind::Text;
+}
+
+FieldKind kindOfStoredValue(int sqliteType) {
+    switch (sqliteType) {
+    case SQLITE_INTEGER:
+        return FieldKind::Integer;
+    case SQLITE_FLOAT:
+        return FieldKind::Float;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+}  // namespace
+
+Dataset::Dataset(Database* db, QObject* parent) : QObject(parent), db_(db) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setUpdateTable(const QString& table, const QString& keyField) {
+    updateTable_ = table;
+    keyField_ = keyField;
+    tableColumns_.clear();
+}
+
+void Dataset::setFieldReadOnly(const QString& name, bool readOnly) {
+    readOnlyOverrides_[name.toLower()] = readOnly;
+    for (Field& f : fields_)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            f.readOnly = readOnly;
+}
+
+void Dataset::addCalculatedField(const QString& name, FieldKind kind) {
+    calculated_.append(Field{name, kind, FieldRole::Calculated, true});
+}
+
+QVariant Dataset::coerce(FieldKind kind, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return static_cast<int>(value.value<Money>().units() / Money::kUnitsPerYuan);
+        if (value.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const int n = value.toString().trimmed().toInt(&ok);
+            return ok ? QVariant(n) : QVariant();
+        }
+        return value.toInt();
+    case FieldKind::Float:
+        return value.toDouble();
+    case FieldKind::Money:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value;
+        if (value.typeId() == QMetaType::QString) {
+            const auto parsed = Money::parse(value.toString());
+            return parsed ? QVariant::fromValue(*parsed) : QVariant();
+        }
+        if (value.typeId() == QMetaType::Double)
+            return QVariant::fromValue(Money::fromUnits(qRound64(value.toDouble() * Money::kUnitsPerYuan)));
+        return QVariant::fromValue(Money::fromYuan(value.toLongLong()));
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return value.toString();
+    case FieldKind::Bool:
+        if (value.typeId() == QMetaType::QString)
+            return value.toString() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return value.toBool();
+    case FieldKind::Date:
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (value.typeId() == QMetaType::QString)
+            return QDate::fromString(value.toString().left(10), Qt::ISODate);
+        return value.toDate();
+    case FieldKind::DateTime:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().startOfDay();
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString();
+            QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid())
+                dt = QDate::fromString(s.left(10), Qt::ISODate).startOfDay();
+            return dt;
+        }
+        return value.toDateTime();
+    }
+    return value;
+}
+
+void Dataset::open() {
+    if (isOpen())
+        return;
+    if (!db_)
+        throw DbError(QStringLiteral("数据库未打开"));
+    Statement stmt(*db_, sql_);
+    for (auto it = params_.cbegin(); it != params_.cend(); ++it) {
+        const QByteArray name = (QLatin1Char(':') + it.key()).toUtf8();
+        const int index = sqlite3_bind_parameter_index(stmt.handle(), name.constData());
+        if (index > 0)
+            bindVariant(stmt.handle(), index, it.value());
+    }
+    fields_.clear();
+    const int columns = stmt.columnCount();
+    QVector<bool> kindKnown(columns, false);
+    for (int c = 0; c < columns; ++c) {
+        Field f;
+        f.name = stmt.columnName(c);
+        const QString declared = stmt.columnDeclaredType(c);
+        const auto override = kindOverrides_.constFind(f.name.toLower());
+        if (override != kindOverrides_.cend()) {
+            f.kind = *override;
+            kindKnown[c] = true;
+        } else if (!declared.isEmpty()) {
+            f.kind = kindOfDeclaredType(declared, f.name);
+            kindKnown[c] = true;
+        }
+        f.readOnly = f.kind == FieldKind::AutoInc;
+        const auto ro = readOnlyOverrides_.constFind(f.name.toLower());
+        if (ro != readOnlyOverrides_.cend())
+            f.readOnly = *ro;
+        fields_.append(f);
+    }
+    for (const Field& calc : calculated_)
+        fields_.append(calc);
+
+    QList<Row> rows;
+    bool firstRow = true;
+    while (stmt.step()) {
+        Row row;
+        row.values.resize(fields_.size());
+        for (int c = 0; c < columns; ++c) {
+            if (firstRow && !kindKnown[c] && !stmt.isNull(c)) {
+                fields_[c].kind = kindOfStoredValue(sqlite3_column_type(stmt.handle(), c));
+                kindKnown[c] = true;
+            }
+            QVariant raw;
+            if (stmt.isNull(c))
+                raw = QVariant();
+            else if (fields_[c].kind == FieldKind::Money)
+                raw = QVariant::fromValue(Money::fromUnits(stmt.int64(c)));
+            else
+                raw = coerce(fields_[c].kind, stmt.value(c));
+            row.values[c] = raw;
+        }
+        row.stored = row.values;
+        rows.append(row);
+        firstRow = false;
+    }
+    rows_ = std::move(rows);
+    deletedKeys_.clear();
+    current_ = rows_.isEmpty() ? -1 : 0;
+    state_ = DatasetState::Browse;
+    for (int r = 0; r < rows_.size(); ++r)
+        recalc(r);
+    if (!controlsDisabled()) {
+        Q_EMIT rowsReset();
+        Q_EMIT stateChanged();
+        Q_EMIT afterOpen();
+        Q_EMIT afterScroll();
+    }
+}
+
+void Dataset::close() {
+    if (!isOpen())
+        return;
+    Q_EMIT beforeClose();
+    rows_.clear();
+    deletedKeys_.clear();
+    current_ = -1;
+    state_ = DatasetState::Inactive;
+    if (!controlsDisabled()) {
+        Q_EMIT rowsReset();
+        Q_EMIT stateChanged();
+    }
+}
+
+void Dataset::setState(DatasetState state) {
+    if (state_ == state)
+        return;
+    state_ = state;
+    if (!controlsDisabled())
+        Q_EMIT stateChanged();
+}
+
+void Dataset::notifyScroll() {
+    if (controlsDisabled())
+        scrollPending_ = true;
+    else
+        Q_EMIT afterScroll();
+}
+
+void Dataset::enableControls() {
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) {
+        Q_EMIT rowsReset();
+        Q_EMIT stateChanged();
+        if (scrollPending_) {
+            scrollPending_ = false;
+        }
+        Q_EMIT afterScroll();
+    }
+}
+
+void Dataset::setRecNo(int recNo) {
+    if (rows_.isEmpty())
+        return;
+    const int target = std::clamp(recNo, 1, recordCount()) - 1;
+    if (target == current_)
+        return;
+    if (isEditing())
+        post();
+    current_ = target;
+    notifyScroll();
+}
+
+bool Dataset::locate(const QString& fieldName, const QVariant& value) {
+    const int f = fieldIndex(fieldName);
+    if (f < 0)
+        return false;
+    const QVariant wanted = coerce(fields_[f].kind, value);
+    for (int r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].values[f] == wanted) {
+            setRecNo(r + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const Field& Dataset::field(const QString& name) const {
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+    return fields_[f];
+}
+
+QVariant Dataset::value(const QString& name) const {
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+    return current_ < 0 ? QVariant() : rows_[current_].values[f];
+}
+
+QVariant Dataset::valueAt(int row, int f) const {
+    if (row < 0 || row >= rows_.size() || f < 0 || f >= fields_.size())
+        return QVariant();
+    return rows_[row].values[f];
+}
+
+QVariant Dataset::oldValue(const QString& name) const {
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+    if (current_ < 0 || state_ == DatasetState::Insert)
+        return QVariant();
+    if (state_ == DatasetState::Edit)
+        return savedRow_.values.value(f);
+    return rows_[current_].values[f];
+}
+
+void Dataset::setValue(const QString& name, const QVariant& value) {
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+    if (current_ < 0)
+        throw DbError(QStringLiteral("没有当前记录, 不能修改 %1").arg(name));
+    if (fields_[f].role == FieldRole::Calculated)
+        throw DbError(QStringLiteral("字段 %1 是计算字段, 不能修改").arg(name));
+    if (!isEditing())
+        edit();
+    const QVariant coerced = coerce(fields_[f].kind, value);
+    QVariant& slot = rows_[current_].values[f];
+    if (slot == coerced && slot.isNull() == coerced.isNull())
+        return;
+    slot = coerced;
+    recalc(current_);
+    if (!controlsDisabled()) {
+        Q_EMIT rowChanged(current_);
+        Q_EMIT fieldChanged(fields_[f].name);
+    }
+}
+
+void Dataset::setValueAt(int row, int f, const QVariant& value) {
+    if (row < 0 || row >= rows_.size() || f < 0 || f >= fields_.size())
+        return;
+    setRecNo(row + 1);
+    setValue(fields_[f].name, value);
+}
+
+void Dataset::setCalcValue(const QString& name, const QVariant& value) {
+    const int f = fieldIndex(name);
+    if (f < 0 || current_ < 0)
+        return;
+    rows_[current_].values[f] = coerce(fields_[f].kind, value);
+}
+
+void Dataset::recalc(int row) {
+    if (!calcHandler_ || calculated_.isEmpty() || row < 0)
+        return;
+    const int keep = current_;
+    current_ = row;
+    calcHandler_(*this);
+    current_ = keep;
+}
+
+Money Dataset::money(const QString& name) const {
+    const QVariant v = value(name);
+    return v.isNull() ? Money() : coerce(FieldKind::Money, v).value<Money>();
+}
+
+int Dataset::integer(const QString& name, int defaultValue) const {
+    const QVariant v = value(name);
+    return v.isNull() ? defaultValue : coerce(FieldKind::Integer, v).toInt();
+}
+
+QDate Dataset::date(const QString& name) const { return coerce(FieldKind::Date, value(name)).toDate(); }
+
+void Dataset::append() {
+    if (!isOpen())
+        open();
+    if (isEditing())
+        post();
+    Row row;
+    row.values.resize(fields_.size());
+    row.status = RowStatus::Inserted;
+    rows_.append(row);
+    current_ = static_cast<int>(rows_.size()) - 1;
+    savedRow_ = Row();
+    recalc(current_);
+    setState(DatasetState::Insert);
+    if (!controlsDisabled()) {
+        Q_EMIT rowsReset();
+    }
+    notifyScroll();
+}
+
+void Dataset::edit() {
+    if (isEditing())
+        return;
+    if (!isOpen() || current_ < 0)
+        throw DbError(QStringLiteral("没有当前记录, 不能编辑"));
+    savedRow_ = rows_[current_];
+    setState(DatasetState::Edit);
+}
+
+int Dataset::keyIndex() const { return keyField_.isEmpty() ? -1 : fieldIndex(keyField_); }
+
+void Dataset::loadTableColumns() {
+    if (!tableColumns_.isEmpty() || updateTable_.isEmpty())
+        return;
+    Statement info(*db_, QStringLiteral("PRAGMA table_info(\"%1\")").arg(updateTable_));
+    while (info.step())
+        tableColumns_.append(info.text(1).toLower());
+}
+
+bool Dataset::isTableColumn(int f) const {
+    return fields_[f].role == FieldRole::Data && tableColumns_.contains(fields_[f].name.toLower());
+}
+
+void Dataset::writeRow(Row& row) {
+    if (updateTable_.isEmpty())
+        throw DbError(QStringLiteral("这个数据集不能保存"));
+    loadTableColumns();
+    const int key = keyIndex();
+    if (row.status == RowStatus::Inserted) {
+        QStringList columns, holders;
+        QList<int> bound;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f == key || !isTableColumn(f))
+                continue;
+            columns << fields_[f].name;
+            holders << QStringLiteral("?");
+            bound << f;
+        }
+        const QString sql = columns.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable_)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(updateTable_, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
+        Statement stmt(*db_, sql);
+        for (int i = 0; i < bound.size(); ++i)
+            bindVariant(stmt.handle(), i + 1, row.values[bound[i]]);
+        stmt.run();
+        if (key >= 0)
+            row.values[key] = static_cast<int>(db_->lastInsertId());
+    } else if (row.status == RowStatus::Modified) {
+        QStringList sets;
+        QList<int> bound;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f == key || !isTableColumn(f))
+                continue;
+            const QVariant& now = row.values[f];
+            const QVariant& before = row.stored.value(f);
+            if (now == before && now.isNull() == before.isNull())
+                continue;
+            sets << fields_[f].name + QStringLiteral("=?");
+            bound << f;
+        }
+        if (!sets.isEmpty()) {
+            if (key < 0)
+                throw DbError(QStringLiteral("这个数据集没有主键, 不能保存"));
+            Statement stmt(*db_, QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                     .arg(updateTable_, sets.join(QLatin1Char(',')), keyField_));
+            int i = 1;
+            for (int f : bound)
+                bindVariant(stmt.handle(), i++, row.values[f]);
+            bindVariant(stmt.handle(), i, row.stored.value(key));
+            stmt.run();
+        }
+    }
+    row.status = RowStatus::Unchanged;
+    row.stored = row.values;
+}
+
+void Dataset::post() {
+    if (!isEditing())
+        return;
+    Q_EMIT beforePost();
+    if (!isEditing())
+        return;
+    Row& row = rows_[current_];
+    if (row.status != RowStatus::Inserted)
+        row.status = RowStatus::Modified;
+    if (!batchMode_) {
+        try {
+            writeRow(row);
+        } catch (...) {
+            // The row stays in its edit so that the user's input is not lost.
+            if (state_ == DatasetState::Insert)
+                row.status = RowStatus::Inserted;
+            throw;
+        }
+    }
+    recalc(current_);
+    savedRow_ = Row();
+    setState(DatasetState::Browse);
+    if (!controlsDisabled())
+        Q_EMIT rowChanged(current_);
+    Q_EMIT afterPost();
+}
+
+void Dataset::cancel() {
+    if (!isEditing())
+        return;
+    if (state_ == DatasetState::Insert) {
+        rows_.removeAt(current_);
+        if (current_ >= rows_.size())
+            current_ = static_cast<int>(rows_.size()) - 1;
+        setState(DatasetState::Browse);
+        if (!controlsDisabled())
+            Q_EMIT rowsReset();
+        notifyScroll();
+        return;
+    }
+    rows_[current_] = savedRow_;
+    savedRow_ = Row();
+    setState(DatasetState::Browse);
+    if (!controlsDisabled())
+        Q_EMIT rowChanged(current_);
+}
+
+void Dataset::deleteStored(const QVariant& key) {
+    Statement stmt(*db_, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(updateTable_, keyField_));
+    bindVariant(stmt.handle(), 1, key);
+    stmt.run();
+}
+
+void Dataset::deleteRecord() {
+    if (current_ < 0)
+        return;
+    if (state_ == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DatasetState::Edit)
+        cancel();
+    Row& row = rows_[current_];
+    const int key = keyIndex();
+    if (row.status != RowStatus::Inserted) {
+        if (key < 0 || updateTable_.isEmpty())
+            throw DbError(QStringLiteral("这个数据集不能删除"));
+        if (batchMode_)
+            deletedKeys_.append(row.stored.value(key));
+        else
+            deleteStored(row.stored.value(key));
+    }
+    rows_.removeAt(current_);
+    if (current_ >= rows_.size())
+        current_ = static_cast<int>(rows_.size()) - 1;
+    if (!controlsDisabled())
+        Q_EMIT rowsReset();
+    Q_EMIT afterDelete();
+    notifyScroll();
+}
+
+void Dataset::applyUpdates() {
+    if (isEditing())
+        post();
+    if (!hasPendingUpdates())
+        return;
+    QList<Row> written = rows_;
+    {
+        Transaction tx(*db_);
+        for (const QVariant& key : deletedKeys_)
+            deleteStored(key);
+        for (Row& row : written)
+            writeRow(row);
+        tx.commit();
+    }
+    rows_ = std::move(written);
+    deletedKeys_.clear();
+    if (!controlsDisabled())
+        Q_EMIT rowsReset();
+}
+
+void Dataset::cancelUpdates() {
+    if (isEditing())
+        cancel();
+    QList<Row> kept;
+    for (Row row : rows_) {
+        if (row.status == RowStatus::Inserted)
+            continue;
+        row.values = row.stored;
+        row.status = RowStatus::Unchanged;
+        kept.append(row);
+    }
+    rows_ = std::move(kept);
+    deletedKeys_.clear();
+    // Deleted rows are read back from the file.
+    if (isOpen())
+        refresh();
+}
+
+bool Dataset::hasPendingUpdates() const {
+    if (!deletedKeys_.isEmpty())
+        return true;
+    for (const Row& row : rows_)
+        if (row.status != RowStatus::Unchanged)
+            return true;
+    return false;
+}
+
+}  // namespace vestamor

@@ -1,0 +1,140 @@
+#include "data/schema.h"
+
+#include "common/passwords.h"
+#include "data/database.h"
+#include "data/dataset.h"
+
+#include <QStringList>
+
+namespace vestamor {
+
+QString SysCfgKindName(SysCfgKind kind) {
+    switch (kind) {
+    case SysCfgKind::Pay:
+        return QStringLiteral("Pay");
+    case SysCfgKind::Income:
+        return QStringLiteral("Income");
+    case SysCfgKind::Benifit:
+        return QStringLiteral("Benifit");
+    case SysCfgKind::User:
+        return QStringLiteral("User");
+    case SysCfgKind::DutyMan:
+        return QStringLiteral("DutyMan");
+    }
+    return QString();
+}
+
+bool TryExecSQL(Database& conn, const QString& statement) {
+    try {
+        conn.exec(statement);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+namespace {
+
+// Column types keep the ledger's meaning: MONEY holds integer ten-thousandths, DATE a whole day
+// "yyyy-MM-dd", DATETIME "yyyy-MM-dd HH:mm:ss.zzz", BIT 0/1, TEXT a memo of any length.
+const char* const kCreateStatements[] = {
+    "create table dFinaInfo(ID INTEGER CONSTRAINT PK_dFinaInfoLevel26 PRIMARY KEY AUTOINCREMENT,"
+    " FinaID INTEGER, FinaName VARCHAR(50), FinaBal MONEY, FinaProp INTEGER, MyMemo TEXT, IsDel BIT)",
+    "create table tFinaDetail(ID INTEGER CONSTRAINT PK_tFinaDetailLevel26 PRIMARY KEY AUTOINCREMENT,"
+    " BusiDate DATE, OccurAmt MONEY, FinaID INTEGER, ItemName VARCHAR(50), MyMemo TEXT,"
+    " Benifit VARCHAR(50), BusiDir INTEGER, FinaBal MONEY, DutyMan VARCHAR(50), LogMan VARCHAR(50),"
+    " LogTime DATETIME, DayRecNo INTEGER, FinaRecNo INTEGER, OperBatchNo INTEGER)",
+    "create table dIDInfo(ID INTEGER CONSTRAINT PK_dIDInfoLevel26 PRIMARY KEY AUTOINCREMENT,"
+    " IDType VARCHAR(50), IDValue INTEGER)",
+    "create table dSysCfg(ID INTEGER CONSTRAINT PK_dSysCfgLevel26 PRIMARY KEY AUTOINCREMENT,"
+    " ItemName VARCHAR(50), ItemValue TEXT, ItemValue2 TEXT, ItemDesc VARCHAR(50), RecNo INTEGER)",
+};
+
+struct DefaultList {
+    const char* kind;
+    QStringList values;
+};
+
+}  // namespace
+
+void AddCfgItem(Dataset& query, int& recNo, const QString& kind, const QString& value, const QString& value2) {
+    ++recNo;
+    query.append();
+    query.setValue(QStringLiteral("ItemName"), kind);
+    query.setValue(QStringLiteral("ItemValue"), value);
+    query.setValue(QStringLiteral("ItemValue2"), value2);
+    query.setValue(QStringLiteral("RecNo"), recNo);
+    query.post();
+}
+
+void SeedTables(Dataset& query) {
+    const DefaultList lists[] = {
+        {"Income", {QStringLiteral("工资"), QStringLiteral("奖金"), QStringLiteral("补助"), QStringLiteral("人情礼金"),
+                    QStringLiteral("转账存入"), QStringLiteral("借入款"), QStringLiteral("借出收回款"),
+                    QStringLiteral("劳务所得"), QStringLiteral("意外收入"), QStringLiteral("初始录入"),
+                    QStringLiteral("手工调整")}},
+        {"Pay", {QStringLiteral("食品用餐"), QStringLiteral("服装鞋袜"), QStringLiteral("生活用品"), QStringLiteral("水电煤气"),
+                 QStringLiteral("房租物业"), QStringLiteral("行车交通"), QStringLiteral("手机电话"),
+                 QStringLiteral("旅游休闲"), QStringLiteral("学习培训"), QStringLiteral("亲戚送礼"),
+                 QStringLiteral("医疗药品"), QStringLiteral("意外支出"), QStringLiteral("支出取款"),
+                 QStringLiteral("借出款"), QStringLiteral("借入归还"), QStringLiteral("手工调整")}},
+        {"Benifit", {QStringLiteral("家庭共同"), QStringLiteral("小甲"), QStringLiteral("小乙"), QStringLiteral("孩子"),
+                     QStringLiteral("亲戚"), QStringLiteral("朋友社交")}},
+        {"DutyMan", {QStringLiteral("小甲"), QStringLiteral("小乙")}},
+    };
+
+    query.close();
+    query.setSql(QStringLiteral("select * from dSysCfg where 1=2"));
+    query.setUpdateTable(QStringLiteral("dSysCfg"));
+    query.open();
+    int recNo = 0;
+    for (const DefaultList& list : lists) {
+        recNo = 0;
+        for (const QString& value : list.values)
+            AddCfgItem(query, recNo, QString::fromLatin1(list.kind), value);
+    }
+    recNo = 0;
+    AddCfgItem(query, recNo, QStringLiteral("User"), QStringLiteral("管理员"), HashPassword(DefaultPassword()));
+
+    query.close();
+    query.setSql(QStringLiteral("select * from dIDInfo where 1=2"));
+    query.setUpdateTable(QStringLiteral("dIDInfo"));
+    query.open();
+    query.append();
+    query.setValue(QStringLiteral("IDType"), QStringLiteral("FinaID"));
+    query.setValue(QStringLiteral("IDValue"), 1);
+    query.post();
+
+    query.close();
+    query.setSql(QStringLiteral("select * from dFinaInfo where 1=2"));
+    query.setUpdateTable(QStringLiteral("dFinaInfo"));
+    query.open();
+    query.append();
+    query.setValue(QStringLiteral("FinaID"), 1);
+    query.setValue(QStringLiteral("FinaName"), QStringLiteral("共同账户"));
+    query.setValue(QStringLiteral("FinaBal"), QVariant::fromValue(Money()));
+    query.setValue(QStringLiteral("FinaProp"), 0);
+    query.setValue(QStringLiteral("MyMemo"), QString());
+    query.setValue(QStringLiteral("IsDel"), false);
+    query.post();
+    query.close();
+}
+
+bool CreateTables(Database& conn) {
+    Transaction tx(conn);
+    for (const char* statement : kCreateStatements)
+        TryExecSQL(conn, QString::fromLatin1(statement));
+    Dataset query(&conn);
+    SeedTables(query);
+    tx.commit();
+    return true;
+}
+
+void EnsureIndexes(Database& conn) {
+    // Failing here (for example on a read-only file) costs speed, not correctness.
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_dSysCfgKind on dSysCfg(ItemName, RecNo)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_dIDInfoType on dIDInfo(IDType)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_dFinaInfoFinaID on dFinaInfo(FinaID)"));
+}
+
+}  // namespace vestamor

@@ -1,0 +1,3 @@
+vestamor_add_test(data_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_file_test.cpp
+  LIBS vestamor_data)

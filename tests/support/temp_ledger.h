@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/data_file.h"
+#include "data/database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestamor::testing {
+
+// A new ledger file with its tables and default rows, in a temporary folder that goes away
+// with the fixture. Every test that needs a ledger gets its own.
+class TempLedger {
+public:
+    TempLedger() {
+        QString failure;
+        opened = OpenDataFileIn(dir.path(), conn, firstRun, &failure);
+        EXPECT_TRUE(opened) << failure.toStdString();
+    }
+    QString folder() const { return dir.path(); }
+    QString path() const { return dir.path() + QStringLiteral("/vestamor.db"); }
+
+    QTemporaryDir dir;
+    Database conn;
+    bool firstRun = false;
+    bool opened = false;
+};
+
+// Reads one integer from a statement without parameters (counts, sums in units).
+long long ScalarInt(Database& conn, const QString& sql);
+
+}  // namespace vestamor::testing
