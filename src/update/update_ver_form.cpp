@@ -1,0 +1,165 @@
+#include "update/update_ver_form.h"
+
+#include "common/shell_open.h"
+#include "update/update_reply.h"
+#include "update/update_store.h"
+#include "update/update_worker.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include <cmath>
+
+namespace vestamor {
+
+TUpdateVerForm* UpdateVerForm = nullptr;
+
+namespace {
+
+QFont PixelFont(int pixels) {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(pixels);
+    return font;
+}
+
+}  // namespace
+
+TUpdateVerForm::TUpdateVerForm(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowStaysOnTopHint),
+      opener_(ShellOpen) {
+    setObjectName(QStringLiteral("UpdateVerForm"));
+    setWindowTitle(QStringLiteral("新版本升级提示"));
+    setFont(PixelFont(19));
+    // 557 x 459 outside the frame; the client area is what is left inside a usual border.
+    move(356, 200);
+    resize(541, 420);
+
+    lbOldVer = new QLabel(QStringLiteral("当前版本:"), this);
+    lbOldVer->setObjectName(QStringLiteral("lbOldVer"));
+    lbOldVer->move(24, 16);
+    lbNewVer = new QLabel(QStringLiteral("最新版本:"), this);
+    lbNewVer->setObjectName(QStringLiteral("lbNewVer"));
+    lbNewVer->move(264, 16);
+    Label3 = new QLabel(QStringLiteral("版本更新内容:"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->move(24, 48);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setGeometry(24, 88, 497, 209);
+
+    RzBitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("现在下载"), this);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    RzBitBtn1->setFont(PixelFont(24));
+    RzBitBtn1->setGeometry(56, 328, 145, 57);
+    btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setFont(PixelFont(24));
+    btnClose->setGeometry(304, 328, 145, 57);
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TUpdateVerForm::RzBitBtn1Click);
+    connect(btnClose, &QPushButton::clicked, this, &TUpdateVerForm::btnCloseClick);
+
+    for (QLabel* label : {lbOldVer, lbNewVer, Label3})
+        label->adjustSize();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10'000);
+    connect(Timer1, &QTimer::timeout, this, &TUpdateVerForm::Timer1Timer);
+    Timer1->start();
+}
+
+TUpdateVerForm::~TUpdateVerForm() {
+    // The main window may take the notice down with it without going through FreeUpdateNotice.
+    if (UpdateVerForm == this)
+        UpdateVerForm = nullptr;
+}
+
+void TUpdateVerForm::Timer1Timer() {
+    Timer1->stop();
+    if (queryStarted_)
+        return;
+    queryStarted_ = true;
+    ReqPara.Url = UpdateRequestUrl();
+    ReqPara.OnSuccess = [this] { QueryDone(); };
+    ReqPara.OnFail = [this] { QueryFailed(); };
+    // Without a configured service nothing goes out on the network; the stored reply decides.
+    if (ReqPara.Url.isEmpty()) {
+        QueryFailed();
+        return;
+    }
+    StartUpdateWorker(ReqPara, this);
+}
+
+// Errors here propagate: the worker's hand-over turns them into the failure path.
+void TUpdateVerForm::QueryDone() {
+    if (!ParseUpdateReply(ReqPara.Resp.Text, UpdateParam)) {
+        emit updateCheckFinished();
+        return;
+    }
+    SaveUpdateParam(ReqPara.Resp.Text);
+    ShowUpdateNotice();
+    emit updateCheckFinished();
+}
+
+void TUpdateVerForm::QueryFailed() {
+    try {
+        const QString stored = LoadUpdateParam();
+        if (!stored.isEmpty() && ParseUpdateReply(stored, UpdateParam))
+            ShowUpdateNotice();
+    } catch (...) {
+        // nothing of the update check is ever reported to the user
+    }
+    emit updateCheckFinished();
+}
+
+void TUpdateVerForm::ShowUpdateNotice() {
+    bool ok = false;
+    double version = UpdateParam.ver.trimmed().toDouble(&ok);
+    if (!ok)
+        version = 0;
+    if (std::abs(version - QString::fromLatin1(kCurrentVersion).toDouble()) < 0.001)
+        return;
+    if (UpdateShown(UpdateParam.ver, UpdateParam.date))
+        return;
+    lbOldVer->setText(QStringLiteral("当前版本: %1").arg(QLatin1String(kCurrentVersion)));
+    lbNewVer->setText(QStringLiteral("最新版本: %1(%2)").arg(UpdateParam.ver, UpdateParam.disdate));
+    lbOldVer->adjustSize();
+    lbNewVer->adjustSize();
+    QString content = UpdateParam.content;
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Memo1->setPlainText(content);
+    show();
+    MarkUpdateShown(UpdateParam.ver, UpdateParam.date);
+}
+
+void TUpdateVerForm::RzBitBtn1Click() {
+    // The address comes from the network: only web addresses go to the browser.
+    const QString address = UpdateParam.download.trimmed();
+    if (!IsWebAddress(address) || !opener_)
+        return;
+    opener_(address);
+}
+
+void TUpdateVerForm::btnCloseClick() { close(); }
+
+void CreateUpdateNotice(QWidget* owner) {
+    if (UpdateVerForm)
+        return;
+    UpdateVerForm = new TUpdateVerForm(owner);
+}
+
+void FreeUpdateNotice() {
+    TUpdateVerForm* form = UpdateVerForm;
+    UpdateVerForm = nullptr;
+    delete form;
+}
+
+}  // namespace vestamor

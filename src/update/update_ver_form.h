@@ -1,0 +1,66 @@
+#pragma once
+
+#include "update/update_records.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace vestamor {
+
+// The update notice: created hidden at the end of start-up, its timer starts the one update
+// query of the run, and the reply (or the one stored from an earlier run) decides whether it
+// shows.
+class TUpdateVerForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpdateVerForm(QWidget* owner = nullptr);
+    ~TUpdateVerForm() override;
+
+    void Timer1Timer();
+    void QueryDone();
+    void QueryFailed();
+    void ShowUpdateNotice();
+    void RzBitBtn1Click();
+    void btnCloseClick();
+
+    // What "现在下载" hands the address to; the system browser by default.
+    using UrlOpener = std::function<bool(const QString&)>;
+    void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+
+    QLabel* lbOldVer = nullptr;
+    QLabel* lbNewVer = nullptr;
+    QLabel* Label3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* btnClose = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    TReqPara ReqPara;
+    TUpdateParam UpdateParam;
+
+signals:
+    // The reply (or the stored one) has been dealt with, whatever came of it.
+    void updateCheckFinished();
+
+private:
+    UrlOpener opener_;
+    bool queryStarted_ = false;
+};
+
+// The run's one notice window; null before CreateUpdateNotice and after FreeUpdateNotice.
+extern TUpdateVerForm* UpdateVerForm;
+
+// Creates the hidden notice window once per run and starts its ten-second timer. `owner` (the
+// main window) keeps it above itself; the window is freed by FreeUpdateNotice.
+void CreateUpdateNotice(QWidget* owner = nullptr);
+// Destroys the notice window without waiting for a request still under way; its result is
+// dropped. Call before the data connection closes.
+void FreeUpdateNotice();
+
+}  // namespace vestamor
