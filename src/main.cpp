@@ -1,6 +1,11 @@
-#include <QApplication>
+#include "shell/application.h"
+#include "shell/main_form.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    return 0;
+    vestamor::VestamorApplication app(argc, argv);
+    vestamor::TForm1 form;
+    if (!form.FormCreate())
+        return 0;
+    form.show();
+    return app.exec();
 }

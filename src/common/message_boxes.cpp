@@ -46,6 +46,10 @@ bool ConfirmDialog(const QString& text) {
                 Qt::WindowStaysOnTopHint) == QMessageBox::Yes;
 }
 
+void ErrorBox(const QString& text) {
+    show({QStringLiteral("错误"), text, QMessageBox::Critical, QMessageBox::Ok}, {});
+}
+
 QEvent::Type CopyDataEvent::eventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;

@@ -28,6 +28,9 @@ void InfoDialog(const QString& text);
 // "询问", question, Yes/No; true only for Yes.
 bool ConfirmDialog(const QString& text);
 
+// The box for an unexpected error that reached the event loop: "错误", critical, OK.
+void ErrorBox(const QString& text);
+
 // The in-process copy-data message: an identifier and bytes (a zero-terminated text for 8200).
 inline constexpr int kNotifyTextIdentifier = 8200;
 class CopyDataEvent : public QEvent {

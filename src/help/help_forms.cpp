@@ -1,0 +1,162 @@
+#include "help/help_forms.h"
+
+#include "common/maker.h"
+#include "common/passwords.h"
+#include "common/pictures.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace vestamor {
+
+TBaseHelpForm::TBaseHelpForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("帮助"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The key colour of the background is see-through: only the controls are drawn.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGeometry(343, 189, 590, 417);
+
+    RzButton1 = new QPushButton(QStringLiteral("关闭帮助"), this);
+    RzButton1->setObjectName(QStringLiteral("RzButton1"));
+    RzButton1->setGeometry(256, 360, 177, 41);
+    QFont buttonFont(QStringLiteral("新宋体"));
+    buttonFont.setPixelSize(24);
+    RzButton1->setFont(buttonFont);
+    RzButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,255,193); }"
+                                            "QPushButton:hover { background-color: rgb(255,240,150); }"));
+    connect(RzButton1, &QPushButton::clicked, this, &TBaseHelpForm::RzButton1Click);
+    FormCreate();
+}
+
+TBaseHelpForm::~TBaseHelpForm() { FormDestroy(); }
+
+void TBaseHelpForm::FormCreate() {
+    auto* backdrop = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    backdrop->setObjectName(QStringLiteral("Backdrop"));
+    backdrop->setWindowOpacity(kBackdropOpacity);
+    backdrop->setAttribute(Qt::WA_ShowWithoutActivating);
+    backdrop->setAutoFillBackground(true);
+    backdrop_ = backdrop;
+    AlignBackdrop();
+}
+
+void TBaseHelpForm::FormDestroy() {
+    delete backdrop_.data();
+}
+
+void TBaseHelpForm::showEvent(QShowEvent* event) {
+    AlignBackdrop();
+    if (backdrop_)
+        backdrop_->show();
+    QDialog::showEvent(event);
+    raise();
+}
+
+void TBaseHelpForm::hideEvent(QHideEvent* event) {
+    if (backdrop_)
+        backdrop_->hide();
+    QDialog::hideEvent(event);
+}
+
+void TBaseHelpForm::paintEvent(QPaintEvent* event) {
+    // Painting the key colour fully transparent is what makes the pane show through.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    QDialog::paintEvent(event);
+}
+
+void TBaseHelpForm::AlignBackdrop() {
+    if (backdrop_)
+        backdrop_->setGeometry(frameGeometry());
+}
+
+void TBaseHelpForm::RzButton1Click() { close(); }
+
+TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
+    setWindowTitle(QStringLiteral("用户帮助指引"));
+    // The guide has a normal border and title bar with only a close box, so it can be moved.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(638, 457);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    QFont textFont(QStringLiteral("宋体"));
+    textFont.setPixelSize(16);
+    const QString blue = QStringLiteral("color: blue; background: transparent;");
+    auto makeLabel = [&](const char* name, const QRect& place, const QStringList& lines, bool wrap) {
+        auto* label = new QLabel(lines.join(QLatin1Char('\n')), this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(place);
+        label->setFont(textFont);
+        label->setStyleSheet(blue);
+        label->setWordWrap(wrap);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    };
+    Label1 = makeLabel("Label1", QRect(0, 5, 648, 32), Label1Lines(), false);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(32, 24, 105, 105);
+    Image1->setPixmap(LedgerBookPicture(QSize(105, 105)));
+    RzLabel1 = makeLabel("RzLabel1", QRect(3, 41, 616, 272), RzLabel1Lines(), true);
+    RzLabel2 = makeLabel("RzLabel2", QRect(3, 305, 616, 112), RzLabel2Lines(), true);
+    RzButton1->move(248, 410);
+    RzButton1->raise();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &TFinaHelpForm::Timer1Timer);
+    Timer1->start();
+}
+
+void TFinaHelpForm::Timer1Timer() { AlignBackdrop(); }
+
+QStringList TFinaHelpForm::Label1Lines() {
+    return {
+        QStringLiteral("登录: 默认用户名是管理员, 密码是") + DefaultPassword() +
+            QStringLiteral(". 登录成功后, 可以在参数管理中修改或增加用户. "),
+        QStringLiteral("    如果不同的电脑上共用, 只要把软件加一个数据文件放U盘上即可. 方便携带!"),
+    };
+}
+
+QStringList TFinaHelpForm::RzLabel1Lines() {
+    return {
+        QStringLiteral("账户管理:"),
+        QStringLiteral("    建立用户自己的账户, 以及家庭共有的账户. 点击\"+\"号创建, 点击\"-\"号删除.创建时, 只能输入账户名, 账户类型, 及备注. 余额初始为0. 类型包括: 现金, 银行储蓄, 公积金, 医保, 社保, 借出款, 借入款(贷款), 理财, 保险等. "),
+        QStringLiteral("      "),
+        QStringLiteral("收支统计:"),
+        QStringLiteral("    有日统计, 月统计和年度统计. 每个统计结果, 点击\"+\"号可以看到统计的进一步统计. 点击\"...\"号, 可以看到明细记录. 此外, 点击支出金额或收入金额, 也可以看到明细记录. 明细记录在查询列表中显示."),
+        QStringLiteral("收支查询:"),
+        QStringLiteral("    可以根据支出, 收入或全部类别进行查询. 查询时, 可按日期, 账户, 科目, 受益人, 备注进行查询. 查询结果, 点击\"...\"可以进入编辑修改. 右键点击后, 有个弹出菜单, 可以对当日记录的记录进行上移或下移."),
+        QStringLiteral("收支记账:"),
+        QStringLiteral("     选择支出或收入类别, 输入金额, 选择发生的账户, 选择收入或支出科目, 选择受益人, 选择这笔收支的日期, 可以填入备注信息, 选择经手人. 再点击\"保存\"完成记账."),
+        QStringLiteral("     记账的下方是最近记录列表, 可以看记账的顺序显示出来, 点击它后, 进行修改."),
+    };
+}
+
+QStringList TFinaHelpForm::RzLabel2Lines() {
+    return {
+        QString(),
+        QStringLiteral("配置参数:"),
+        QStringLiteral("     可以自由设置收入科目, 支出科目, 受益人, 经手人, 以及登录的账户. 输入完毕, 要点击\"保存\"按钮. 其中\"+\"为增加一行, \"-\"为删除一行, 另2个是上移和下移."),
+        QString(),
+        QStringLiteral("还有什么不明白的地方, 或您有好的意见或建议, 或使用中有什么感想, 请给我发邮件, 我的邮箱是: ") +
+            kMakerEmail + QStringLiteral("   "),
+    };
+}
+
+void miHelpClick(QWidget* owner) {
+    TFinaHelpForm guide(owner);
+    guide.AlignBackdrop();
+    guide.exec();
+}
+
+}  // namespace vestamor

@@ -1,0 +1,31 @@
+#include "shell/application.h"
+
+#include "common/message_boxes.h"
+
+#include <exception>
+
+namespace vestamor {
+
+VestamorApplication::VestamorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Vestamor"));
+    setApplicationVersion(QStringLiteral("1.1"));
+}
+
+void ShowUnexpectedError(const QString& text) { ErrorBox(text); }
+
+bool VestamorApplication::notify(QObject* receiver, QEvent* event) {
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool DeliverGuarded(const std::function<bool()>& deliver) {
+    try {
+        return deliver();
+    } catch (const std::exception& e) {
+        ShowUnexpectedError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowUnexpectedError(QStringLiteral("未知错误"));
+    }
+    return false;
+}
+
+}  // namespace vestamor

@@ -1,0 +1,3 @@
+vestamor_add_test(login_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_form_test.cpp
+  LIBS vestamor_login_ui)

@@ -1,0 +1,160 @@
+#include "box_recorder.h"
+#include "temp_ledger.h"
+
+#include "data/dataset.h"
+#include "help/help_forms.h"
+#include "login/login_form.h"
+#include "shell/main_form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace vestamor;
+using vestamor::testing::BoxRecorder;
+using vestamor::testing::ScalarInt;
+
+namespace {
+
+// Answers the modal windows of start-up as a person would and notes the order they came in:
+// the guide is closed with its button, the login gets the password typed and Enter.
+class StartupDriver : public QObject {
+public:
+    explicit StartupDriver(QString password, bool cancelLogin = false)
+        : password_(std::move(password)), cancelLogin_(cancelLogin) {
+        connect(&poll_, &QTimer::timeout, this, &StartupDriver::answer);
+        poll_.start(20);
+    }
+    QStringList seen;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_)
+            return;
+        last_ = modal;
+        if (auto* guide = qobject_cast<TFinaHelpForm*>(modal)) {
+            seen << QStringLiteral("guide");
+            QTest::mouseClick(guide->RzButton1, Qt::LeftButton);
+        } else if (auto* login = qobject_cast<TLoginForm*>(modal)) {
+            seen << QStringLiteral("login");
+            if (cancelLogin_) {
+                QTest::mouseClick(login->RzBitBtn2, Qt::LeftButton);
+            } else {
+                login->Edit2->setText(password_);
+                QTest::mouseClick(login->RzBitBtn1, Qt::LeftButton);
+            }
+        }
+    }
+
+    QString password_;
+    bool cancelLogin_;
+    QTimer poll_;
+    QPointer<QWidget> last_;
+};
+
+}  // namespace
+
+TEST(Startup, FirstRunShowsTheGuideBeforeTheLoginAndBatchNumbersFollowLogins) {
+    QTemporaryDir folder;
+    {
+        StartupDriver driver(QStringLiteral("123"));
+        TForm1 form({folder.path()});
+        ASSERT_TRUE(form.FormCreate());
+        EXPECT_TRUE(form.FirstRun);
+        EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("guide"), QStringLiteral("login")}));
+        EXPECT_EQ(form.LoginUser, QStringLiteral("管理员"));
+        EXPECT_EQ(form.edUserName->text(), QStringLiteral("管理员"));
+        EXPECT_EQ(form.OperBatchNo, 1);
+        EXPECT_TRUE(form.Ready);
+    }
+    for (int expected : {2, 3}) {
+        StartupDriver driver(QStringLiteral("123"));
+        TForm1 form({folder.path()});
+        ASSERT_TRUE(form.FormCreate());
+        EXPECT_FALSE(form.FirstRun);
+        EXPECT_EQ(driver.seen, QStringList{QStringLiteral("login")});
+        EXPECT_EQ(form.OperBatchNo, expected);
+    }
+}
+
+TEST(Startup, LeavingTheLoginEndsStartUpWithoutABatchNumber) {
+    QTemporaryDir folder;
+    {
+        StartupDriver driver(QString(), true);
+        TForm1 form({folder.path()});
+        EXPECT_FALSE(form.FormCreate());
+        EXPECT_FALSE(form.Ready);
+        EXPECT_EQ(form.OperBatchNo, 0);
+        EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from dIDInfo where IDType='OperBatchNo'")), 0);
+    }
+    StartupDriver driver(QStringLiteral("123"));
+    TForm1 form({folder.path()});
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_EQ(form.OperBatchNo, 1);
+}
+
+TEST(Startup, AWrongPasswordKeepsTheLoginOpenUntilTheRightOne) {
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    TForm1 form({folder.path()});
+    form.runGuide = [] {};
+    int attempts = 0;
+    form.runLogin = [&attempts](Dataset& query, QString& user) {
+        TLoginForm login;
+        FillUserList(login.RzComboBox1, query);
+        QTimer::singleShot(0, &login, [&] {
+            login.Edit2->setText(QStringLiteral("999"));
+            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            ++attempts;
+            login.Edit2->setText(QStringLiteral("123"));
+            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            ++attempts;
+        });
+        if (login.exec() != QDialog::Accepted)
+            return false;
+        user = login.RzComboBox1->currentText();
+        return true;
+    };
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_EQ(attempts, 2);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("无效的用户或密码！"));
+}
+
+TEST(Startup, AFileThatCannotBeOpenedIsNamedAndTheWindowOpensEmpty) {
+    QTemporaryDir folder;
+    QFile junk(folder.path() + QStringLiteral("/vestamor.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    BoxRecorder boxes;
+    TForm1 form({folder.path()});
+    bool loginAsked = false;
+    form.runLogin = [&](Dataset&, QString&) { return loginAsked = true; };
+    EXPECT_TRUE(form.FormCreate());
+    EXPECT_FALSE(loginAsked);
+    EXPECT_FALSE(form.Ready);
+    EXPECT_FALSE(form.conn.isOpen());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("vestamor.db")));
+    EXPECT_EQ(form.edUserName->text(), QString());
+}
+
+TEST(Startup, CloseStepClosesTheConnection) {
+    QTemporaryDir folder;
+    TForm1 form({folder.path()});
+    form.runGuide = [] {};
+    form.runLogin = [](Dataset&, QString& user) {
+        user = QStringLiteral("管理员");
+        return true;
+    };
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_TRUE(form.conn.isOpen());
+    form.close();
+    EXPECT_FALSE(form.conn.isOpen());
+}
