@@ -1,0 +1,140 @@
+#pragma once
+
+#include "widgets/dataset_model.h"
+#include "widgets/grid_column.h"
+
+#include <QModelIndex>
+#include <QPointer>
+#include <QTableView>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+namespace vestamor {
+
+class Dataset;
+class GridDelegate;
+class GridFooter;
+
+// The grid every panel shows a dataset in. Configured by GridColumn descriptions; offers a
+// footer row of exact sums or fixed texts, a fixed first column, a "..." button column,
+// lookup columns with a drop-down editor, row numbers, keyboard insert and delete that the
+// panel can switch on and confirm, and an area under one row that shows a panel-supplied widget
+// (the detail area).
+//
+// The fixed first column is a second table view laid over the first one's left edge, sharing
+// its model, selection and row heights. The detail area is a tall row: the expanded row is made
+// taller by the area's height, its cells are drawn in the row's top part, and the detail widget
+// is placed over the row's lower part across the whole visible width.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    using RowAction = std::function<void()>;
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataset(Dataset* dataset);
+    Dataset* dataset() const;
+    DatasetModel* model() const { return model_; }
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return model_->columns(); }
+    int columnIndex(const QString& field) const { return model_->columnOf(field); }
+    // Replaces one column's description, e.g. to point a key column at another field.
+    void setColumn(int column, const GridColumn& description);
+    void setColumnTitle(const QString& field, const QString& title);
+    void setColumnVisible(const QString& field, bool visible);
+    bool isColumnVisible(const QString& field) const;
+
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return model_->isReadOnly(); }
+    void setRowNumbersVisible(bool on);
+    bool rowNumbersVisible() const;
+    void setFooterVisible(bool on);
+    bool footerVisible() const;
+    // Keeps column 0 in place when the grid scrolls sideways.
+    void setFirstColumnFixed(bool on);
+    bool firstColumnFixed() const { return firstColumnFixed_; }
+
+    // Insert appends a row and Ctrl+Delete deletes the current one, when switched on. Without a
+    // handler, Insert appends to the dataset and Ctrl+Delete asks before deleting.
+    void setKeyboardInsert(bool on) { keyboardInsert_ = on; }
+    void setKeyboardDelete(bool on) { keyboardDelete_ = on; }
+    bool keyboardInsert() const { return keyboardInsert_; }
+    bool keyboardDelete() const { return keyboardDelete_; }
+    void setInsertHandler(RowAction action) { insertHandler_ = std::move(action); }
+    void setDeleteHandler(RowAction action) { deleteHandler_ = std::move(action); }
+
+    // What the footer shows under a column, and its exact sum (Money or qlonglong).
+    QString footerText(int column) const;
+    QVariant footerValue(int column) const;
+
+    // Detail area: `widget` (owned by the grid from here on) is shown `height` pixels high under
+    // the expanded row. With a detail widget set, column 0 draws a "+"/"-" toggle.
+    void setDetailWidget(QWidget* widget, int height);
+    QWidget* detailWidget() const { return detailWidget_; }
+    int detailHeight() const { return detailHeight_; }
+    void setRowExpanded(int row, bool expanded);
+    bool isRowExpanded(int row) const { return row >= 0 && row == expandedRow_; }
+    int expandedRow() const { return expandedRow_; }
+    // The full detail area of the expanded row in grid coordinates (parts may be scrolled away).
+    QRect detailRect() const;
+
+    int baseRowHeight() const;
+    QTableView* view() const { return view_; }
+    QTableView* frozenView() const { return frozen_; }
+    QWidget* footerBar() const;
+    // The surface that shows `column` (the fixed column's own view for column 0 when fixed)
+    // and a cell's rectangle on it: where a click on that cell lands.
+    QWidget* cellSurface(int column) const;
+    QRect cellRect(int row, int column) const;
+    // Where the mouse acts on this grid, for drag-to-scroll.
+    QList<QWidget*> dragSurfaces() const;
+    // The toggle's square within a cell of column 0.
+    static QRect toggleRect(const QRect& cell);
+
+Q_SIGNALS:
+    void ellipsisClicked(int row);
+    void cellClicked(int row, const QString& field);
+    void rowExpanded(int row);
+    void rowCollapsed(int row);
+    // The focus went from the grid to a control outside it.
+    void exited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class GridDelegate;
+    void applyColumns();
+    void updateFrozenGeometry();
+    void updateDetailGeometry();
+    void collapseAfterReset();
+    void handleRelease(QTableView* source, const QPoint& pos);
+    bool handleKey(QKeyEvent* event);
+    void updateEditTriggers();
+
+    DatasetModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    QTableView* frozen_ = nullptr;
+    GridDelegate* delegate_ = nullptr;
+    GridFooter* footer_ = nullptr;
+    QWidget* detailClip_ = nullptr;
+    QPointer<QWidget> detailWidget_;
+    int detailHeight_ = 0;
+    int expandedRow_ = -1;
+    bool firstColumnFixed_ = false;
+    bool keyboardInsert_ = false;
+    bool keyboardDelete_ = false;
+    RowAction insertHandler_;
+    RowAction deleteHandler_;
+    QVector<int> savedWidths_;
+    bool columnsReplaced_ = false;
+    QPersistentModelIndex pressedIndex_;
+    QTableView* pressedView_ = nullptr;
+};
+
+}  // namespace vestamor
