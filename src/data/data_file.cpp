@@ -22,6 +22,11 @@ QString describe(const QString& path, const QString& reason) {
     return QStringLiteral("数据文件 %1 %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+bool isBlank(Database& conn) {
+    Statement count(conn, QStringLiteral("select count(*) from sqlite_master"));
+    return count.step() && count.int64(0) == 0;
+}
+
 }  // namespace
 
 QByteArray DatabaseKey() {
@@ -82,7 +87,11 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
     }
     if (!OpenExistingDataFile(path, conn, failure))
         return false;
-    if (created) {
+    // The set-up is one transaction, so a first start that stopped before it was committed (or
+    // an empty file) leaves a file without a single table. Such a file is set up now as a new
+    // one would be; a file with any table in it is taken as it is.
+    const bool blank = created || isBlank(conn);
+    if (blank) {
         try {
             CreateTables(conn);
         } catch (const std::exception& e) {
@@ -90,7 +99,8 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
             // as it is), so a failed first set-up leaves no file behind and the next start
             // tries again.
             conn.close();
-            QFile::remove(path);
+            if (created)
+                QFile::remove(path);
             if (failure)
                 *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(QString::fromUtf8(e.what())));
             return false;
