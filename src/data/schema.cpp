@@ -135,6 +135,14 @@ void EnsureIndexes(Database& conn) {
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_dSysCfgKind on dSysCfg(ItemName, RecNo)"));
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_dIDInfoType on dIDInfo(IDType)"));
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_dFinaInfoFinaID on dFinaInfo(FinaID)"));
+    // The ledger's look-ups and updates seek by account and place, by account and day, and by
+    // day and place; the recent-entries list by batch. FinaRecNo leads with BusiDate and
+    // DayRecNo after it so that "highest place up to a day" reads the index from its end.
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailFinaRecNo"
+                                    " on tFinaDetail(FinaID, FinaRecNo, BusiDate, DayRecNo)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailFinaDate on tFinaDetail(FinaID, BusiDate)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailDay on tFinaDetail(BusiDate, DayRecNo)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBatch on tFinaDetail(OperBatchNo)"));
 }
 
 }  // namespace vestamor

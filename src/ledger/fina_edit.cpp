@@ -1,0 +1,249 @@
+#include "ledger/fina_edit.h"
+
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/dataset_helpers.h"
+#include "ledger/fina_intf.h"
+
+#include <QDateTime>
+
+namespace vestamor {
+
+using namespace uFinaIntf;
+
+namespace {
+
+std::function<void(const QString&)> operLabel;
+std::function<void(Dataset&)> dirHook;
+
+void SetOperLabel(const QString& text) {
+    if (operLabel)
+        operLabel(text);
+}
+
+void SetBusiDir(Dataset& ds, int busiDir) {
+    ds.setValue(QStringLiteral("BusiDir"), busiDir);
+    if (dirHook)
+        dirHook(ds);
+}
+
+Database& ConnectionOf(Dataset& ds) {
+    if (!ds.database())
+        throw DbError(QStringLiteral("数据库未打开"));
+    return *ds.database();
+}
+
+// The entry as the editor shows it now. Fields the user may have left empty count as 0.
+FinaRecord EditorRecord(const Dataset& ds) {
+    FinaRecord r;
+    r.id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    r.busiDate = ds.date(QStringLiteral("BusiDate"));
+    r.occurAmt = ValueAsMoney(ds.value(QStringLiteral("OccurAmt")));
+    r.finaId = ValueAsInt(ds.value(QStringLiteral("FinaID")), 0);
+    r.itemName = ds.text(QStringLiteral("ItemName"));
+    r.myMemo = ds.text(QStringLiteral("MyMemo"));
+    r.benifit = ds.text(QStringLiteral("Benifit"));
+    r.busiDir = ValueAsInt(ds.value(QStringLiteral("BusiDir")), 0);
+    r.finaBal = ValueAsMoney(ds.value(QStringLiteral("FinaBal")));
+    r.dutyMan = ds.text(QStringLiteral("DutyMan"));
+    r.logMan = ds.text(QStringLiteral("LogMan"));
+    r.logTime = ds.dateTime(QStringLiteral("LogTime"));
+    r.dayRecNo = ValueAsInt(ds.value(QStringLiteral("DayRecNo")), 0);
+    r.finaRecNo = ValueAsInt(ds.value(QStringLiteral("FinaRecNo")), 0);
+    r.operBatchNo = ValueAsInt(ds.value(QStringLiteral("OperBatchNo")), 0);
+    return r;
+}
+
+FinaRecord StoredRecord(int id) {
+    auto stored = ReadFinaRecord(id);
+    if (!stored)
+        throw DbError(QStringLiteral("记录 %1 已不存在, 请重新查询").arg(id));
+    return *stored;
+}
+
+// The entry's new values over its stored place: numbers and balance as stored now, whatever
+// the editor loaded earlier.
+FinaRecord AmendedRecord(const Dataset& ds, const FinaRecord& stored) {
+    FinaRecord r = EditorRecord(ds);
+    r.id = stored.id;
+    r.dayRecNo = stored.dayRecNo;
+    r.finaRecNo = stored.finaRecNo;
+    r.finaBal = stored.finaBal;
+    r.operBatchNo = stored.operBatchNo;
+    return r;
+}
+
+// Same account and day, different amount: the entry keeps its place and it and everything
+// after it in its account move by the difference. `restamp` is false for a change within the
+// amendment tolerance, which counts as no change for the batch.
+void MoveBalances(FinaRecord& record, const FinaRecord& stored, int operBatchNo, bool restamp) {
+    const Money delta = record.signedAmount() - stored.signedAmount();
+    StampAmend(record, restamp ? operBatchNo : stored.operBatchNo, delta);
+    if (!delta.isZero()) {
+        AddFinaBalAfter(record.finaId, record.finaRecNo, delta);
+        AddAccountBal(record.finaId, delta);
+    }
+}
+
+}  // namespace
+
+void SetFinaEditOperLabel(std::function<void(const QString&)> setText) { operLabel = std::move(setText); }
+
+void SetFinaEditDirHook(std::function<void(Dataset&)> hook) { dirHook = std::move(hook); }
+
+void PrepareFinaEdit(Dataset& ds) {
+    ds.setSql(QStringLiteral(
+        "select a.ID, a.BusiDate, a.FinaID, a.OccurAmt, a.MyMemo, a.BusiDir, a.Benifit, a.ItemName, a.FinaBal,"
+        " a.DutyMan, a.LogMan, a.LogTime, a.FinaRecNo, a.DayRecNo, a.OperBatchNo from tFinaDetail a where a.ID=:ID"));
+    ds.setUpdateTable(QStringLiteral("tFinaDetail"));
+}
+
+void NewFinaEdit(Dataset& ds) {
+    // Appending to an entry being edited would store it without its numbers and balances, so the
+    // record set starts empty instead.
+    ds.close();
+    PrepareFinaEdit(ds);
+    ds.setParam(QStringLiteral("ID"), 0);
+    AppendBlankRecord(ds);
+    SetBusiDir(ds, 1);
+}
+
+void LoadFinaEdit(Dataset& ds, int id) {
+    ds.close();
+    PrepareFinaEdit(ds);
+    ds.setParam(QStringLiteral("ID"), id);
+    ds.open();
+    SetOperLabel(QStringLiteral("修改"));
+}
+
+bool SaveFinaEdit(Dataset& ds, int operBatchNo, const QString& loginUser) {
+    if (!ds.isEditing())
+        return false;
+    // BusiDate holds a whole day by its kind; LogMan is the saver's name on every save.
+    ds.setValue(QStringLiteral("BusiDate"), ds.date(QStringLiteral("BusiDate")));
+    ds.setValue(QStringLiteral("LogMan"), loginUser);
+    if (ds.state() == DatasetState::Insert)
+        InsertFinaDetail(ds, operBatchNo);
+    else
+        AmendFinaDetail(ds, operBatchNo);
+    return true;
+}
+
+int InsertFinaDetail(Dataset& ds, int operBatchNo) {
+    Database& db = ConnectionOf(ds);
+    FinaRecord r = EditorRecord(ds);
+    const Money s = r.signedAmount();
+    {
+        Transaction tx(db);
+        FinaQueryScope scope(db);
+        const int n = GetMaxDayRecNo(r.busiDate);
+        const int f = GetMaxFinaRecNo(r.finaId, r.busiDate);
+        const Money b = f > 0 ? GetFinaBal(r.finaId, f) : Money();
+        r.dayRecNo = n + 1;
+        r.finaRecNo = f + 1;
+        r.finaBal = b + s;
+        r.operBatchNo = operBatchNo;
+        r.id = InsertFinaRecord(r);
+        ShiftFinaAfterDate(r.finaId, s, r.busiDate);
+        AddAccountBal(r.finaId, s);
+        tx.commit();
+    }
+    // Only now, with the entry in the file, does the editor let go of what the user typed.
+    NewFinaEdit(ds);
+    SetBusiDir(ds, r.busiDir);
+    ds.setValue(QStringLiteral("FinaID"), r.finaId);
+    ds.setValue(QStringLiteral("BusiDate"), r.busiDate);
+    ds.setValue(QStringLiteral("Benifit"), r.benifit);
+    SetOperLabel(QStringLiteral("新增"));
+    return r.id;
+}
+
+void AmendFinaDetail(Dataset& ds, int operBatchNo) {
+    Database& db = ConnectionOf(ds);
+    const int id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    {
+        Transaction tx(db);
+        FinaQueryScope scope(db);
+        const FinaRecord stored = StoredRecord(id);
+        FinaRecord r = AmendedRecord(ds, stored);
+        const Money o = stored.signedAmount();
+        const Money n = r.signedAmount();
+        r.logTime = QDateTime::currentDateTime();
+        if (r.finaId != stored.finaId || r.busiDate != stored.busiDate) {
+            // The entry leaves its place and is placed anew at the end of its new day; its own
+            // row still holds the old place, so the look-ups leave it out by its ID.
+            CloseDayRecNo(stored.dayRecNo, stored.busiDate);
+            CloseFinaRecNo(stored.finaId, stored.finaRecNo, o);
+            const int day = GetMaxDayRecNo(r.busiDate, id);
+            const int f = GetMaxFinaRecNo(r.finaId, r.busiDate, id);
+            const Money b = f > 0 ? GetFinaBal(r.finaId, f, id) : Money();
+            r.dayRecNo = day + 1;
+            r.finaRecNo = f + 1;
+            r.finaBal = b + n;
+            r.operBatchNo = operBatchNo;
+            UpdateFinaRecord(r);
+            ShiftFinaAfterDate(r.finaId, n, r.busiDate);
+            AddAccountBal(stored.finaId, -o);
+            AddAccountBal(r.finaId, n);
+        } else if ((n - o).abs() <= kAmendTolerance) {
+            // Counts as no change of amount for the stamps; the balances still take the exact
+            // difference so that they stay the sums of the stored amounts.
+            MoveBalances(r, stored, operBatchNo, false);
+        } else {
+            MoveBalances(r, stored, operBatchNo, true);
+        }
+        tx.commit();
+    }
+    LoadFinaEdit(ds, id);
+}
+
+void AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
+    Database& db = ConnectionOf(ds);
+    const int id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    {
+        Transaction tx(db);
+        FinaQueryScope scope(db);
+        const FinaRecord stored = StoredRecord(id);
+        FinaRecord r = AmendedRecord(ds, stored);
+        if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
+            throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
+        MoveBalances(r, stored, operBatchNo, true);
+        tx.commit();
+    }
+    LoadFinaEdit(ds, id);
+}
+
+void DeleteFinaEdit(Dataset& ds) {
+    if (!ds.isOpen() || ds.isEmpty())
+        return;
+    if (ds.state() == DatasetState::Insert) {
+        ds.cancel();
+        return;
+    }
+    Database& db = ConnectionOf(ds);
+    const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(QStringLiteral("ID")) : ds.value(QStringLiteral("ID")), 0);
+    FinaRecord stored;
+    {
+        Transaction tx(db);
+        FinaQueryScope scope(db);
+        stored = StoredRecord(id);
+        Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
+        del.bind(":ID", id);
+        del.run();
+        const Money s = stored.signedAmount();
+        CloseDayRecNo(stored.dayRecNo, stored.busiDate);
+        CloseFinaRecNo(stored.finaId, stored.finaRecNo, s);
+        AddAccountBal(stored.finaId, -s);
+        tx.commit();
+    }
+    NewFinaEdit(ds);
+    SetBusiDir(ds, stored.busiDir);
+    SetOperLabel(QStringLiteral("新增"));
+}
+
+void CancelFinaEdit(Dataset& ds) {
+    if (ds.isEditing())
+        ds.cancel();
+}
+
+}  // namespace vestamor

@@ -1,0 +1,197 @@
+#include "ledger/fina_intf.h"
+
+#include "data/database.h"
+
+namespace vestamor::uFinaIntf {
+
+namespace {
+
+Database* current = nullptr;
+
+Database& conn() {
+    if (!current)
+        throw DbError(QStringLiteral("账本语句没有可用的数据连接"));
+    return *current;
+}
+
+// The engine answers max() of no rows with NULL, which is the "no entry" case the count used to
+// detect; asking only for max() lets the engine stop at the first index entry.
+int MaxOrZero(Statement& stmt) {
+    return stmt.step() && !stmt.isNull(0) ? static_cast<int>(stmt.int64(0)) : 0;
+}
+
+}  // namespace
+
+void SetFinaQuery(Database* db) { current = db; }
+
+Database* FinaQuery() { return current; }
+
+FinaQueryScope::FinaQueryScope(Database& db) : previous_(current) { current = &db; }
+
+FinaQueryScope::~FinaQueryScope() { current = previous_; }
+
+int GetMaxFinaRecNo(int finaId, const QDate& busiDate, int exceptId) {
+    Statement stmt(conn(), exceptId == 0
+                               ? QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
+                                                " where FinaID=:FinaID and BusiDate<=:BusiDate")
+                               : QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
+                                                " where FinaID=:FinaID and BusiDate<=:BusiDate and ID<>:ID"));
+    stmt.bind(":FinaID", finaId).bind(":BusiDate", busiDate);
+    if (exceptId != 0)
+        stmt.bind(":ID", exceptId);
+    return MaxOrZero(stmt);
+}
+
+int GetMaxFinaRecNoBefore(int finaId, int dayRecNo, const QDate& busiDate) {
+    Statement stmt(conn(), QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
+                                          " where FinaID=:FinaID and (BusiDate<:BusiDate or"
+                                          " (BusiDate=:nowBusiDate and DayRecNo<:DayRecNo) ) "));
+    stmt.bind(":FinaID", finaId)
+        .bind(":BusiDate", busiDate)
+        .bind(":nowBusiDate", busiDate)
+        .bind(":DayRecNo", dayRecNo);
+    return MaxOrZero(stmt);
+}
+
+Money GetFinaBal(int finaId, int finaRecNo, int exceptId) {
+    Statement stmt(conn(), exceptId == 0
+                               ? QStringLiteral("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo")
+                               : QStringLiteral("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo"
+                                                " and ID<>:ID"));
+    stmt.bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
+    if (exceptId != 0)
+        stmt.bind(":ID", exceptId);
+    return stmt.step() && !stmt.isNull(0) ? Money::fromUnits(stmt.int64(0)) : Money();
+}
+
+int GetMaxDayRecNo(const QDate& busiDate, int exceptId) {
+    Statement stmt(conn(), exceptId == 0
+                               ? QStringLiteral("select max(DayRecNo) as MaxDayRecNo from tFinaDetail where BusiDate=:BusiDate")
+                               : QStringLiteral("select max(DayRecNo) as MaxDayRecNo from tFinaDetail where BusiDate=:BusiDate"
+                                                " and ID<>:ID"));
+    stmt.bind(":BusiDate", busiDate);
+    if (exceptId != 0)
+        stmt.bind(":ID", exceptId);
+    return MaxOrZero(stmt);
+}
+
+void ShiftFinaAfterDate(int finaId, Money amount, const QDate& busiDate) {
+    Statement stmt(conn(), QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
+                                          " where FinaID=:FinaID and BusiDate>:BusiDate"));
+    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":BusiDate", busiDate);
+    stmt.run();
+}
+
+void CloseFinaRecNo(int finaId, int finaRecNo, Money amount) {
+    Statement stmt(conn(), QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo-1, FinaBal=FinaBal-:OccurAmt"
+                                          " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
+    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
+    stmt.run();
+}
+
+void AddFinaBalAfter(int finaId, int finaRecNo, Money amount) {
+    Statement stmt(conn(), QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:OccurAmt"
+                                          " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
+    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
+    stmt.run();
+}
+
+void AddAccountBal(int finaId, Money amount) {
+    Statement stmt(conn(), QStringLiteral("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID"));
+    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId);
+    stmt.run();
+}
+
+void CloseDayRecNo(int dayRecNo, const QDate& busiDate) {
+    Statement stmt(conn(), QStringLiteral("update tFinaDetail set DayRecNo=DayRecNo-1"
+                                          " where BusiDate=:BusiDate and DayRecNo>:DayRecNo"));
+    stmt.bind(":BusiDate", busiDate).bind(":DayRecNo", dayRecNo);
+    stmt.run();
+}
+
+namespace {
+
+const char kRecordColumns[] =
+    "ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan, LogMan,"
+    " LogTime, DayRecNo, FinaRecNo, OperBatchNo";
+
+QVariant Day(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
+
+void BindRecord(Statement& stmt, const FinaRecord& r) {
+    stmt.bind(":BusiDate", Day(r.busiDate))
+        .bind(":OccurAmt", QVariant::fromValue(r.occurAmt))
+        .bind(":FinaID", r.finaId)
+        .bind(":ItemName", r.itemName)
+        .bind(":MyMemo", r.myMemo)
+        .bind(":Benifit", r.benifit)
+        .bind(":BusiDir", r.busiDir)
+        .bind(":FinaBal", QVariant::fromValue(r.finaBal))
+        .bind(":DutyMan", r.dutyMan)
+        .bind(":LogMan", r.logMan)
+        .bind(":LogTime", r.logTime.isValid() ? QVariant(r.logTime) : QVariant())
+        .bind(":DayRecNo", r.dayRecNo)
+        .bind(":FinaRecNo", r.finaRecNo)
+        .bind(":OperBatchNo", r.operBatchNo);
+}
+
+}  // namespace
+
+std::optional<FinaRecord> ReadFinaRecord(int id) {
+    Statement stmt(conn(), QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kRecordColumns)));
+    stmt.bind(":ID", id);
+    if (!stmt.step())
+        return std::nullopt;
+    FinaRecord r;
+    auto integer = [&stmt](int c) { return stmt.isNull(c) ? 0 : static_cast<int>(stmt.int64(c)); };
+    auto money = [&stmt](int c) { return stmt.isNull(c) ? Money() : Money::fromUnits(stmt.int64(c)); };
+    r.id = integer(0);
+    r.busiDate = QDate::fromString(stmt.text(1).left(10), Qt::ISODate);
+    r.occurAmt = money(2);
+    r.finaId = integer(3);
+    r.itemName = stmt.text(4);
+    r.myMemo = stmt.text(5);
+    r.benifit = stmt.text(6);
+    r.busiDir = integer(7);
+    r.finaBal = money(8);
+    r.dutyMan = stmt.text(9);
+    r.logMan = stmt.text(10);
+    const QString logTime = stmt.text(11);
+    r.logTime = QDateTime::fromString(logTime, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!r.logTime.isValid())
+        r.logTime = QDateTime::fromString(logTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    r.dayRecNo = integer(12);
+    r.finaRecNo = integer(13);
+    r.operBatchNo = integer(14);
+    return r;
+}
+
+int InsertFinaRecord(const FinaRecord& record) {
+    Database& db = conn();
+    Statement stmt(db, QStringLiteral(
+        "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal,"
+        " DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values (:BusiDate, :OccurAmt, :FinaID,"
+        " :ItemName, :MyMemo, :Benifit, :BusiDir, :FinaBal, :DutyMan, :LogMan, :LogTime, :DayRecNo, :FinaRecNo,"
+        " :OperBatchNo)"));
+    BindRecord(stmt, record);
+    stmt.run();
+    return static_cast<int>(db.lastInsertId());
+}
+
+void UpdateFinaRecord(const FinaRecord& record) {
+    Statement stmt(conn(), QStringLiteral(
+        "update tFinaDetail set BusiDate=:BusiDate, OccurAmt=:OccurAmt, FinaID=:FinaID, ItemName=:ItemName,"
+        " MyMemo=:MyMemo, Benifit=:Benifit, BusiDir=:BusiDir, FinaBal=:FinaBal, DutyMan=:DutyMan, LogMan=:LogMan,"
+        " LogTime=:LogTime, DayRecNo=:DayRecNo, FinaRecNo=:FinaRecNo, OperBatchNo=:OperBatchNo where ID=:ID"));
+    BindRecord(stmt, record);
+    stmt.bind(":ID", record.id);
+    stmt.run();
+}
+
+void StampAmend(FinaRecord& record, int operBatchNo, Money amount) {
+    record.finaBal += amount;
+    record.operBatchNo = operBatchNo;
+    record.logTime = QDateTime::currentDateTime();
+    UpdateFinaRecord(record);
+}
+
+}  // namespace vestamor::uFinaIntf

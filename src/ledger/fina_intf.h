@@ -1,0 +1,90 @@
+#pragma once
+
+#include "common/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace vestamor {
+
+class Database;
+
+// The numbering and balance statements of the ledger. Every posting operation installs the
+// connection it works on with SetFinaQuery (normally through FinaQueryScope) and then runs
+// these look-ups and updates on it; amounts are signed amounts and always go to the engine as
+// Money units.
+namespace uFinaIntf {
+
+// Two signed amounts closer than this count as the same amount when an amendment decides what
+// it has to stamp.
+inline constexpr Money kAmendTolerance = Money::fromUnits(10);
+
+// Minus the amount for an expense (direction 1), plus it for any other direction.
+constexpr Money SignedAmount(Money occurAmt, int busiDir) { return busiDir == 1 ? -occurAmt : occurAmt; }
+
+void SetFinaQuery(Database* conn);
+Database* FinaQuery();
+
+// Installs a connection for the statements for one operation and takes it away again.
+class FinaQueryScope {
+public:
+    explicit FinaQueryScope(Database& conn);
+    ~FinaQueryScope();
+    FinaQueryScope(const FinaQueryScope&) = delete;
+    FinaQueryScope& operator=(const FinaQueryScope&) = delete;
+
+private:
+    Database* previous_;
+};
+
+// Look-ups. A non-zero `exceptId` leaves that entry's own row out, for an entry that is being
+// placed anew while its stored row still holds its old place.
+int GetMaxFinaRecNo(int finaId, const QDate& busiDate, int exceptId = 0);
+int GetMaxFinaRecNoBefore(int finaId, int dayRecNo, const QDate& busiDate);
+Money GetFinaBal(int finaId, int finaRecNo, int exceptId = 0);
+int GetMaxDayRecNo(const QDate& busiDate, int exceptId = 0);
+
+// Updates.
+void ShiftFinaAfterDate(int finaId, Money amount, const QDate& busiDate);
+void CloseFinaRecNo(int finaId, int finaRecNo, Money amount);
+void AddFinaBalAfter(int finaId, int finaRecNo, Money amount);
+void AddAccountBal(int finaId, Money amount);
+void CloseDayRecNo(int dayRecNo, const QDate& busiDate);
+
+// One entry as the editor holds it or as the file stores it.
+struct FinaRecord {
+    int id = 0;
+    QDate busiDate;
+    Money occurAmt;
+    int finaId = 0;
+    QString itemName;
+    QString myMemo;
+    QString benifit;
+    int busiDir = 0;
+    Money finaBal;
+    QString dutyMan;
+    QString logMan;
+    QDateTime logTime;
+    int dayRecNo = 0;
+    int finaRecNo = 0;
+    int operBatchNo = 0;
+
+    Money signedAmount() const { return SignedAmount(occurAmt, busiDir); }
+};
+
+// The stored row of entry `id`, as it is now; nothing when there is no such entry.
+std::optional<FinaRecord> ReadFinaRecord(int id);
+// Writes a new row and returns its ID.
+int InsertFinaRecord(const FinaRecord& record);
+// Writes every column of the stored row `record.id`.
+void UpdateFinaRecord(const FinaRecord& record);
+
+// The entry's own balance takes `amount`, it joins batch `operBatchNo`, its time stamp becomes
+// now, and the row is stored.
+void StampAmend(FinaRecord& record, int operBatchNo, Money amount);
+
+}  // namespace uFinaIntf
+}  // namespace vestamor
