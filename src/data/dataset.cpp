@@ -454,22 +454,42 @@ void Dataset::writeRow(Row& row) {
 void Dataset::post() {
     if (!isEditing())
         return;
-    Q_EMIT beforePost();
-    if (!isEditing())
+    if (batchMode_) {
+        Q_EMIT beforePost();
+        if (!isEditing())
+            return;
+        Row& row = rows_[current_];
+        if (row.status != RowStatus::Inserted)
+            row.status = RowStatus::Modified;
+        finishPost();
         return;
-    Row& row = rows_[current_];
-    if (row.status != RowStatus::Inserted)
-        row.status = RowStatus::Modified;
-    if (!batchMode_) {
-        try {
-            writeRow(row);
-        } catch (...) {
-            // The row stays in its edit so that the user's input is not lost.
-            if (state_ == DatasetState::Insert)
-                row.status = RowStatus::Inserted;
-            throw;
-        }
     }
+    // What the before-post handlers write (an account number from its counter, say) and the row
+    // itself are stored together or not at all. On failure the row goes back to what the user
+    // had typed and stays in its edit, so nothing typed is lost and no number is half-taken.
+    if (!db_)
+        throw DbError(QStringLiteral("数据库未打开"));
+    const int row = current_;
+    const Row typed = rows_[row];
+    try {
+        Transaction tx(*db_);
+        Q_EMIT beforePost();
+        if (!isEditing())
+            return;
+        Row& current = rows_[current_];
+        if (current.status != RowStatus::Inserted)
+            current.status = RowStatus::Modified;
+        writeRow(current);
+        tx.commit();
+    } catch (...) {
+        if (row < rows_.size())
+            rows_[row] = typed;
+        throw;
+    }
+    finishPost();
+}
+
+void Dataset::finishPost() {
     recalc(current_);
     savedRow_ = Row();
     setState(DatasetState::Browse);

@@ -136,6 +136,7 @@ private:
     };
 
     void setState(DatasetState state);
+    void finishPost();
     void recalc(int row);
     void writeRow(Row& row);
     void deleteStored(const QVariant& key);
