@@ -29,4 +29,47 @@ QPixmap LedgerBookPicture(QSize size) {
     return picture;
 }
 
+QIcon ButtonPicture(PictureKind kind, int size) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    const qreal m = s * 0.18;  // margin
+    const QColor colour = (kind == PictureKind::Minus) ? QColor(200, 40, 40) : QColor(0, 110, 40);
+    switch (kind) {
+    case PictureKind::Plus:
+    case PictureKind::Minus: {
+        QPen pen(colour, s * 0.2, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        p.drawLine(QPointF(m, s / 2), QPointF(s - m, s / 2));
+        if (kind == PictureKind::Plus)
+            p.drawLine(QPointF(s / 2, m), QPointF(s / 2, s - m));
+        break;
+    }
+    default: {
+        QPolygonF arrow;
+        switch (kind) {
+        case PictureKind::ArrowUp:
+            arrow << QPointF(s / 2, m) << QPointF(s - m, s - m) << QPointF(m, s - m);
+            break;
+        case PictureKind::ArrowDown:
+            arrow << QPointF(m, m) << QPointF(s - m, m) << QPointF(s / 2, s - m);
+            break;
+        case PictureKind::ArrowLeft:
+            arrow << QPointF(m, s / 2) << QPointF(s - m, m) << QPointF(s - m, s - m);
+            break;
+        default:
+            arrow << QPointF(m, m) << QPointF(s - m, s / 2) << QPointF(m, s - m);
+            break;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 64, 160));
+        p.drawPolygon(arrow);
+        break;
+    }
+    }
+    return QIcon(picture);
+}
+
 }  // namespace vestamor

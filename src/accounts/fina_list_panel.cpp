@@ -1,0 +1,95 @@
+#include "accounts/fina_list_panel.h"
+
+#include "accounts/fina_list.h"
+#include "common/message_boxes.h"
+#include "common/pictures.h"
+#include "data/dataset.h"
+#include "data/dataset_helpers.h"
+#include "widgets/data_grid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vestamor {
+
+TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("panelFinaList"));
+    qrFinaInfo = new Dataset(&conn, this);
+    qrFinaInfo->setObjectName(QStringLiteral("qrFinaInfo"));
+    PrepareFinaList(*qrFinaInfo);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    RzPanel1 = new QWidget(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setFixedHeight(30);
+    auto* header = new QHBoxLayout(RzPanel1);
+    header->setContentsMargins(6, 2, 4, 2);
+    lbTitle = new QLabel(QStringLiteral("家庭成员账户"), RzPanel1);
+    lbTitle->setObjectName(QStringLiteral("lbFinaTitle"));
+    QFont titleFont = lbTitle->font();
+    titleFont.setBold(true);
+    lbTitle->setFont(titleFont);
+    header->addWidget(lbTitle);
+    header->addStretch(1);
+    auto makeButton = [this, header](const char* name, PictureKind picture, const QString& tip) {
+        auto* button = new QToolButton(RzPanel1);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(ButtonPicture(picture));
+        button->setToolTip(tip);
+        button->setFixedSize(24, 24);
+        button->setFocusPolicy(Qt::NoFocus);
+        header->addWidget(button);
+        return button;
+    };
+    RzBitBtn1 = makeButton("RzBitBtn1", PictureKind::Plus, QStringLiteral("增加账户"));
+    RzBitBtn2 = makeButton("RzBitBtn2", PictureKind::Minus, QStringLiteral("删除账户"));
+    column->addWidget(RzPanel1);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setDataset(qrFinaInfo);
+    DBGridEh1->setColumns({
+        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 80),
+        GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 70).withReadOnly().withSum(),
+        GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 70),
+        GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 80),
+    });
+    DBGridEh1->setRowNumbersVisible(true);
+    DBGridEh1->setFooterVisible(true);
+    // Rows are added and retired only with the two buttons.
+    DBGridEh1->setKeyboardInsert(false);
+    DBGridEh1->setKeyboardDelete(false);
+    column->addWidget(DBGridEh1, 1);
+
+    connect(RzBitBtn1, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn1Click);
+    connect(RzBitBtn2, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn2Click);
+    connect(qrFinaInfo, &Dataset::beforePost, this, &TFinaListPanel::qrFinaInfoBeforePost);
+    connect(qrFinaInfo, &Dataset::afterPost, this, &TFinaListPanel::qrFinaInfoAfterPost);
+    connect(qrFinaInfo, &Dataset::beforeClose, this, &TFinaListPanel::qrFinaInfoBeforeClose);
+    connect(DBGridEh1, &DataGrid::exited, this, &TFinaListPanel::DBGridEh1Exit);
+}
+
+void TFinaListPanel::RzBitBtn1Click() { AppendFina(*qrFinaInfo); }
+
+void TFinaListPanel::RzBitBtn2Click() {
+    if (ConfirmDialog(QStringLiteral("您确实要删除这个账户吗?")))
+        DeleteFina(*qrFinaInfo);
+}
+
+void TFinaListPanel::qrFinaInfoBeforePost() { AssignFinaID(*qrFinaInfo); }
+
+void TFinaListPanel::qrFinaInfoAfterPost() {
+    if (refillAccountPickLists)
+        refillAccountPickLists();
+}
+
+void TFinaListPanel::qrFinaInfoBeforeClose() { PostIfEditing(*qrFinaInfo); }
+
+void TFinaListPanel::DBGridEh1Exit() { PostIfEditing(*qrFinaInfo); }
+
+}  // namespace vestamor

@@ -1,0 +1,155 @@
+#include "box_recorder.h"
+#include "gui_helpers.h"
+#include "temp_ledger.h"
+
+#include "accounts/fina_list.h"
+#include "accounts/fina_list_panel.h"
+#include "data/dataset.h"
+#include "widgets/data_grid.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vestamor;
+using vestamor::testing::BoxRecorder;
+using vestamor::testing::ScalarInt;
+using vestamor::testing::ShowActive;
+using vestamor::testing::TempLedger;
+
+namespace {
+
+struct AccountPanelFixture : ::testing::Test {
+    AccountPanelFixture() : panel(ledger.conn) {
+        panel.refillAccountPickLists = [this] { ++refills; };
+        panel.resize(249, 400);
+        OpenFinaList(*panel.qrFinaInfo);
+    }
+    long long counter() {
+        return ScalarInt(ledger.conn, QStringLiteral("select IDValue from dIDInfo where IDType='FinaID'"));
+    }
+    TempLedger ledger;
+    TFinaListPanel panel;
+    int refills = 0;
+};
+
+}  // namespace
+
+TEST_F(AccountPanelFixture, AddedAccountsTakeTheNextNumbersAndRenamingKeepsThem) {
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    Dataset& list = *panel.qrFinaInfo;
+    EXPECT_EQ(list.state(), DatasetState::Insert);
+    EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 0);
+    EXPECT_EQ(list.money(QStringLiteral("FinaBal")), Money());
+    EXPECT_EQ(list.integer(QStringLiteral("FinaProp")), 0);
+    EXPECT_EQ(list.value(QStringLiteral("IsDel")).toBool(), false);
+    list.setValue(QStringLiteral("FinaName"), QStringLiteral("工行卡"));
+    list.setValue(QStringLiteral("FinaProp"), 1);
+    list.post();
+    EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 2);
+    EXPECT_EQ(refills, 1);
+
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    list.setValue(QStringLiteral("FinaName"), QStringLiteral("公积金"));
+    list.post();
+    EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 3);
+
+    OpenFinaList(list);
+    ASSERT_TRUE(list.locate(QStringLiteral("FinaName"), QStringLiteral("工行卡")));
+    list.setValue(QStringLiteral("FinaName"), QStringLiteral("工商银行"));
+    list.post();
+    EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 2);
+    EXPECT_EQ(counter(), 3);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaID from dFinaInfo where FinaName='工商银行'")), 2);
+}
+
+TEST_F(AccountPanelFixture, DeletingAsksAndRetiresTheAccountKeepingItsRow) {
+    BoxRecorder boxes;
+    boxes.answerNext(QMessageBox::No);
+    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("您确实要删除这个账户吗?"));
+    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 1);
+
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 0);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=1")), 1);
+    EXPECT_EQ(refills, 1);
+
+    // On an empty list the question still comes, and Yes does nothing.
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown().size(), 3);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo")), 1);
+}
+
+TEST_F(AccountPanelFixture, DeletingANeverStoredRowStoresItRetiredAndAdvancesTheCounter) {
+    BoxRecorder boxes;
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=2")), 1);
+    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 1);
+}
+
+TEST_F(AccountPanelFixture, BalanceIsReadOnlyAndTheFooterSumsTheListedAccountsOnly) {
+    ledger.conn.exec(QStringLiteral(
+        "insert into dFinaInfo(FinaID, FinaName, FinaBal, FinaProp, MyMemo, IsDel) values"
+        " (2, '银行', 1234500, 1, '', 0), (3, '旧卡', 990000, 1, '', 1)"));
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaBal=-2000 where FinaID=1"));
+    OpenFinaList(*panel.qrFinaInfo);
+    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 2);
+    const int balance = panel.DBGridEh1->columnIndex(QStringLiteral("FinaBal"));
+    EXPECT_EQ(panel.DBGridEh1->footerValue(balance).value<Money>(), Money::parse(QStringLiteral("123.25")).value());
+    EXPECT_EQ(panel.DBGridEh1->footerText(balance), QStringLiteral("123.25"));
+    const QModelIndex cell = panel.DBGridEh1->model()->index(0, balance);
+    EXPECT_FALSE(panel.DBGridEh1->model()->flags(cell) & Qt::ItemIsEditable);
+    const int type = panel.DBGridEh1->columnIndex(QStringLiteral("FinaProp"));
+    EXPECT_EQ(panel.DBGridEh1->model()->data(panel.DBGridEh1->model()->index(0, type)).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(panel.DBGridEh1->model()->data(panel.DBGridEh1->model()->index(1, type)).toString(), QStringLiteral("银行储蓄"));
+}
+
+TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
+    QLineEdit elsewhere;
+    auto* host = new QWidget;
+    auto* layoutPanel = &panel;
+    layoutPanel->setParent(host);
+    elsewhere.setParent(host);
+    elsewhere.move(0, 420);
+    ASSERT_TRUE(ShowActive(host));
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("现金袋"));
+    panel.DBGridEh1->view()->setFocus();
+    elsewhere.setFocus();
+    QTRY_COMPARE(panel.qrFinaInfo->state(), DatasetState::Browse);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='现金袋'")), 1);
+
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱"));
+    OpenFinaList(*panel.qrFinaInfo);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='零钱'")), 1);
+    panel.setParent(nullptr);
+    elsewhere.setParent(nullptr);
+    delete host;
+}
+
+TEST_F(AccountPanelFixture, AFailedStoreTakesNoNumberAndKeepsWhatWasTyped) {
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("存折"));
+    ledger.conn.setStatementHook([](const QString& sql) {
+        if (sql.startsWith(QStringLiteral("INSERT INTO dFinaInfo")))
+            throw DbError(QStringLiteral("disk I/O error"));
+    });
+    EXPECT_THROW(panel.qrFinaInfo->post(), DbError);
+    ledger.conn.setStatementHook(nullptr);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(panel.qrFinaInfo->state(), DatasetState::Insert);
+    EXPECT_EQ(panel.qrFinaInfo->integer(QStringLiteral("FinaID")), 0);
+    EXPECT_EQ(panel.qrFinaInfo->text(QStringLiteral("FinaName")), QStringLiteral("存折"));
+    EXPECT_EQ(refills, 0);
+    panel.qrFinaInfo->post();
+    EXPECT_EQ(panel.qrFinaInfo->integer(QStringLiteral("FinaID")), 2);
+}
