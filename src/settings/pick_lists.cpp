@@ -1,0 +1,177 @@
+#include "settings/pick_lists.h"
+
+#include "data/dataset.h"
+
+#include <QLineEdit>
+
+namespace vestamor {
+
+PickList::PickList(Mode mode, QWidget* parent) : QComboBox(parent), mode_(mode) {
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this](int index) { writeField(itemValue(index)); });
+}
+
+PickList::~PickList() { detach(); }
+
+void PickList::detach() {
+    for (const auto& c : connections_)
+        disconnect(c);
+    connections_.clear();
+    dataset_ = nullptr;
+    field_.clear();
+}
+
+void PickList::bindTo(Dataset* dataset, const QString& field) {
+    detach();
+    if (!dataset)
+        return;
+    dataset_ = dataset;
+    field_ = field;
+    connections_ << connect(dataset, &Dataset::fieldChanged, this, [this](const QString& name) {
+        if (name.compare(field_, Qt::CaseInsensitive) == 0)
+            followField();
+    });
+    connections_ << connect(dataset, &Dataset::afterScroll, this, &PickList::followField);
+    connections_ << connect(dataset, &Dataset::rowsReset, this, &PickList::followField);
+    connections_ << connect(dataset, &Dataset::afterOpen, this, &PickList::followField);
+    // A cancelled edit puts the old value back without a field change.
+    connections_ << connect(dataset, &Dataset::rowChanged, this, &PickList::followField);
+    followField();
+}
+
+void PickList::setAcceptsTypedText(bool on) {
+    if (on == isEditable())
+        return;
+    setEditable(on);
+    if (on) {
+        // Every keystroke reaches the field, so a post without leaving the list keeps the name.
+        connect(lineEdit(), &QLineEdit::textEdited, this, &PickList::writeField);
+    }
+}
+
+void PickList::addPickItem(const QString& text, const QVariant& value) { addItem(text, value); }
+
+void PickList::insertPickItem(int index, const QString& text, const QVariant& value) {
+    insertItem(index, text, value);
+}
+
+QString PickList::itemValue(int index) const {
+    if (index < 0 || index >= count())
+        return QString();
+    const QVariant data = itemData(index);
+    return data.isValid() ? data.toString() : itemText(index);
+}
+
+QStringList PickList::itemTexts() const {
+    QStringList texts;
+    for (int i = 0; i < count(); ++i)
+        texts << itemText(i);
+    return texts;
+}
+
+QStringList PickList::itemValues() const {
+    QStringList values;
+    for (int i = 0; i < count(); ++i)
+        values << itemValue(i);
+    return values;
+}
+
+QString PickList::value() const {
+    if (isEditable())
+        return currentText();
+    return itemValue(currentIndex());
+}
+
+void PickList::selectValue(const QString& value) {
+    for (int i = 0; i < count(); ++i) {
+        if (itemValue(i) == value) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+    setCurrentIndex(-1);
+    if (isEditable())
+        setEditText(value);
+}
+
+void PickList::followField() {
+    if (following_ || !dataset_ || field_.isEmpty() || !dataset_->isOpen() || dataset_->isEmpty() ||
+        !dataset_->hasField(field_))
+        return;
+    following_ = true;
+    const QVariant v = dataset_->value(field_);
+    selectValue(v.isNull() ? QString() : v.toString());
+    following_ = false;
+}
+
+void PickList::writeField(const QString& value) {
+    if (following_ || !dataset_ || field_.isEmpty() || !dataset_->isOpen() || dataset_->isEmpty())
+        return;
+    following_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{following_};
+    dataset_->setValue(field_, value);
+}
+
+namespace {
+
+// Picks the first item and, on a bound list whose record is new, gives the record that item.
+// A record that is being edited keeps its own value, which the list then shows.
+void FinishFill(PickList* list) {
+    if (list->count() == 0)
+        return;
+    list->setCurrentIndex(0);
+    Dataset* ds = list->boundDataset();
+    if (list->isFilter() || !ds || !ds->isOpen() || ds->isEmpty())
+        return;
+    if (ds->state() == DatasetState::Insert)
+        ds->setValue(list->boundField(), list->itemValue(0));
+    else
+        list->followField();
+}
+
+}  // namespace
+
+void FillFinaPickList(PickList* list, Dataset& workQuery) {
+    workQuery.close();
+    // A flag the file never set counts as not retired.
+    workQuery.setSql(QStringLiteral(
+        "select * from dFinaInfo where (IsDel=0 or IsDel is null) order by FinaProp, FinaName"));
+    workQuery.open();
+    list->clearItems();
+    for (int row = 1; row <= workQuery.recordCount(); ++row) {
+        workQuery.setRecNo(row);
+        list->addPickItem(workQuery.text(QStringLiteral("FinaName")),
+                          QString::number(workQuery.integer(QStringLiteral("FinaID"))));
+    }
+    workQuery.close();
+    if (list->isFilter())
+        list->insertPickItem(0, kAllItemText, QStringLiteral("0"));
+    FinishFill(list);
+}
+
+void FillSysCfgPickList(PickList* list, Dataset& workQuery, int kind) {
+    if (!IsSysCfgKind(kind))
+        return;
+    workQuery.close();
+    workQuery.setSql(QStringLiteral("select * from dSysCfg where ItemName=:ItemName order by RecNo"));
+    workQuery.setParam(QStringLiteral("ItemName"), SysCfgKindNameOf(kind));
+    workQuery.open();
+    list->clearItems();
+    for (int row = 1; row <= workQuery.recordCount(); ++row) {
+        workQuery.setRecNo(row);
+        const QString text = workQuery.text(QStringLiteral("ItemValue"));
+        if (list->isFilter())
+            list->addPickItem(text);
+        else
+            list->addPickItem(text, text);
+    }
+    workQuery.close();
+    if (list->isFilter())
+        list->insertPickItem(0, kAllItemText);
+    FinishFill(list);
+}
+
+}  // namespace vestamor

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "settings/sys_cfg_store.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+namespace vestamor {
+
+class Dataset;
+
+// A drop-down list of items that each carry a value. A bound list is attached to one field of a
+// dataset: choosing an item writes its value into the field, and a change of the field from
+// elsewhere (another record, a reload, code that sets it) moves the selection. A filter list
+// is attached to nothing and starts with "全部", which the search reads as no condition.
+class PickList : public QComboBox {
+    Q_OBJECT
+public:
+    enum class Mode { Bound, Filter };
+
+    explicit PickList(Mode mode = Mode::Bound, QWidget* parent = nullptr);
+    ~PickList() override;
+
+    Mode mode() const { return mode_; }
+    bool isFilter() const { return mode_ == Mode::Filter; }
+
+    // Attaches a bound list to `field` of `dataset` (nullptr detaches).
+    void bindTo(Dataset* dataset, const QString& field);
+    Dataset* boundDataset() const { return dataset_; }
+    const QString& boundField() const { return field_; }
+
+    // Lets the user type a name that is not among the items; the typed text is the value.
+    void setAcceptsTypedText(bool on);
+    bool acceptsTypedText() const { return isEditable(); }
+
+    // Items. An item added without a value reads its text as its value.
+    void clearItems() { clear(); }
+    void addPickItem(const QString& text, const QVariant& value = QVariant());
+    void insertPickItem(int index, const QString& text, const QVariant& value = QVariant());
+    QString itemValue(int index) const;
+    QStringList itemTexts() const;
+    QStringList itemValues() const;
+
+    // The value of the selected item (the typed text where typing is accepted); empty when
+    // nothing is selected.
+    QString value() const;
+    // Selects the item whose value is `value`; where typing is accepted an unknown value is
+    // shown as typed text, otherwise nothing is selected.
+    void selectValue(const QString& value);
+
+    // Shows the bound field's current value.
+    void followField();
+
+private:
+    void writeField(const QString& value);
+    void detach();
+
+    Mode mode_;
+    QPointer<Dataset> dataset_;
+    QString field_;
+    QList<QMetaObject::Connection> connections_;
+    bool following_ = false;
+};
+
+// Fills `list` with the active accounts: text FinaName, value FinaID, by type then name. A
+// filter list gets "全部" with value "0" first.
+void FillFinaPickList(PickList* list, Dataset& workQuery);
+// Fills `list` with the settings list of `kind` in RecNo order. A value outside 1..5 leaves the
+// list as it is. A filter list gets "全部" first.
+void FillSysCfgPickList(PickList* list, Dataset& workQuery, int kind);
+inline void FillSysCfgPickList(PickList* list, Dataset& workQuery, TSysCfgKind kind) {
+    FillSysCfgPickList(list, workQuery, static_cast<int>(kind));
+}
+
+// The text and value of the first item of every filter list.
+inline const QString kAllItemText = QStringLiteral("全部");
+
+}  // namespace vestamor

@@ -1,0 +1,132 @@
+#include "settings/sys_cfg_store.h"
+
+#include "common/passwords.h"
+#include "data/dataset_helpers.h"
+
+namespace vestamor {
+
+namespace {
+
+const QString kItemName = QStringLiteral("ItemName");
+const QString kItemValue = QStringLiteral("ItemValue");
+const QString kItemValue2 = QStringLiteral("ItemValue2");
+const QString kRecNo = QStringLiteral("RecNo");
+const QString kPassText = QStringLiteral("PassText");
+const QString kPassTyped = QStringLiteral("PassTyped");
+
+QString ListSql(const QString& condition) {
+    return QStringLiteral(
+               "select ID, ItemName, ItemValue, ItemValue2, ItemDesc, RecNo,"
+               " case when ItemValue2 is null or ItemValue2='' then '' else '%1' end as PassText,"
+               " 0 as PassTyped from dSysCfg where %2 order by RecNo")
+        .arg(kPasswordMask, condition);
+}
+
+int ItemLength(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+
+QString ShortForMessage(const QString& text) {
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() <= 20)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 20) + QStringLiteral("…");
+}
+
+}  // namespace
+
+QString SysCfgKindNameOf(int kind) {
+    return IsSysCfgKind(kind) ? QString::fromLatin1(kSysCfgKindNames[static_cast<size_t>(kind)]) : QString();
+}
+
+SysCfgItemTooLong::SysCfgItemTooLong(const QString& item)
+    : DbError(QStringLiteral("“%1”超过了%2个字, 记账时存不下, 请改短后再保存。")
+                  .arg(ShortForMessage(item))
+                  .arg(kSysCfgItemMaxLength)),
+      item_(item) {}
+
+SysCfgList::SysCfgList(Database& conn) : qrSysCfg(&conn) {
+    qrSysCfg.setObjectName(QStringLiteral("qrSysCfg"));
+    qrSysCfg.setSql(ListSql(QStringLiteral("1=2")));
+    qrSysCfg.setUpdateTable(QStringLiteral("dSysCfg"));
+    qrSysCfg.setFieldKind(kPassText, FieldKind::Text);
+    qrSysCfg.setFieldKind(kPassTyped, FieldKind::Integer);
+    // Only the typing marks it; the grid never edits it and the blank row leaves it alone.
+    qrSysCfg.setFieldReadOnly(kPassTyped, true);
+    qrSysCfg.setBatchMode(true);
+    QObject::connect(&qrSysCfg, &Dataset::fieldChanged, &qrSysCfg, [this](const QString& name) {
+        if (!settingPassword && name.compare(kPassText, Qt::CaseInsensitive) == 0 && qrSysCfg.isEditing())
+            qrSysCfg.setValue(kPassTyped, 1);
+    });
+}
+
+void OpenSysCfg(SysCfgList& list, TSysCfgKind kind) {
+    list.kind = static_cast<int>(kind);
+    Dataset& ds = list.qrSysCfg;
+    ds.close();
+    ds.setSql(ListSql(QStringLiteral("ItemName=:ItemName")));
+    ds.setParam(QStringLiteral("ItemName"), SysCfgKindNameOf(list.kind));
+    ds.open();
+}
+
+void AppendSysCfg(SysCfgList& list) { AppendBlankRecord(list.qrSysCfg); }
+
+void DeleteSysCfg(SysCfgList& list) {
+    if (!list.qrSysCfg.isEmpty())
+        list.qrSysCfg.deleteRecord();
+}
+
+void SaveSysCfg(SysCfgList& list) {
+    Dataset& ds = list.qrSysCfg;
+    if (!IsSysCfgKind(list.kind) || !ds.isOpen())
+        return;
+    const QString kindName = SysCfgKindNameOf(list.kind);
+    PostIfEditing(ds);
+
+    // Refuse before touching anything, so that the list stays as the user left it.
+    const int valueField = ds.fieldIndex(kItemValue);
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const QString text = ds.valueAt(row, valueField).toString();
+        if (ItemLength(text) > kSysCfgItemMaxLength)
+            throw SysCfgItemTooLong(text);
+    }
+
+    const bool users = list.kind == static_cast<int>(SysCfgKind::User);
+    ds.disableControls();
+    struct Resume {
+        Dataset& ds;
+        ~Resume() { ds.enableControls(); }
+    } resume{ds};
+    int position = 1;
+    while (position <= ds.recordCount()) {
+        ds.setRecNo(position);
+        if (ds.text(kItemValue).isEmpty()) {
+            // The next row moves into this place.
+            ds.deleteRecord();
+            continue;
+        }
+        ds.edit();
+        ds.setValue(kItemName, kindName);
+        ds.setValue(kRecNo, position);
+        if (users && ds.integer(kPassTyped) == 1) {
+            const QString hash = HashPassword(ds.text(kPassText));
+            list.settingPassword = true;
+            ds.setValue(kItemValue2, hash);
+            ds.setValue(kPassText, hash.isEmpty() ? QString(QLatin1String("")) : kPasswordMask);
+            ds.setValue(kPassTyped, 0);
+            list.settingPassword = false;
+        }
+        ds.post();
+        ++position;
+    }
+    if (!ds.isEmpty())
+        ds.first();
+    ds.applyUpdates();
+}
+
+void CancelSysCfg(SysCfgList& list) {
+    Dataset& ds = list.qrSysCfg;
+    if (!ds.isOpen())
+        return;
+    ds.cancelUpdates();
+}
+
+}  // namespace vestamor
