@@ -65,7 +65,7 @@ void UpdateWorker::run() {
 }
 
 void UpdateWorker::onReadyRead() {
-    if (!reply_ || tooLarge_)
+    if (!reply_ || tooLarge_ || !reply_->isOpen())
         return;
     body_ += reply_->read(kMaxReplyBytes + 1 - body_.size());
     if (body_.size() > kMaxReplyBytes) {

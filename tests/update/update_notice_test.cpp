@@ -1,0 +1,167 @@
+#include "qstring_print.h"
+#include "temp_ledger.h"
+
+#include "data/default_connection.h"
+#include "update/update_store.h"
+#include "update/update_ver_form.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vestamor;
+using vestamor::testing::ScalarInt;
+using vestamor::testing::TempLedger;
+
+namespace {
+
+class Notice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ledger.opened);
+        SetDefaultConnection(&ledger.conn);
+    }
+    void TearDown() override {
+        FreeUpdateNotice();
+        SetDefaultConnection(nullptr);
+    }
+
+    // One run's decision on a reply already read.
+    TUpdateVerForm* Decide(const QString& ver, const QString& date, const QString& disdate = QString()) {
+        FreeUpdateNotice();
+        CreateUpdateNotice();
+        UpdateVerForm->UpdateParam.ver = ver;
+        UpdateVerForm->UpdateParam.date = date;
+        UpdateVerForm->UpdateParam.disdate = disdate;
+        UpdateVerForm->ShowUpdateNotice();
+        return UpdateVerForm;
+    }
+
+    TempLedger ledger;
+};
+
+TEST_F(Notice, WindowIsCreatedOnceHiddenWithItsTimerRunning) {
+    CreateUpdateNotice();
+    TUpdateVerForm* form = UpdateVerForm;
+    ASSERT_NE(form, nullptr);
+    CreateUpdateNotice();
+    EXPECT_EQ(UpdateVerForm, form);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("新版本升级提示"));
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->lbOldVer->text(), QStringLiteral("当前版本:"));
+    EXPECT_EQ(form->lbNewVer->text(), QStringLiteral("最新版本:"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("版本更新内容:"));
+    EXPECT_TRUE(form->Memo1->isReadOnly());
+    EXPECT_EQ(form->RzBitBtn1->text(), QStringLiteral("现在下载"));
+    EXPECT_EQ(form->btnClose->text(), QStringLiteral("关闭"));
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 10'000);
+
+    FreeUpdateNotice();
+    EXPECT_EQ(UpdateVerForm, nullptr);
+    FreeUpdateNotice();  // a second free is harmless
+}
+
+TEST_F(Notice, OwnerTakesTheNoticeWithIt) {
+    auto* owner = new QWidget;
+    CreateUpdateNotice(owner);
+    ASSERT_NE(UpdateVerForm, nullptr);
+    EXPECT_TRUE(UpdateVerForm->isWindow());
+    delete owner;
+    EXPECT_EQ(UpdateVerForm, nullptr);
+}
+
+TEST_F(Notice, ShownWhenTheVersionDiffersFromTheCurrentOne) {
+    struct Case {
+        const char* ver;
+        bool shown;
+        const char* newVer;
+    };
+    const Case cases[] = {
+        {"1.1", false, nullptr},    {"1.10", false, nullptr},   {"1.1000", false, nullptr},
+        {"1.1009", false, nullptr}, {" 1.1 ", false, nullptr},  {"1.102", true, "最新版本: 1.102(2026-12-01)"},
+        {"1.0", true, "最新版本: 1.0(2026-12-01)"},   {"1.2", true, "最新版本: 1.2(2026-12-01)"},
+        {"", true, "最新版本: (2026-12-01)"},          {"abc", true, "最新版本: abc(2026-12-01)"},
+        {"1,1", true, "最新版本: 1,1(2026-12-01)"},
+    };
+    for (const Case& c : cases) {
+        TUpdateVerForm* form = Decide(QString::fromUtf8(c.ver), QStringLiteral("100"), QStringLiteral("2026-12-01"));
+        EXPECT_EQ(form->isVisible(), c.shown) << c.ver;
+        EXPECT_EQ(UpdateShown(QString::fromUtf8(c.ver), QStringLiteral("100")), c.shown) << c.ver;
+        if (c.shown) {
+            EXPECT_EQ(form->lbOldVer->text(), QStringLiteral("当前版本: 1.1"));
+            EXPECT_EQ(form->lbNewVer->text(), QString::fromUtf8(c.newVer));
+        } else {
+            EXPECT_EQ(form->lbNewVer->text(), QStringLiteral("最新版本:"));
+        }
+    }
+}
+
+TEST_F(Notice, SameVersionReturnsOnlyWhenTheDateMovedFiveOrMore) {
+    EXPECT_TRUE(Decide(QStringLiteral("1.2"), QStringLiteral("100"))->isVisible());
+    EXPECT_FALSE(Decide(QStringLiteral("1.2"), QStringLiteral("103"))->isVisible());
+    EXPECT_TRUE(Decide(QStringLiteral("1.2"), QStringLiteral("105"))->isVisible());
+    EXPECT_EQ(ScalarInt(ledger.conn, "select ItemValue2 from dSysCfg where ItemName='UpdateShow' and ItemValue='1.2'"), 105);
+    // Another spelling of the version is another version.
+    EXPECT_TRUE(Decide(QStringLiteral("1.20"), QStringLiteral("105"))->isVisible());
+    EXPECT_EQ(ScalarInt(ledger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 2);
+}
+
+TEST_F(Notice, MemoShowsTheContentLineByLine) {
+    CreateUpdateNotice();
+    UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
+    UpdateVerForm->UpdateParam.content = QStringLiteral("Line one\r\nLine two\r\n修正");
+    UpdateVerForm->ShowUpdateNotice();
+    EXPECT_EQ(UpdateVerForm->Memo1->toPlainText(), QStringLiteral("Line one\nLine two\n修正"));
+    EXPECT_EQ(UpdateVerForm->Memo1->document()->blockCount(), 3);
+}
+
+TEST_F(Notice, DownloadHandsOnlyWebAddressesToTheBrowser) {
+    struct Case {
+        const char* download;
+        const char* opened;  // null: nothing opened
+    };
+    const Case cases[] = {
+        {"http://example.test/kit.exe", "http://example.test/kit.exe"},
+        {" https://example.test/kit.exe ", "https://example.test/kit.exe"},
+        {"file:///etc/passwd", nullptr},
+        {"C:\\Windows\\system32\\cmd.exe", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"", nullptr},
+        {"http://", nullptr},
+    };
+    TUpdateVerForm* form = Decide(QStringLiteral("1.2"), QStringLiteral("100"));
+    ASSERT_TRUE(form->isVisible());
+    QStringList opened;
+    form->setUrlOpener([&opened](const QString& address) {
+        opened.append(address);
+        return true;
+    });
+    for (const Case& c : cases) {
+        opened.clear();
+        form->UpdateParam.download = QString::fromUtf8(c.download);
+        QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
+        if (c.opened)
+            EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.opened)}) << c.download;
+        else
+            EXPECT_TRUE(opened.isEmpty()) << c.download;
+        EXPECT_TRUE(form->isVisible());  // the notice stays open
+    }
+}
+
+TEST_F(Notice, CloseHidesTheWindowWhichStaysUntilFreed) {
+    TUpdateVerForm* form = Decide(QStringLiteral("1.2"), QStringLiteral("100"));
+    ASSERT_TRUE(form->isVisible());
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(UpdateVerForm, form);
+}
+
+}  // namespace
