@@ -37,6 +37,9 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     };
     if (rc != SQLITE_OK)
         return fail(engineMessage(db));
+    // A second copy of the program waits for the lock instead of failing at once, and that holds
+    // for the first read below too: a copy that is committing must not make this open fail.
+    sqlite3_busy_timeout(db, 5000);
     if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         return fail(engineMessage(db));
     // Reading the schema is the first access that decrypts a page: a wrong key or a file that is
@@ -51,14 +54,12 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
         return fail(why);
     }
     // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
-    // A second copy of the program waits for the lock instead of failing at once.
     rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         return fail(why);
     }
-    sqlite3_busy_timeout(db, 5000);
     db_ = db;
     path_ = path;
     return true;

@@ -1,3 +1,4 @@
 vestamor_add_test(data_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_file_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/counters_test.cpp
   LIBS vestamor_data)
