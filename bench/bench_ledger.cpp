@@ -1,0 +1,386 @@
+// Ledger operations on large ledgers, each beside a baseline that runs the same statements
+// straight through the SQLCipher C API on the same connection. Every measured write runs inside
+// an outer transaction that is rolled back after the iteration (outside the timing), so each
+// iteration starts from the same ledger; the operation's own transaction becomes a savepoint,
+// and the baseline uses one as well. The cost of the final fsync is therefore not measured.
+
+#include "data/data_file.h"
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/schema.h"
+#include "ledger/fina_edit.h"
+#include "ledger/fina_move.h"
+#include "ledger/ledger_check.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace vestamor;
+
+namespace {
+
+const QDate kFirstDay(2005, 1, 1);
+const QDate kToday = kFirstDay.addYears(20).addDays(-1);
+constexpr int kAccounts = 10;
+
+struct BenchLedger {
+    QTemporaryDir dir;
+    Database conn;
+    int yearBackId = 0;  // an entry about a year before the end
+    QDate moveDay;       // a day a year back with at least two entries
+};
+
+void Exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, message);
+        std::abort();
+    }
+}
+
+// Built once per size: entries spread evenly over twenty years, numbered and balanced in C++,
+// written in one transaction through one prepared insert, indexes made afterwards.
+BenchLedger& Ledger(int entries) {
+    static std::map<int, std::unique_ptr<BenchLedger>> built;
+    auto& slot = built[entries];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<BenchLedger>();
+    BenchLedger& l = *slot;
+    bool firstRun = false;
+    if (!OpenDataFileIn(l.dir.path(), l.conn, firstRun))
+        std::abort();
+    sqlite3* db = l.conn.handle();
+    Exec(db, "BEGIN IMMEDIATE");
+    for (int finaId = 2; finaId <= kAccounts; ++finaId) {
+        const QByteArray sql = QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel)"
+                                              " values (%1, '账户%1', 0, 0, 0)").arg(finaId).toUtf8();
+        Exec(db, sql.constData());
+    }
+    std::mt19937 rng(42);
+    const int days = static_cast<int>(kFirstDay.daysTo(kToday)) + 1;
+    std::vector<int> recNo(kAccounts + 1, 0);
+    std::vector<long long> bal(kAccounts + 1, 0);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir,"
+                       " FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values"
+                       " (?1, ?2, ?3, '食品用餐', '', '家庭共同', ?4, ?5, '小甲', '管理员', ?6, ?7, ?8, 1)",
+                       -1, &insert, nullptr);
+    int written = 0;
+    for (int d = 0; d < days; ++d) {
+        const int today = static_cast<int>(static_cast<long long>(entries) * (d + 1) / days) - written;
+        const QByteArray day = kFirstDay.addDays(d).toString(Qt::ISODate).toUtf8();
+        const QByteArray stamp = day + " 12:00:00.000";
+        for (int i = 0; i < today; ++i) {
+            const int finaId = 1 + static_cast<int>(rng() % kAccounts);
+            const int dir = rng() % 3 == 0 ? 2 : 1;
+            const long long amount = 100 + rng() % 5'000'000;
+            bal[finaId] += dir == 1 ? -amount : amount;
+            sqlite3_bind_text(insert, 1, day.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 2, amount);
+            sqlite3_bind_int(insert, 3, finaId);
+            sqlite3_bind_int(insert, 4, dir);
+            sqlite3_bind_int64(insert, 5, bal[finaId]);
+            sqlite3_bind_text(insert, 6, stamp.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 7, i + 1);
+            sqlite3_bind_int(insert, 8, ++recNo[finaId]);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        written += today;
+    }
+    sqlite3_finalize(insert);
+    for (int finaId = 1; finaId <= kAccounts; ++finaId) {
+        const QByteArray sql =
+            QStringLiteral("update dFinaInfo set FinaBal=%1 where FinaID=%2").arg(bal[finaId]).arg(finaId).toUtf8();
+        Exec(db, sql.constData());
+    }
+    Exec(db, "COMMIT");
+    EnsureIndexes(l.conn);
+    Exec(db, "ANALYZE");
+    l.moveDay = kToday.addYears(-1);
+    Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
+    pick.bind(":BusiDate", l.moveDay);
+    pick.step();
+    l.yearBackId = static_cast<int>(pick.int64(0));
+    return l;
+}
+
+// The state every iteration starts from: an outer transaction, rolled back untimed.
+template <typename Setup, typename Body>
+void RolledBack(benchmark::State& state, BenchLedger& l, Setup setup, Body body) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Exec(l.conn.handle(), "BEGIN IMMEDIATE");
+        setup();
+        state.ResumeTiming();
+        body();
+        state.PauseTiming();
+        Exec(l.conn.handle(), "ROLLBACK");
+        state.ResumeTiming();
+    }
+}
+
+// The baseline: the statements of an operation, prepared, bound and stepped by hand.
+struct Raw {
+    sqlite3* db;
+    long long one(const char* sql, std::initializer_list<std::pair<const char*, QVariant>> params) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        for (const auto& [name, value] : params)
+            bindVariant(stmt, sqlite3_bind_parameter_index(stmt, name), value);
+        long long result = 0;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            result = sqlite3_column_int64(stmt, 0);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+};
+
+void EditNew(Dataset& edit, const QDate& day) {
+    NewFinaEdit(edit);
+    edit.setValue(QStringLiteral("FinaID"), 3);
+    edit.setValue(QStringLiteral("BusiDate"), day);
+    edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Money::fromYuan(25)));
+}
+
+void RawPost(Raw r, const QDate& day) {
+    const QVariant money = QVariant::fromValue(Money::fromYuan(-25));
+    r.one("SAVEPOINT p", {});
+    const long long n = r.one("select max(DayRecNo) as MaxDayRecNo from tFinaDetail where BusiDate=:BusiDate", {{":BusiDate", day}});
+    const long long f = r.one("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail where FinaID=:FinaID and BusiDate<=:BusiDate",
+                              {{":FinaID", 3}, {":BusiDate", day}});
+    const long long b = r.one("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo",
+                              {{":FinaID", 3}, {":FinaRecNo", f}});
+    r.one("insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
+          " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values (:BusiDate, :OccurAmt, :FinaID, '', '', '', 1,"
+          " :FinaBal, '', '', '2024-01-01 00:00:00.000', :DayRecNo, :FinaRecNo, 2)",
+          {{":BusiDate", day}, {":OccurAmt", QVariant::fromValue(Money::fromYuan(25))}, {":FinaID", 3},
+           {":FinaBal", QVariant::fromValue(Money::fromUnits(b) + Money::fromYuan(-25))}, {":DayRecNo", n + 1},
+           {":FinaRecNo", f + 1}});
+    r.one("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID and BusiDate>:BusiDate",
+          {{":OccurAmt", money}, {":FinaID", 3}, {":BusiDate", day}});
+    r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", money}, {":FinaID", 3}});
+    r.one("RELEASE p", {});
+}
+
+void BM_PostToday(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    RolledBack(state, l, [&] { EditNew(edit, kToday); }, [&] { SaveFinaEdit(edit, 2, QStringLiteral("管理员")); });
+}
+void BM_PostToday_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    RolledBack(state, l, [] {}, [&] { RawPost(Raw{l.conn.handle()}, kToday); });
+}
+void BM_PostYearBack(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    RolledBack(state, l, [&] { EditNew(edit, kToday.addYears(-1)); }, [&] { SaveFinaEdit(edit, 2, QStringLiteral("管理员")); });
+}
+void BM_PostYearBack_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    RolledBack(state, l, [] {}, [&] { RawPost(Raw{l.conn.handle()}, kToday.addYears(-1)); });
+}
+
+const char kReadRow[] = "select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
+                        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo from tFinaDetail where ID=:ID";
+const char kUpdateRow[] = "update tFinaDetail set BusiDate=:BusiDate, OccurAmt=:OccurAmt, FinaID=:FinaID,"
+                          " ItemName='x', MyMemo='', Benifit='', BusiDir=1, FinaBal=FinaBal+1, DutyMan='', LogMan='',"
+                          " LogTime='2024-01-01 00:00:00.000', DayRecNo=DayRecNo, FinaRecNo=FinaRecNo, OperBatchNo=2"
+                          " where ID=:ID";
+
+void BM_AmendAmount(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    RolledBack(state, l, [&] {
+        LoadFinaEdit(edit, l.yearBackId);
+        edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(edit.money(QStringLiteral("OccurAmt")) + Money::fromYuan(3)));
+    }, [&] { SaveFinaEdit(edit, 2, QStringLiteral("管理员")); });
+}
+void BM_AmendAmount_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Raw r{l.conn.handle()};
+    RolledBack(state, l, [] {}, [&] {
+        const QVariant delta = QVariant::fromValue(Money::fromYuan(3));
+        r.one("SAVEPOINT p", {});
+        const long long finaId = r.one("select FinaID from tFinaDetail where ID=:ID", {{":ID", l.yearBackId}});
+        r.one(kReadRow, {{":ID", l.yearBackId}});
+        r.one(kUpdateRow, {{":BusiDate", l.moveDay}, {":OccurAmt", delta}, {":FinaID", finaId}, {":ID", l.yearBackId}});
+        const long long recNo = r.one("select FinaRecNo from tFinaDetail where ID=:ID", {{":ID", l.yearBackId}});
+        r.one("update tFinaDetail set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID and FinaRecNo>:FinaRecNo",
+              {{":OccurAmt", delta}, {":FinaID", finaId}, {":FinaRecNo", recNo}});
+        r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", delta}, {":FinaID", finaId}});
+        r.one("RELEASE p", {});
+        r.one(kReadRow, {{":ID", l.yearBackId}});  // the editor reads the entry back
+    });
+}
+
+void BM_ChangeDate(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    RolledBack(state, l, [&] {
+        LoadFinaEdit(edit, l.yearBackId);
+        edit.setValue(QStringLiteral("BusiDate"), l.moveDay.addDays(30));
+    }, [&] { SaveFinaEdit(edit, 2, QStringLiteral("管理员")); });
+}
+void BM_ChangeDate_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Raw r{l.conn.handle()};
+    const QDate to = l.moveDay.addDays(30);
+    RolledBack(state, l, [] {}, [&] {
+        const int id = l.yearBackId;
+        r.one("SAVEPOINT p", {});
+        const long long finaId = r.one("select FinaID from tFinaDetail where ID=:ID", {{":ID", id}});
+        const long long day = r.one("select DayRecNo from tFinaDetail where ID=:ID", {{":ID", id}});
+        const long long rec = r.one("select FinaRecNo from tFinaDetail where ID=:ID", {{":ID", id}});
+        const QVariant s = QVariant::fromValue(Money::fromYuan(1));
+        r.one("update tFinaDetail set DayRecNo=DayRecNo-1 where BusiDate=:BusiDate and DayRecNo>:DayRecNo",
+              {{":BusiDate", l.moveDay}, {":DayRecNo", day}});
+        r.one("update tFinaDetail set FinaRecNo=FinaRecNo-1, FinaBal=FinaBal-:OccurAmt where FinaID=:FinaID and FinaRecNo>:FinaRecNo",
+              {{":OccurAmt", s}, {":FinaID", finaId}, {":FinaRecNo", rec}});
+        const long long n = r.one("select max(DayRecNo) as MaxDayRecNo from tFinaDetail where BusiDate=:BusiDate and ID<>:ID",
+                                  {{":BusiDate", to}, {":ID", id}});
+        const long long f = r.one("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail where FinaID=:FinaID and"
+                                  " BusiDate<=:BusiDate and ID<>:ID", {{":FinaID", finaId}, {":BusiDate", to}, {":ID", id}});
+        r.one("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo and ID<>:ID",
+              {{":FinaID", finaId}, {":FinaRecNo", f}, {":ID", id}});
+        r.one("update tFinaDetail set BusiDate=:BusiDate, DayRecNo=:DayRecNo, FinaRecNo=:FinaRecNo where ID=:ID",
+              {{":BusiDate", to}, {":DayRecNo", n + 1}, {":FinaRecNo", f + 1}, {":ID", id}});
+        r.one("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID and BusiDate>:BusiDate",
+              {{":OccurAmt", s}, {":FinaID", finaId}, {":BusiDate", to}});
+        r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", s}, {":FinaID", finaId}});
+        r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", s}, {":FinaID", finaId}});
+        r.one("RELEASE p", {});
+        r.one(kReadRow, {{":ID", id}});
+    });
+}
+
+void BM_Delete(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    RolledBack(state, l, [&] { LoadFinaEdit(edit, l.yearBackId); }, [&] { DeleteFinaEdit(edit); });
+}
+void BM_Delete_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Raw r{l.conn.handle()};
+    RolledBack(state, l, [] {}, [&] {
+        const int id = l.yearBackId;
+        r.one("SAVEPOINT p", {});
+        r.one(kReadRow, {{":ID", id}});
+        const long long finaId = r.one("select FinaID from tFinaDetail where ID=:ID", {{":ID", id}});
+        const long long rec = r.one("select FinaRecNo from tFinaDetail where ID=:ID", {{":ID", id}});
+        r.one("delete from tFinaDetail where ID=:ID", {{":ID", id}});
+        const QVariant s = QVariant::fromValue(Money::fromYuan(1));
+        r.one("update tFinaDetail set DayRecNo=DayRecNo-1 where BusiDate=:BusiDate and DayRecNo>:DayRecNo",
+              {{":BusiDate", l.moveDay}, {":DayRecNo", 1}});
+        r.one("update tFinaDetail set FinaRecNo=FinaRecNo-1, FinaBal=FinaBal-:OccurAmt where FinaID=:FinaID and FinaRecNo>:FinaRecNo",
+              {{":OccurAmt", s}, {":FinaID", finaId}, {":FinaRecNo", rec}});
+        r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", s}, {":FinaID", finaId}});
+        r.one("RELEASE p", {});
+    });
+}
+
+void BM_Move(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset list(&l.conn);
+    list.setSql(QStringLiteral("select a.ID, a.BusiDate, a.DayRecNo from tFinaDetail a where a.BusiDate=:BusiDate"
+                               " order by a.BusiDate, a.DayRecNo"));
+    list.setParam(QStringLiteral("BusiDate"), l.moveDay);
+    RolledBack(state, l, [&] { list.close(); list.open(); list.setRecNo(2); },
+               [&] { MoveFinaDetail(list, QStringLiteral("UP")); });
+}
+void BM_Move_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Raw r{l.conn.handle()};
+    const QDate day = l.moveDay;
+    const int u = l.yearBackId;
+    RolledBack(state, l, [] {}, [&] {
+        const QVariant s = QVariant::fromValue(Money::fromYuan(1));
+        r.one("SAVEPOINT p", {});
+        r.one(kReadRow, {{":ID", u}});
+        r.one(kReadRow, {{":ID", u + 1}});
+        r.one("update tFinaDetail set FinaBal=FinaBal-:OldAmt, FinaRecNo=FinaRecNo-1 where FinaID=:FinaID and"
+              " BusiDate=:BusiDate and DayRecNo>=:DayRecNo1 and DayRecNo<=:DayRecNo2",
+              {{":OldAmt", s}, {":FinaID", 1}, {":BusiDate", day}, {":DayRecNo1", 1}, {":DayRecNo2", 2}});
+        r.one("update tFinaDetail set FinaBal=FinaBal+:NewAmt, FinaRecNo=FinaRecNo+1 where FinaID=:FinaID and"
+              " BusiDate=:BusiDate and DayRecNo>=:DayRecNo1 and DayRecNo<=:DayRecNo2",
+              {{":NewAmt", s}, {":FinaID", 2}, {":BusiDate", day}, {":DayRecNo1", 1}, {":DayRecNo2", 2}});
+        for (int finaId : {1, 2}) {
+            const long long m = r.one("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail where FinaID=:FinaID and"
+                                      " (BusiDate<:BusiDate or (BusiDate=:nowBusiDate and DayRecNo<:DayRecNo) ) ",
+                                      {{":FinaID", finaId}, {":BusiDate", day}, {":nowBusiDate", day}, {":DayRecNo", 2}});
+            r.one("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo",
+                  {{":FinaID", finaId}, {":FinaRecNo", m}});
+        }
+        for (int id : {u, u + 1})
+            r.one("update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo, DayRecNo=:DayRecNo where ID=:ID",
+                  {{":FinaBal", s}, {":FinaRecNo", 5}, {":DayRecNo", 1}, {":ID", id}});
+        r.one("RELEASE p", {});
+    });
+}
+
+void BM_CheckLedger(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!CheckLedger(l.conn).ok())
+            state.SkipWithError("ledger not true");
+}
+// The floor for reading every entry: one scan in ledger order.
+void BM_CheckLedger_Raw(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(l.conn.handle(), "select ID, BusiDate, FinaID, OccurAmt, BusiDir, DayRecNo, FinaRecNo, FinaBal"
+                                            " from tFinaDetail order by BusiDate, DayRecNo", -1, &stmt, nullptr);
+        long long sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(stmt, 0) + sqlite3_column_bytes(stmt, 1) + sqlite3_column_int64(stmt, 7);
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+void BM_RepairLedger(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    RolledBack(state, l, [] {}, [&] { RepairLedger(l.conn); });
+}
+
+#define LEDGER_SIZES ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_PostToday) LEDGER_SIZES;
+BENCHMARK(BM_PostToday_Raw) LEDGER_SIZES;
+BENCHMARK(BM_PostYearBack) LEDGER_SIZES;
+BENCHMARK(BM_PostYearBack_Raw) LEDGER_SIZES;
+BENCHMARK(BM_AmendAmount) LEDGER_SIZES;
+BENCHMARK(BM_AmendAmount_Raw) LEDGER_SIZES;
+BENCHMARK(BM_ChangeDate) LEDGER_SIZES;
+BENCHMARK(BM_ChangeDate_Raw) LEDGER_SIZES;
+BENCHMARK(BM_Delete) LEDGER_SIZES;
+BENCHMARK(BM_Delete_Raw) LEDGER_SIZES;
+BENCHMARK(BM_Move) LEDGER_SIZES;
+BENCHMARK(BM_Move_Raw) LEDGER_SIZES;
+BENCHMARK(BM_CheckLedger) LEDGER_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckLedger_Raw) LEDGER_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepairLedger) LEDGER_SIZES->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
