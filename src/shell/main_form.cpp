@@ -6,7 +6,15 @@
 #include "data/data_file.h"
 #include "data/dataset.h"
 #include "data/default_connection.h"
+#include "accounts/fina_list.h"
+#include "accounts/fina_list_panel.h"
 #include "help/help_forms.h"
+#include "shell/web_flow.h"
+#include "widgets/data_grid.h"
+#include "widgets/drag_scroller.h"
+#include "widgets/scroll_into_view.h"
+#include "widgets/size_panel.h"
+#include "widgets/tip_panel.h"
 #include "login/login_form.h"
 
 #include <QCloseEvent>
@@ -55,7 +63,25 @@ void TForm1::buildWindow() {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setCentralWidget(central);
+    buildStatusBar(central);
+    buildStrip(central);
+    buildToolBar();
 
+    panelTip = new TipPanel(this);
+    panelTip->move(200, 232);
+    timerTip = panelTip->timer();
+
+    webFlow = new WebFlowView(this);
+    webFlow->setObjectName(QStringLiteral("webFlow"));
+
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, &TForm1::updateClock);
+    clock->start(1000);
+    updateClock();
+}
+
+void TForm1::buildStatusBar(QWidget* central) {
     auto* statusBar = new QFrame(central);
     statusBar->setObjectName(QStringLiteral("RzStatusBar1"));
     statusBar->setFixedHeight(19);
@@ -67,6 +93,7 @@ void TForm1::buildWindow() {
         pane->setObjectName(QString::fromLatin1(name));
         pane->setFixedWidth(width);
         pane->setFrameShape(QFrame::StyledPanel);
+        pane->setContentsMargins(3, 0, 3, 0);
         panes->addWidget(pane);
         return pane;
     };
@@ -74,63 +101,187 @@ void TForm1::buildWindow() {
     RzClockStatus1 = makePane("RzClockStatus1", 169);
     RzStatusPane1 = makePane("RzStatusPane1", 640);
     panes->addStretch(1);
-    column->addWidget(statusBar);
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(statusBar);
+}
 
-    ScrollBox1 = new QScrollArea(central);
+QWidget* TForm1::makeHeader(QWidget* parent, const char* name, const QString& title) {
+    auto* header = new QFrame(parent);
+    header->setObjectName(QString::fromLatin1(name));
+    header->setFixedHeight(30);
+    header->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(6, 2, 4, 2);
+    auto* label = new QLabel(title, header);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    row->addWidget(label);
+    row->addStretch(1);
+    return header;
+}
+
+SizePanel* TForm1::addStripPanel(const char* name, int width) {
+    auto* panel = new SizePanel(Panel1);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setPanelWidth(width);
+    auto* layout = new QVBoxLayout(panel->content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(panel, &SizePanel::widthChanged, this, &TForm1::layoutStrip);
+    return panel;
+}
+
+void TForm1::buildStrip(QWidget* central) {
+    ScrollBox1 = new FocusScrollArea(central);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ScrollBox1->setWidgetResizable(false);
     Panel1 = new QWidget;
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* strip = new QHBoxLayout(Panel1);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(0);
-    RzSizePanel4 = makeStripPanel("RzSizePanel4", "RzPanel1", QStringLiteral("账户:"), 249);
-    RzSizePanel2 = makeStripPanel("RzSizePanel2", "RzPanel2", QStringLiteral("收支统计:"), 432);
-    RzSizePanel3 = makeStripPanel("RzSizePanel3", "RzPanel3", QStringLiteral("收支查询:"), 384);
-    RzSizePanel5 = makeStripPanel("RzSizePanel5", "RzPanel5", QStringLiteral("收支记账:"), 486);
-    RzSizePanel1 = makeStripPanel("RzSizePanel1", "RzPanel7", QStringLiteral("参数设置:"), 407);
-    for (QWidget* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1})
-        strip->addWidget(panel);
-    strip->addStretch(1);
-    int stripWidth = 50;
-    for (QWidget* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1})
-        stripWidth += panel->width();
-    Panel1->resize(stripWidth, 500);
-    ScrollBox1->setWidget(Panel1);
-    column->addWidget(ScrollBox1, 1);
 
-    ScrollBox2 = new QScrollArea(RzSizePanel5);
+    // 1. Accounts.
+    RzSizePanel4 = addStripPanel("RzSizePanel4", 249);
+    finaListPanel = new TFinaListPanel(conn, RzSizePanel4->content());
+    RzSizePanel4->content()->layout()->addWidget(finaListPanel);
+    DBGridEh1 = finaListPanel->DBGridEh1;
+
+    // 2. Period statistics.
+    RzSizePanel2 = addStripPanel("RzSizePanel2", 432);
+    RzPanel2 = makeHeader(RzSizePanel2->content(), "RzPanel2", QStringLiteral("收支统计:"));
+    DBGridEh2 = new DataGrid(RzSizePanel2->content());
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    RzSizePanel2->content()->layout()->addWidget(RzPanel2);
+    RzSizePanel2->content()->layout()->addWidget(DBGridEh2);
+
+    // 3. Search.
+    RzSizePanel3 = addStripPanel("RzSizePanel3", 384);
+    RzPanel3 = makeHeader(RzSizePanel3->content(), "RzPanel3", QStringLiteral("收支查询:"));
+    gridFind = new DataGrid(RzSizePanel3->content());
+    gridFind->setObjectName(QStringLiteral("gridFind"));
+    RzSizePanel3->content()->layout()->addWidget(RzPanel3);
+    RzSizePanel3->content()->layout()->addWidget(gridFind);
+
+    // 4. Entry editor, in a scroll area of its own: 369 wide, the editor over the recent list.
+    RzSizePanel5 = addStripPanel("RzSizePanel5", 486);
+    ScrollBox2 = new FocusScrollArea(RzSizePanel5->content());
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
     ScrollBox2->setFrameShape(QFrame::NoFrame);
+    ScrollBox2->setWidgetResizable(false);
     auto* editorContent = new QWidget;
     editorContent->setObjectName(QStringLiteral("ScrollBox2Content"));
     editorContent->setFixedSize(369, 600);
+    panelFinaEdit = new QWidget(editorContent);
+    panelFinaEdit->setObjectName(QStringLiteral("panelFinaEdit"));
+    panelFinaEdit->setGeometry(0, 0, 369, 417);
+    auto* editorLayout = new QVBoxLayout(panelFinaEdit);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->addWidget(makeHeader(panelFinaEdit, "RzPanel5", QStringLiteral("收支记账:")));
+    editorLayout->addStretch(1);
+    gridFinaEditHist = new DataGrid(editorContent);
+    gridFinaEditHist->setObjectName(QStringLiteral("gridFinaEditHist"));
+    gridFinaEditHist->setGeometry(0, 417, 369, 183);
     ScrollBox2->setWidget(editorContent);
-    RzSizePanel5->layout()->addWidget(ScrollBox2);
+    RzSizePanel5->content()->layout()->addWidget(ScrollBox2);
 
-    setCentralWidget(central);
+    // 5. Settings lists.
+    RzSizePanel1 = addStripPanel("RzSizePanel1", 407);
+    RzPanel7 = makeHeader(RzSizePanel1->content(), "RzPanel7", QStringLiteral("参数设置:"));
+    auto* settingsGrid = new DataGrid(RzSizePanel1->content());
+    settingsGrid->setObjectName(QStringLiteral("gridSysCfg"));
+    gridSysCfg = settingsGrid;
+    RzSizePanel1->content()->layout()->addWidget(RzPanel7);
+    RzSizePanel1->content()->layout()->addWidget(settingsGrid);
 
+    // A sixth panel, the transfer form, stays hidden and out of the strip's width.
+    RzSizePanelTransfer = new QWidget(Panel1);
+    RzSizePanelTransfer->setObjectName(QStringLiteral("RzSizePanel6"));
+    auto* transferLayout = new QVBoxLayout(RzSizePanelTransfer);
+    transferLayout->addWidget(new QLabel(QStringLiteral("账户内部转账(存款, 取款)"), RzSizePanelTransfer));
+    RzSizePanelTransfer->hide();
+
+    ScrollBox1->setWidget(Panel1);
+    ScrollBox1->viewport()->installEventFilter(this);
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(ScrollBox1, 1);
+    layoutStrip();
+
+    focusScroller = new FocusScroller(ScrollBox1, this);
+    dragScroller = new DragScroller(ScrollBox1, this);
+    dragScroller->setObjectName(QStringLiteral("dragScroller"));
+    for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(DBGridEh1), RzPanel2,
+                             static_cast<QWidget*>(DBGridEh2), RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7,
+                             gridSysCfg})
+        dragScroller->addSurface(surface);
+    dragScroller->addSurface(panelFinaEdit, ScrollBox2);
+    dragScroller->addSurface(gridFinaEditHist, ScrollBox2);
+}
+
+int TForm1::StripWidth() const {
+    int width = 50;
+    for (const SizePanel* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1})
+        width += panel->width();
+    return width;
+}
+
+void TForm1::layoutStrip() {
+    if (!RzSizePanel1)
+        return;
+    const int height = std::max(ScrollBox1->viewport()->height(), 100);
+    int x = 0;
+    for (SizePanel* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1}) {
+        panel->move(x, 0);
+        panel->resize(panel->width(), height);
+        x += panel->width();
+    }
+    Panel1->resize(StripWidth(), height);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (ScrollBox1 && watched == ScrollBox1->viewport() && event->type() == QEvent::Resize)
+        layoutStrip();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::buildToolBar() {
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("RzToolbar1"));
     toolBar->setMovable(false);
+    toolBar->setFloatable(false);
     toolBar->setFixedHeight(29);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar->setFocusPolicy(Qt::NoFocus);
     addToolBar(Qt::BottomToolBarArea, toolBar);
-    const std::pair<const char*, QString> buttons[] = {
-        {"btnFina", QStringLiteral("账户")}, {"btnStat", QStringLiteral("统计")},
-        {"btnFind", QStringLiteral("查询")}, {"btnFinaEdit", QStringLiteral("收支")},
-        {"btnSysCfg", QStringLiteral("参数")}};
-    for (const auto& [name, caption] : buttons) {
+    auto makeButton = [this](const char* name, const QString& caption, bool shown) {
         auto* button = new QToolButton(toolBar);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(caption);
         button->setFixedWidth(42);
         // The toolbar never takes the focus, so the panel's control keeps it.
         button->setFocusPolicy(Qt::NoFocus);
-        toolBar->addWidget(button);
-    }
+        QAction* action = toolBar->addWidget(button);
+        action->setVisible(shown);
+        return button;
+    };
+    btnFina = makeButton("btnFina", QStringLiteral("账户"), true);
+    btnStat = makeButton("btnStat", QStringLiteral("统计"), true);
+    btnFind = makeButton("btnFind", QStringLiteral("查询"), true);
+    btnFinaEdit = makeButton("btnFinaEdit", QStringLiteral("收支"), true);
+    btnSysCfg = makeButton("btnSysCfg", QStringLiteral("参数"), true);
+    // Buttons of forms that never came to be; kept hidden.
+    makeButton("btnTransfer", QStringLiteral("内转"), false);
+    makeButton("btnLoan", QStringLiteral("借贷"), false);
+    makeButton("btnBudget", QStringLiteral("预算"), false);
+    makeButton("btnHelp", QStringLiteral("帮助"), false);
+    connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh1->view()); });
+    connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh2->view()); });
+    connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
+    connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(panelFinaEdit); });
+    connect(btnSysCfg, &QToolButton::clicked, this, [this] {
+        auto* grid = qobject_cast<DataGrid*>(gridSysCfg);
+        focusFromToolbar(grid ? grid->view() : gridSysCfg);
+    });
+
     btnAbout = new QToolButton(toolBar);
     btnAbout->setObjectName(QStringLiteral("btnAbout"));
     btnAbout->setText(QStringLiteral("关于"));
@@ -148,49 +299,15 @@ void TForm1::buildWindow() {
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
-    lbContact = new QLabel(QStringLiteral("联系: %1   反馈感受建议").arg(kMakerEmail), toolBar);
+    lbContact = new QLabel(QStringLiteral("%1   反馈感受建议").arg(kMakerEmail), toolBar);
     lbContact->setObjectName(QStringLiteral("lbContact"));
     lbContact->setStyleSheet(QStringLiteral("color: navy;"));
     toolBar->addWidget(lbContact);
-
-    panelTip = new QLabel(this);
-    panelTip->setObjectName(QStringLiteral("panelTip"));
-    panelTip->setGeometry(200, 232, 241, 81);
-    panelTip->setAlignment(Qt::AlignCenter);
-    panelTip->setWordWrap(true);
-    QFont tipFont(QStringLiteral("宋体"));
-    tipFont.setPixelSize(15);
-    panelTip->setFont(tipFont);
-    panelTip->setStyleSheet(QStringLiteral("background-color: rgb(0,64,128); color: rgb(255,128,0);"));
-    panelTip->hide();
-    timerTip = new QTimer(this);
-    timerTip->setObjectName(QStringLiteral("timerTip"));
-    timerTip->setInterval(1500);
-    connect(timerTip, &QTimer::timeout, this, [this] {
-        timerTip->stop();
-        panelTip->hide();
-    });
-
-    auto* clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, &TForm1::updateClock);
-    clock->start(1000);
-    updateClock();
 }
 
-QWidget* TForm1::makeStripPanel(const char* name, const char* headerName, const QString& title, int width) {
-    auto* panel = new QFrame(Panel1);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFixedWidth(width);
-    panel->resize(width, 500);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* header = new QLabel(title, panel);
-    header->setObjectName(QString::fromLatin1(headerName));
-    header->setFixedHeight(24);
-    layout->addWidget(header);
-    return panel;
+void TForm1::focusFromToolbar(QWidget* control) {
+    if (control && !control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::updateClock() {
@@ -222,6 +339,9 @@ bool TForm1::FormCreate() {
     LoginUser = userName;
     edUserName->setText(LoginUser);
 
+    // 9. The account list.
+    OpenFinaList(*finaListPanel->qrFinaInfo);
+
     // 13. The run's operation batch.
     OperBatchNo = GetOperBatchNo(*qr);
 
@@ -237,7 +357,8 @@ bool TForm1::FormCreate() {
 
 void TForm1::FormShow() {
     // The accounts panel is in view with its grid focused.
-    RzSizePanel4->setFocus(Qt::OtherFocusReason);
+    DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
+    webFlow->Navigate();
 }
 
 void TForm1::FormClose() {
@@ -278,14 +399,7 @@ void TForm1::WMCopyData(int identifier, const QByteArray& data) {
     InfoDialog(QString::fromUtf8(end < 0 ? data : data.left(end)));
 }
 
-void TForm1::ShowTip(const QString& text) {
-    panelTip->setText(text);
-    panelTip->show();
-    panelTip->raise();
-    // A tip during a tip replaces the text; the panel still goes 1.5 s after the first.
-    if (!timerTip->isActive())
-        timerTip->start();
-}
+void TForm1::ShowTip(const QString& text) { panelTip->showTip(text); }
 
 QString TForm1::AboutText() const {
     return windowTitle() + QStringLiteral("\r\n") +

@@ -16,10 +16,17 @@ class QToolButton;
 
 namespace vestamor {
 
+class DataGrid;
 class Dataset;
+class DragScroller;
+class FocusScroller;
+class SizePanel;
+class TFinaListPanel;
+class TipPanel;
+class WebFlowView;
 
-// The main window: it owns the one data connection and the run-wide state, and drives start-up
-// and shutdown in a fixed order.
+// The main window: it owns the one data connection and the run-wide state, drives start-up and
+// shutdown in a fixed order, and shows the five working panels side by side in a strip.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,6 +48,8 @@ public:
     QString AboutText() const;
     void miHelpClick();
     void miAboutClick();
+    // Sum of the five panels' widths plus 50: the strip's width.
+    int StripWidth() const;
 
     // Run-wide state.
     Database conn;
@@ -55,23 +64,48 @@ public:
     QLabel* edUserName = nullptr;
     QLabel* RzClockStatus1 = nullptr;
     QLabel* RzStatusPane1 = nullptr;
-    // The strip of panels.
+    // The strip of panels, in their order from the left.
     QScrollArea* ScrollBox1 = nullptr;
     QWidget* Panel1 = nullptr;
-    QWidget* RzSizePanel4 = nullptr;  // accounts
-    QWidget* RzSizePanel2 = nullptr;  // statistics
-    QWidget* RzSizePanel3 = nullptr;  // search
-    QWidget* RzSizePanel5 = nullptr;  // entry editor
-    QWidget* RzSizePanel1 = nullptr;  // settings lists
+    SizePanel* RzSizePanel4 = nullptr;  // accounts
+    SizePanel* RzSizePanel2 = nullptr;  // statistics
+    SizePanel* RzSizePanel3 = nullptr;  // search
+    SizePanel* RzSizePanel5 = nullptr;  // entry editor
+    SizePanel* RzSizePanel1 = nullptr;  // settings lists
+    QWidget* RzSizePanelTransfer = nullptr;  // never shown
+    // Accounts.
+    TFinaListPanel* finaListPanel = nullptr;
+    DataGrid* DBGridEh1 = nullptr;
+    // Statistics.
+    QWidget* RzPanel2 = nullptr;
+    DataGrid* DBGridEh2 = nullptr;
+    // Search.
+    QWidget* RzPanel3 = nullptr;
+    DataGrid* gridFind = nullptr;
+    // Entry editor and its own scroll area.
     QScrollArea* ScrollBox2 = nullptr;
+    QWidget* panelFinaEdit = nullptr;
+    DataGrid* gridFinaEditHist = nullptr;
+    // Settings lists.
+    QWidget* RzPanel7 = nullptr;
+    QWidget* gridSysCfg = nullptr;
     // Tip panel.
-    QLabel* panelTip = nullptr;
+    TipPanel* panelTip = nullptr;
     QTimer* timerTip = nullptr;
     // Toolbar at the bottom.
     QToolBar* toolBar = nullptr;
+    QToolButton* btnFina = nullptr;
+    QToolButton* btnStat = nullptr;
+    QToolButton* btnFind = nullptr;
+    QToolButton* btnFinaEdit = nullptr;
+    QToolButton* btnSysCfg = nullptr;
     QToolButton* btnAbout = nullptr;
     QMenu* aboutMenu = nullptr;
     QLabel* lbContact = nullptr;
+    // The maker's page, loaded unseen.
+    WebFlowView* webFlow = nullptr;
+    DragScroller* dragScroller = nullptr;
+    FocusScroller* focusScroller = nullptr;
 
     // Start-up steps that ask the user something; tests may replace them.
     std::function<void()> runGuide;
@@ -81,12 +115,19 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();
-    QWidget* makeStripPanel(const char* name, const char* headerName, const QString& title, int width);
+    void buildStatusBar(QWidget* central);
+    void buildStrip(QWidget* central);
+    void buildToolBar();
+    SizePanel* addStripPanel(const char* name, int width);
+    QWidget* makeHeader(QWidget* parent, const char* name, const QString& title);
+    void layoutStrip();
+    void focusFromToolbar(QWidget* control);
     void updateClock();
 
     Options options_;

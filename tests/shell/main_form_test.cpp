@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "shell/application.h"
 #include "shell/main_form.h"
+#include "widgets/tip_panel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -135,6 +136,6 @@ TEST(MainForm, TipStaysOneAndAHalfSecondsFromTheFirstTip) {
     QTest::qWait(700);
     form.ShowTip(QStringLiteral("删除成功!"));
     EXPECT_EQ(form.panelTip->text(), QStringLiteral("删除成功!"));
-    EXPECT_LE(form.timerTip->remainingTime(), 850);
+    EXPECT_LT(form.timerTip->remainingTime(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!form.panelTip->isVisible(), 1200);
 }

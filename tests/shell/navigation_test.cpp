@@ -1,0 +1,127 @@
+#include "gui_helpers.h"
+
+#include "shell/main_form.h"
+#include "shell/web_flow.h"
+#include "widgets/data_grid.h"
+#include "widgets/size_panel.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vestamor;
+using vestamor::testing::ShowActive;
+
+namespace {
+
+struct ShownWindow : ::testing::Test {
+    ShownWindow() : form({folder.path()}) {
+        form.resize(849, 568);
+        EXPECT_TRUE(ShowActive(&form));
+    }
+    int stripPosition() const { return form.ScrollBox1->horizontalScrollBar()->value(); }
+    QRect visibleStrip() const {
+        return QRect(stripPosition(), 0, form.ScrollBox1->viewport()->width(), form.ScrollBox1->viewport()->height());
+    }
+    QRect inStrip(QWidget* w) const { return QRect(w->mapTo(form.Panel1, QPoint(0, 0)), w->size()); }
+    QTemporaryDir folder;
+    TForm1 form;
+};
+
+}  // namespace
+
+TEST_F(ShownWindow, StripIsTheSumOfThePanelsPlusFiftyAndFollowsAResize) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmoor V1.2"));
+    EXPECT_EQ(form.StripWidth(), 249 + 432 + 384 + 486 + 407 + 50);
+    EXPECT_EQ(form.Panel1->width(), 2008);
+    EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->maximum(), 2008 - form.ScrollBox1->viewport()->width());
+    form.RzSizePanel3->setPanelWidth(484);
+    EXPECT_EQ(form.Panel1->width(), 2108);
+    EXPECT_EQ(form.RzSizePanel5->x(), 249 + 432 + 484);
+}
+
+TEST_F(ShownWindow, ToolbarButtonsFocusTheirControlsAndNeverTakeTheFocus) {
+    EXPECT_TRUE(form.DBGridEh1->view()->hasFocus());
+    QTest::mouseClick(form.btnSysCfg, Qt::LeftButton);
+    QWidget* settings = QApplication::focusWidget();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(form.gridSysCfg->isAncestorOf(settings));
+    // The settings grid is fully in view when the window is wide enough for it.
+    const QRect grid = inStrip(settings);
+    EXPECT_TRUE(visibleStrip().contains(grid)) << stripPosition();
+    EXPECT_EQ(visibleStrip().right(), grid.right());
+
+    // Dragged away, the button of the control that has the focus scrolls nothing.
+    form.ScrollBox1->horizontalScrollBar()->setValue(0);
+    QTest::mouseClick(form.btnSysCfg, Qt::LeftButton);
+    EXPECT_EQ(stripPosition(), 0);
+
+    QTest::mouseClick(form.btnFina, Qt::LeftButton);
+    EXPECT_TRUE(form.DBGridEh1->view()->hasFocus());
+    QTest::mouseClick(form.btnFind, Qt::LeftButton);
+    EXPECT_TRUE(form.gridFind->view()->hasFocus());
+    EXPECT_TRUE(visibleStrip().contains(inStrip(form.gridFind->view())));
+    for (QToolButton* b : {form.btnFina, form.btnStat, form.btnFind, form.btnFinaEdit, form.btnSysCfg, form.btnAbout})
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(ShownWindow, DraggingAGridMovesTheStripWithThePointerWithinItsRange) {
+    QWidget* surface = form.DBGridEh2->view()->viewport();
+    const QPoint start(200, 40);
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(surface, start - QPoint(100, 0));
+    EXPECT_EQ(stripPosition(), 100);
+    QTest::mouseMove(surface, start - QPoint(5000, 0));
+    EXPECT_EQ(stripPosition(), form.ScrollBox1->horizontalScrollBar()->maximum());
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, start - QPoint(5000, 0));
+    const int after = stripPosition();
+    QTest::mouseMove(surface, start);
+    EXPECT_EQ(stripPosition(), after);
+}
+
+TEST(WebFlow, PageAddressFollowsTheSiteSetting) {
+    EXPECT_EQ(WebFlowView::PageAddress(QStringLiteral("http://127.0.0.1:8080")).toString(),
+              QStringLiteral("http://127.0.0.1:8080/vestamor/flow.html?ver=1.1"));
+    EXPECT_EQ(WebFlowView::PageAddress(QStringLiteral("https://example.test/base/")).toString(),
+              QStringLiteral("https://example.test/base/vestamor/flow.html?ver=1.1"));
+    EXPECT_TRUE(WebFlowView::PageAddress(QString()).isEmpty());
+    EXPECT_TRUE(WebFlowView::PageAddress(QStringLiteral("file:///etc/passwd")).isEmpty());
+}
+
+TEST(WebFlow, ShowingTheWindowRequestsThePageOnlyWhenASiteIsSet) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
+            request += socket->readAll();
+            if (request.contains("\r\n\r\n")) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                socket->disconnectFromHost();
+            }
+        });
+    });
+    {
+        qunsetenv("VESTAMOR_SITE");
+        QTemporaryDir folder;
+        TForm1 form({folder.path()});
+        ASSERT_TRUE(ShowActive(&form));
+        EXPECT_EQ(form.webFlow->pendingReply(), nullptr);
+    }
+    qputenv("VESTAMOR_SITE", QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toUtf8());
+    QTemporaryDir folder;
+    TForm1 form({folder.path()});
+    QSignalSpy done(form.webFlow, &WebFlowView::finished);
+    ASSERT_TRUE(ShowActive(&form));
+    EXPECT_TRUE(done.wait(5000));
+    qunsetenv("VESTAMOR_SITE");
+    EXPECT_TRUE(request.startsWith("GET /vestamor/flow.html?ver=1.1 HTTP/1.1")) << request.constData();
+}
