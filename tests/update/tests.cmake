@@ -1,5 +1,6 @@
 vestamor_add_test(update_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_reply_test.cpp ${CMAKE_CURRENT_LIST_DIR}/update_store_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/update_request_test.cpp
   LIBS vestamor_update)
 vestamor_add_test(update_ui_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_notice_test.cpp ${CMAKE_CURRENT_LIST_DIR}/update_query_test.cpp
