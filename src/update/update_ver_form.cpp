@@ -53,16 +53,20 @@ TUpdateVerForm::TUpdateVerForm(QWidget* owner)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setGeometry(24, 88, 497, 209);
 
     RzBitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("现在下载"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn1->setFont(PixelFont(24));
     RzBitBtn1->setGeometry(56, 328, 145, 57);
+    RzBitBtn1->setIconSize(QSize(24, 24));
     btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setFont(PixelFont(24));
     btnClose->setGeometry(304, 328, 145, 57);
+    btnClose->setIconSize(QSize(24, 24));
     connect(RzBitBtn1, &QPushButton::clicked, this, &TUpdateVerForm::RzBitBtn1Click);
     connect(btnClose, &QPushButton::clicked, this, &TUpdateVerForm::btnCloseClick);
 
