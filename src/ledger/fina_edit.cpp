@@ -119,6 +119,9 @@ void LoadFinaEdit(Dataset& ds, int id) {
 bool SaveFinaEdit(Dataset& ds, int operBatchNo, const QString& loginUser) {
     if (!ds.isEditing())
         return false;
+    // An entry without a day would stand outside every day's numbering.
+    if (!ds.date(QStringLiteral("BusiDate")).isValid())
+        throw DbError(QStringLiteral("请填写日期"));
     // BusiDate holds a whole day by its kind; LogMan is the saver's name on every save.
     ds.setValue(QStringLiteral("BusiDate"), ds.date(QStringLiteral("BusiDate")));
     ds.setValue(QStringLiteral("LogMan"), loginUser);

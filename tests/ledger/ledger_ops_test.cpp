@@ -306,6 +306,33 @@ TEST_F(LedgerTest, AmendmentUsesStoredPlaceNotTheOneLoaded) {
     ExpectLedgerTrue();
 }
 
+TEST_F(LedgerTest, AmendingAnEntryDeletedMeanwhileFailsAndKeepsTheInput) {
+    const int id = Post(kToday, 1, Yuan("5"), 2);
+    const int other = Post(kToday, 1, Yuan("2"), 2);
+    LoadFinaEdit(edit, id);
+    edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("9")));
+    Dataset second(&ledger.conn);
+    LoadFinaEdit(second, id);
+    DeleteFinaEdit(second);
+    const QStringList before = Tables();
+    EXPECT_THROW(SaveFinaEdit(edit, kBatch, QStringLiteral("小甲")), DbError);
+    EXPECT_EQ(Tables(), before);
+    EXPECT_EQ(edit.state(), DatasetState::Edit);
+    EXPECT_EQ(edit.money(QStringLiteral("OccurAmt")), Yuan("9"));
+    EXPECT_EQ(Entry(other).dayRecNo, 1);
+    ExpectLedgerTrue();
+}
+
+TEST_F(LedgerTest, SaveWithoutDayIsRefused) {
+    NewFinaEdit(edit);
+    edit.setValue(QStringLiteral("FinaID"), 1);
+    edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("1")));
+    edit.setValue(QStringLiteral("BusiDate"), QVariant());
+    EXPECT_THROW(SaveFinaEdit(edit, kBatch, QStringLiteral("小甲")), DbError);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from tFinaDetail")), 0);
+    EXPECT_EQ(edit.state(), DatasetState::Insert);
+}
+
 // Each look-up and update of the ledger must find its rows through an index, so that its cost
 // follows the rows it touches and not the size of the ledger.
 TEST_F(LedgerTest, LedgerStatementsSeekByIndex) {
