@@ -7,6 +7,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
+
+// Readable failure output for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace vestamor::testing {
 

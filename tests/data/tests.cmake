@@ -1,4 +1,6 @@
 vestamor_add_test(data_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_file_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/counters_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/dataset_helpers_test.cpp
   LIBS vestamor_data)
