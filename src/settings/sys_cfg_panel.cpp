@@ -136,6 +136,7 @@ TSysCfgPanel::TSysCfgPanel(Database& conn, QWidget* parent) : QWidget(parent), l
     gridSysCfg->setColumns({GridColumn::text(kItemValue, QStringLiteral("值1"), 150).withStretch(),
                             GridColumn::text(kSecondColumn, QStringLiteral("值2"), 150).withStretch()});
     gridSysCfg->setDataset(&list_.qrSysCfg);
+    gridSysCfg->setFooterVisible(false);
     gridSysCfg->setKeyboardInsert(true);
     gridSysCfg->setKeyboardDelete(true);
     gridSysCfg->setInsertHandler([this] { AppendSysCfg(list_); });
