@@ -1,7 +1,28 @@
+#include "ledger/ledger_cli.h"
 #include "shell/application.h"
 #include "shell/main_form.h"
 
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+
+// "--check" and "--repair" run before any window, without a display.
+bool AsksForLedgerCommand(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--check") == 0 || std::strcmp(argv[i], "--repair") == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (AsksForLedgerCommand(argc, argv)) {
+        QCoreApplication tool(argc, argv);
+        return vestamor::RunLedgerCommand(tool.arguments()).value_or(0);
+    }
     vestamor::VestamorApplication app(argc, argv);
     vestamor::TForm1 form;
     if (!form.FormCreate())

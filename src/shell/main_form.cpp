@@ -10,6 +10,7 @@
 #include "accounts/fina_list_panel.h"
 #include "help/help_forms.h"
 #include "shell/web_flow.h"
+#include "update/update_ver_form.h"
 #include "widgets/data_grid.h"
 #include "widgets/drag_scroller.h"
 #include "widgets/scroll_into_view.h"
@@ -352,6 +353,9 @@ bool TForm1::FormCreate() {
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox2->verticalScrollBar()->setValue(0);
     Panel1->repaint();
+
+    // 16. The update notice waits unseen; its own timer asks the service ten seconds from now.
+    CreateUpdateNotice(this);
     return true;
 }
 
@@ -365,6 +369,7 @@ void TForm1::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    FreeUpdateNotice();
     if (DefaultConnection() == &conn)
         SetDefaultConnection(nullptr);
     conn.close();

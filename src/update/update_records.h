@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/maker.h"
+
 #include <QString>
 
 #include <array>
@@ -7,9 +9,8 @@
 
 namespace vestamor {
 
-// The version this build announces itself as when comparing with the service's reply. It is
-// not the main window's caption version.
-inline constexpr const char* kCurrentVersion = "1.1";
+// The product number the update service knows this program by. The version compared with the
+// reply is kCurrentVersion, not the main window's caption version.
 inline constexpr int kSoftNo = 2002;
 
 struct TAdMsgRec {

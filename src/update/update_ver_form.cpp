@@ -129,11 +129,11 @@ void TUpdateVerForm::ShowUpdateNotice() {
     double version = UpdateParam.ver.trimmed().toDouble(&ok);
     if (!ok)
         version = 0;
-    if (std::abs(version - QString::fromLatin1(kCurrentVersion).toDouble()) < 0.001)
+    if (std::abs(version - kCurrentVersion.toDouble()) < 0.001)
         return;
     if (UpdateShown(UpdateParam.ver, UpdateParam.date))
         return;
-    lbOldVer->setText(QStringLiteral("当前版本: %1").arg(QLatin1String(kCurrentVersion)));
+    lbOldVer->setText(QStringLiteral("当前版本: %1").arg(kCurrentVersion));
     lbNewVer->setText(QStringLiteral("最新版本: %1(%2)").arg(UpdateParam.ver, UpdateParam.disdate));
     lbOldVer->adjustSize();
     lbNewVer->adjustSize();

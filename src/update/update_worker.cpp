@@ -41,7 +41,7 @@ void UpdateWorker::run() {
     manager_ = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(url_)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vestamor/%1").arg(QLatin1String(kCurrentVersion)));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vestamor/%1").arg(kCurrentVersion));
     request.setTransferTimeout(kRequestTimeLimitMs);
     reply_ = manager_->get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
