@@ -210,7 +210,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     model_->attachSelectionModel(view_->selectionModel());
 
     frozen_->setModel(model_);
-    frozen_->setItemDelegate(delegate_);
+    // Each view has its own delegate: a delegate's editor signals go to every view it serves.
+    frozen_->setItemDelegate(new GridDelegate(this));
     frozen_->setSelectionModel(view_->selectionModel());
     frozen_->setFocusPolicy(Qt::NoFocus);
     frozen_->verticalHeader()->hide();

@@ -19,6 +19,7 @@ TipPanel::TipPanel(QWidget* parent) : QLabel(parent) {
 
     timer_.setObjectName(QStringLiteral("timerTip"));
     timer_.setInterval(kShowMilliseconds);
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(false);
     connect(&timer_, &QTimer::timeout, this, [this] {
         timer_.stop();
