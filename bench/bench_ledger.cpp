@@ -156,6 +156,13 @@ void EditNew(Dataset& edit, const QDate& day) {
     edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Money::fromYuan(25)));
 }
 
+const char kReadRow[] = "select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
+                        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo from tFinaDetail where ID=:ID";
+const char kUpdateRow[] = "update tFinaDetail set BusiDate=:BusiDate, OccurAmt=:OccurAmt, FinaID=:FinaID,"
+                          " ItemName='x', MyMemo='', Benifit='', BusiDir=1, FinaBal=FinaBal+1, DutyMan='', LogMan='',"
+                          " LogTime='2024-01-01 00:00:00.000', DayRecNo=DayRecNo, FinaRecNo=FinaRecNo, OperBatchNo=2"
+                          " where ID=:ID";
+
 void RawPost(Raw r, const QDate& day) {
     const QVariant money = QVariant::fromValue(Money::fromYuan(-25));
     r.one("SAVEPOINT p", {});
@@ -174,6 +181,7 @@ void RawPost(Raw r, const QDate& day) {
           {{":OccurAmt", money}, {":FinaID", 3}, {":BusiDate", day}});
     r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", money}, {":FinaID", 3}});
     r.one("RELEASE p", {});
+    r.one(kReadRow, {{":ID", 0}});  // the editor opens on the next new entry
 }
 
 void BM_PostToday(benchmark::State& state) {
@@ -194,13 +202,6 @@ void BM_PostYearBack_Raw(benchmark::State& state) {
     BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
     RolledBack(state, l, [] {}, [&] { RawPost(Raw{l.conn.handle()}, kToday.addYears(-1)); });
 }
-
-const char kReadRow[] = "select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
-                        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo from tFinaDetail where ID=:ID";
-const char kUpdateRow[] = "update tFinaDetail set BusiDate=:BusiDate, OccurAmt=:OccurAmt, FinaID=:FinaID,"
-                          " ItemName='x', MyMemo='', Benifit='', BusiDir=1, FinaBal=FinaBal+1, DutyMan='', LogMan='',"
-                          " LogTime='2024-01-01 00:00:00.000', DayRecNo=DayRecNo, FinaRecNo=FinaRecNo, OperBatchNo=2"
-                          " where ID=:ID";
 
 void BM_AmendAmount(benchmark::State& state) {
     BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
@@ -290,6 +291,7 @@ void BM_Delete_Raw(benchmark::State& state) {
               {{":OccurAmt", s}, {":FinaID", finaId}, {":FinaRecNo", rec}});
         r.one("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID", {{":OccurAmt", s}, {":FinaID", finaId}});
         r.one("RELEASE p", {});
+        r.one(kReadRow, {{":ID", 0}});  // the editor opens on the next new entry
     });
 }
 
@@ -306,28 +308,42 @@ void BM_Move_Raw(benchmark::State& state) {
     BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
     Raw r{l.conn.handle()};
     const QDate day = l.moveDay;
-    const int u = l.yearBackId;
+    // The same two entries the measured move exchanges: the first two of the day.
+    struct Place {
+        long long id, finaId, dayRecNo, recNo;
+    } place[2];
+    {
+        Statement rows(l.conn, QStringLiteral("select ID, FinaID, DayRecNo, FinaRecNo from tFinaDetail where"
+                                              " BusiDate=:BusiDate order by DayRecNo limit 2"));
+        rows.bind(":BusiDate", day);
+        for (Place& p : place) {
+            rows.step();
+            p = {rows.int64(0), rows.int64(1), rows.int64(2), rows.int64(3)};
+        }
+    }
+    const Place& u = place[0];
+    const Place& lo = place[1];
     RolledBack(state, l, [] {}, [&] {
         const QVariant s = QVariant::fromValue(Money::fromYuan(1));
         r.one("SAVEPOINT p", {});
-        r.one(kReadRow, {{":ID", u}});
-        r.one(kReadRow, {{":ID", u + 1}});
+        r.one(kReadRow, {{":ID", lo.id}});
+        r.one(kReadRow, {{":ID", u.id}});
         r.one("update tFinaDetail set FinaBal=FinaBal-:OldAmt, FinaRecNo=FinaRecNo-1 where FinaID=:FinaID and"
               " BusiDate=:BusiDate and DayRecNo>=:DayRecNo1 and DayRecNo<=:DayRecNo2",
-              {{":OldAmt", s}, {":FinaID", 1}, {":BusiDate", day}, {":DayRecNo1", 1}, {":DayRecNo2", 2}});
+              {{":OldAmt", s}, {":FinaID", u.finaId}, {":BusiDate", day}, {":DayRecNo1", u.dayRecNo}, {":DayRecNo2", lo.dayRecNo}});
         r.one("update tFinaDetail set FinaBal=FinaBal+:NewAmt, FinaRecNo=FinaRecNo+1 where FinaID=:FinaID and"
               " BusiDate=:BusiDate and DayRecNo>=:DayRecNo1 and DayRecNo<=:DayRecNo2",
-              {{":NewAmt", s}, {":FinaID", 2}, {":BusiDate", day}, {":DayRecNo1", 1}, {":DayRecNo2", 2}});
-        for (int finaId : {1, 2}) {
-            const long long m = r.one("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail where FinaID=:FinaID and"
-                                      " (BusiDate<:BusiDate or (BusiDate=:nowBusiDate and DayRecNo<:DayRecNo) ) ",
-                                      {{":FinaID", finaId}, {":BusiDate", day}, {":nowBusiDate", day}, {":DayRecNo", 2}});
-            r.one("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo",
-                  {{":FinaID", finaId}, {":FinaRecNo", m}});
-        }
-        for (int id : {u, u + 1})
-            r.one("update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo, DayRecNo=:DayRecNo where ID=:ID",
-                  {{":FinaBal", s}, {":FinaRecNo", 5}, {":DayRecNo", 1}, {":ID", id}});
+              {{":NewAmt", s}, {":FinaID", lo.finaId}, {":BusiDate", day}, {":DayRecNo1", u.dayRecNo}, {":DayRecNo2", lo.dayRecNo}});
+        const char* before = "select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail where FinaID=:FinaID and"
+                             " (BusiDate<:BusiDate or (BusiDate=:nowBusiDate and DayRecNo<:DayRecNo) ) ";
+        const long long rL = r.one(before, {{":FinaID", lo.finaId}, {":BusiDate", day}, {":nowBusiDate", day}, {":DayRecNo", u.dayRecNo}}) + 1;
+        const long long rU = r.one(before, {{":FinaID", u.finaId}, {":BusiDate", day}, {":nowBusiDate", day}, {":DayRecNo", lo.dayRecNo}}) + 1;
+        const char* bal = "select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo";
+        const long long bU = r.one(bal, {{":FinaID", u.finaId}, {":FinaRecNo", rU - 1}});
+        const long long bL = r.one(bal, {{":FinaID", lo.finaId}, {":FinaRecNo", rL - 1}});
+        const char* write = "update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo, DayRecNo=:DayRecNo where ID=:ID";
+        r.one(write, {{":FinaBal", QVariant::fromValue(Money::fromUnits(bU))}, {":FinaRecNo", rU}, {":DayRecNo", lo.dayRecNo}, {":ID", u.id}});
+        r.one(write, {{":FinaBal", QVariant::fromValue(Money::fromUnits(bL))}, {":FinaRecNo", rL}, {":DayRecNo", u.dayRecNo}, {":ID", lo.id}});
         r.one("RELEASE p", {});
     });
 }
