@@ -147,8 +147,9 @@ TEST_P(SysCfgListButtonTest, ButtonOpensItsListAndSetsTitleAndColumns) {
     EXPECT_EQ(Header(0), QString::fromUtf8(c.firstTitle));
     EXPECT_EQ(grid()->isColumnVisible(QStringLiteral("PassText")), c.secondVisible);
     EXPECT_EQ(grid()->view()->isColumnHidden(1), !c.secondVisible);
-    if (c.secondVisible)
+    if (c.secondVisible) {
         EXPECT_EQ(Header(1), QStringLiteral("密码"));
+    }
     EXPECT_EQ(Shown(), FileItems(ledger.conn, QString::fromLatin1(c.kind)));
     EXPECT_EQ(panel.list().kind, KindNamed(c.kind));
 }
