@@ -45,12 +45,23 @@ protected:
     void ExpectMatches(const Model& model, int step) {
         std::map<int, int> accountRecNo;
         std::map<int, Money> accountBal{{1, Money()}, {2, Money()}, {3, Money()}};
+        struct Stored {
+            QDate busiDate;
+            int dayRecNo, finaRecNo;
+            Money finaBal;
+        };
+        std::map<int, Stored> rows;
+        Statement all(ledger.conn, QStringLiteral("select ID, BusiDate, DayRecNo, FinaRecNo, FinaBal from tFinaDetail"));
+        while (all.step())
+            rows[static_cast<int>(all.int64(0))] = {QDate::fromString(all.text(1), Qt::ISODate), static_cast<int>(all.int64(2)),
+                                                    static_cast<int>(all.int64(3)), Money::fromUnits(all.int64(4))};
         int count = 0;
         for (const auto& [day, order] : model.days) {
             for (size_t i = 0; i < order.size(); ++i) {
                 const Model::Item& item = model.items.at(order[i]);
                 accountBal[item.finaId] += uFinaIntf::SignedAmount(item.amount, item.busiDir);
-                const auto stored = Entry(order[i]);
+                ASSERT_TRUE(rows.count(order[i])) << "step " << step << " entry " << order[i];
+                const Stored& stored = rows[order[i]];
                 ASSERT_EQ(stored.busiDate, Day(day)) << "step " << step << " entry " << order[i];
                 ASSERT_EQ(stored.dayRecNo, static_cast<int>(i) + 1) << "step " << step << " entry " << order[i];
                 ASSERT_EQ(stored.finaRecNo, ++accountRecNo[item.finaId]) << "step " << step << " entry " << order[i];
@@ -58,7 +69,7 @@ protected:
                 ++count;
             }
         }
-        ASSERT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from tFinaDetail")), count) << "step " << step;
+        ASSERT_EQ(static_cast<int>(rows.size()), count) << "step " << step;
         for (const auto& [finaId, bal] : accountBal)
             ASSERT_EQ(AccountBal(finaId), bal) << "step " << step << " account " << finaId;
         const LedgerCheck check = CheckLedger(ledger.conn);
