@@ -1,0 +1,73 @@
+#pragma once
+
+#include "reports/fina_find.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QToolButton;
+
+namespace vestamor {
+
+class Database;
+class DataGrid;
+class Dataset;
+class PickList;
+class RadioGroup;
+
+// The third panel of the strip, "收支查询:": ledger entries by direction, days, account,
+// category, beneficiary and memo text. A found entry opens in the entry editor, and the list's
+// pop-up menu moves an entry within its day.
+class TFinaFindPanel : public QWidget {
+    Q_OBJECT
+public:
+    TFinaFindPanel(Database& conn, QWidget* parent = nullptr);
+
+    Dataset* qrFinaFind = nullptr;
+    Dataset* qr = nullptr;  // work query for refilling the category list
+    QWidget* RzPanel3 = nullptr;  // header
+    QLabel* lbTitle = nullptr;
+    RadioGroup* rgBusiDirFind = nullptr;
+    QDateEdit* dt11find = nullptr;
+    QDateEdit* dt12find = nullptr;
+    PickList* cbFinaNameFind = nullptr;
+    PickList* cbItemNameFind = nullptr;
+    PickList* cbBenifitFind = nullptr;
+    QLineEdit* edMemoFind = nullptr;
+    QToolButton* RzBitBtn3 = nullptr;  // "查询"
+    DataGrid* gridFind = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;  // "上移"
+    QAction* N2 = nullptr;  // "下移"
+
+    // Hooks of the main window.
+    std::function<void(const QString&)> setStatusText;  // the top status pane
+    std::function<void(int entryId)> openEntryInEditor;  // loads the entry for amending
+    std::function<void()> cancelDrag;                    // a "..." click ends a strip drag
+
+    // The filters as the controls hold them.
+    FindFilter filterFromControls() const;
+    // Runs a search into the results grid and shows the amount columns of its direction; the
+    // filter controls are left as they are (a drill-down shows its results here too).
+    void showFind(const FindFilter& filter);
+    // Re-reads the results standing on the same row, when a search has run.
+    void ReopenFindKeepPlace();
+
+    void RzBitBtn3Click();
+    void rgBusiDirFindClick(int index);
+    void gridFindEllipsisClick(int row);
+    void N1Click();
+    void N2Click();
+
+private:
+    void moveEntry(const QString& direction);
+};
+
+}  // namespace vestamor

@@ -1,0 +1,373 @@
+#include "reports/fina_stat_panel.h"
+
+#include "data/dataset.h"
+#include "reports/fina_find.h"
+#include "reports/fina_find_panel.h"
+#include "widgets/data_grid.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace vestamor {
+
+namespace {
+
+constexpr int kDetailHeight = 220;
+constexpr int kDetailStripHeight = 33;
+
+QComboBox* MakeChoiceList(const char* name, QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setEditable(false);
+    list->setMinimumContentsLength(4);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return list;
+}
+
+QDateEdit* MakeDateEdit(const char* name, QWidget* parent) {
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+// The number a choice list shows, or 0 when nothing is selected.
+int Chosen(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : list->currentText().toInt(); }
+
+QString DayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QList<GridColumn> AmountColumns(bool countSum) {
+    GridColumn count = GridColumn::integer(QStringLiteral("RecNum"), QStringLiteral("笔数"), 50);
+    if (countSum)
+        count.withSum();
+    return {
+        GridColumn::money(QStringLiteral("OutAmt"), QStringLiteral("支出"), 70).withColor(kExpenseColor).withSum(),
+        GridColumn::money(QStringLiteral("InAmt"), QStringLiteral("收入"), 70).withColor(kIncomeColor).withSum(),
+        GridColumn::money(QStringLiteral("DiffAmt"), QStringLiteral("差额"), 70).withSum(),
+        count,
+    };
+}
+
+}  // namespace
+
+TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("panelFinaStat"));
+    qrFinaStat = new Dataset(&conn, this);
+    qrFinaStat->setObjectName(QStringLiteral("qrFinaStat"));
+    PrepareFinaStat(*qrFinaStat);
+    qrFinaStatDetail = new Dataset(&conn, this);
+    qrFinaStatDetail->setObjectName(QStringLiteral("qrFinaStatDetail"));
+    PrepareFinaStat(*qrFinaStatDetail);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    RzPanel2 = new QWidget(this);
+    RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
+    auto* header = new QVBoxLayout(RzPanel2);
+    header->setContentsMargins(6, 2, 4, 4);
+    header->setSpacing(2);
+    lbTitle = new QLabel(QStringLiteral("收支统计:"), RzPanel2);
+    lbTitle->setObjectName(QStringLiteral("lbStatTitle"));
+    QFont titleFont = lbTitle->font();
+    titleFont.setBold(true);
+    lbTitle->setFont(titleFont);
+    header->addWidget(lbTitle);
+
+    auto* kinds = new QButtonGroup(this);
+    auto kindRow = [this, header, kinds](const char* name, const QString& text) {
+        auto* row = new QWidget(RzPanel2);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        auto* button = new QRadioButton(text, row);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumWidth(80);
+        kinds->addButton(button);
+        layout->addWidget(button);
+        header->addWidget(row);
+        return std::make_pair(row, layout);
+    };
+    auto toLabel = [](const char* name, QWidget* parent) {
+        auto* label = new QLabel(QStringLiteral("到"), parent);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+
+    auto [dayRow, dayLayout] = kindRow("RadioButton1", QStringLiteral("日统计"));
+    RadioButton1 = qobject_cast<QRadioButton*>(dayLayout->itemAt(0)->widget());
+    dt11 = MakeDateEdit("dt11", dayRow);
+    lbTo1 = toLabel("lbTo1", dayRow);
+    dt12 = MakeDateEdit("dt12", dayRow);
+    dayLayout->addWidget(dt11);
+    dayLayout->addWidget(lbTo1);
+    dayLayout->addWidget(dt12);
+    dayLayout->addStretch(1);
+
+    auto [monthRow, monthLayout] = kindRow("RadioButton2", QStringLiteral("月统计"));
+    RadioButton2 = qobject_cast<QRadioButton*>(monthLayout->itemAt(0)->widget());
+    dt21 = MakeChoiceList("dt21", monthRow);
+    dt22 = MakeChoiceList("dt22", monthRow);
+    lbTo2 = toLabel("lbTo2", monthRow);
+    dt23 = MakeChoiceList("dt23", monthRow);
+    dt24 = MakeChoiceList("dt24", monthRow);
+    for (QWidget* w : {static_cast<QWidget*>(dt21), static_cast<QWidget*>(dt22), static_cast<QWidget*>(lbTo2),
+                       static_cast<QWidget*>(dt23), static_cast<QWidget*>(dt24)})
+        monthLayout->addWidget(w);
+    monthLayout->addStretch(1);
+
+    auto [yearRow, yearLayout] = kindRow("RadioButton3", QStringLiteral("年度统计"));
+    RadioButton3 = qobject_cast<QRadioButton*>(yearLayout->itemAt(0)->widget());
+    dt31 = MakeChoiceList("dt31", yearRow);
+    lbTo3 = toLabel("lbTo3", yearRow);
+    dt32 = MakeChoiceList("dt32", yearRow);
+    yearLayout->addWidget(dt31);
+    yearLayout->addWidget(lbTo3);
+    yearLayout->addWidget(dt32);
+    yearLayout->addStretch(1);
+    column->addWidget(RzPanel2);
+
+    RadioButton1->setChecked(true);
+    showKindSelectors(StatKind::Day);
+
+    DBGridEh2 = new DataGrid(this);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setDataset(qrFinaStat);
+    QList<GridColumn> statColumns = {
+        GridColumn::ellipsis(50),
+        GridColumn::text(QStringLiteral("BusiDate"), QStringLiteral("日期"), 80),
+    };
+    statColumns += AmountColumns(true);
+    DBGridEh2->setColumns(statColumns);
+    DBGridEh2->setReadOnly(true);
+    DBGridEh2->setFirstColumnFixed(true);
+    DBGridEh2->setFooterVisible(true);
+
+    // The detail area: the breakdown kinds above the breakdown grid.
+    StatDetailArea = new QWidget;
+    StatDetailArea->setObjectName(QStringLiteral("StatDetailArea"));
+    auto* area = new QVBoxLayout(StatDetailArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    auto* strip = new QWidget(StatDetailArea);
+    strip->setFixedHeight(kDetailStripHeight);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(6, 0, 6, 0);
+    auto* detailKinds = new QButtonGroup(StatDetailArea);
+    auto detailButton = [strip, stripLayout, detailKinds](const char* name, const QString& text) {
+        auto* button = new QRadioButton(text, strip);
+        button->setObjectName(QString::fromLatin1(name));
+        detailKinds->addButton(button);
+        stripLayout->addWidget(button);
+        return button;
+    };
+    rdStatFina = detailButton("rdStatFina", QStringLiteral("账户收支"));
+    rdStatBenifit = detailButton("rdStatBenifit", QStringLiteral("受益人收支"));
+    rdStatItem = detailButton("rdStatItem", QStringLiteral("科目收支"));
+    stripLayout->addStretch(1);
+    rdStatFina->setChecked(true);
+    area->addWidget(strip);
+    gridStatDetail = new DataGrid(StatDetailArea);
+    gridStatDetail->setObjectName(QStringLiteral("gridStatDetail"));
+    gridStatDetail->setDataset(qrFinaStatDetail);
+    QList<GridColumn> detailColumns = {
+        GridColumn::ellipsis(34),
+        GridColumn::text(StatKeyField(StatType::Fina), StatKeyTitle(StatType::Fina), 90),
+    };
+    detailColumns += AmountColumns(false);
+    gridStatDetail->setColumns(detailColumns);
+    gridStatDetail->setReadOnly(true);
+    gridStatDetail->setFirstColumnFixed(true);
+    gridStatDetail->setFooterVisible(true);
+    area->addWidget(gridStatDetail, 1);
+    DBGridEh2->setDetailWidget(StatDetailArea, kDetailHeight);
+    column->addWidget(DBGridEh2, 1);
+
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3}) {
+        const StatKind kind = button == RadioButton1   ? StatKind::Day
+                              : button == RadioButton2 ? StatKind::Month
+                                                       : StatKind::Year;
+        // A click on the kind already chosen toggles nothing and so runs nothing.
+        connect(button, &QRadioButton::toggled, this, [this, kind](bool on) {
+            if (on)
+                ShowStatKind(kind);
+        });
+    }
+    for (QDateEdit* edit : {dt11, dt12})
+        connect(edit, &QDateEdit::dateChanged, this, [this] { RefreshStat(StatKind::Day); });
+    for (QComboBox* list : {dt21, dt22, dt23, dt24})
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Month); });
+    for (QComboBox* list : {dt31, dt32})
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Year); });
+    for (QRadioButton* button : {rdStatFina, rdStatBenifit, rdStatItem})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                RefreshStatDetail();
+        });
+    connect(DBGridEh2, &DataGrid::rowExpanded, this, [this](int row) {
+        qrFinaStat->setRecNo(row + 1);
+        RefreshStatDetail();
+    });
+    connect(DBGridEh2, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
+    connect(DBGridEh2, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
+    connect(gridStatDetail, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
+    connect(gridStatDetail, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
+}
+
+StatKind TFinaStatPanel::statKind() const {
+    if (RadioButton3->isChecked())
+        return StatKind::Year;
+    if (RadioButton2->isChecked())
+        return StatKind::Month;
+    return StatKind::Day;
+}
+
+void TFinaStatPanel::showKindSelectors(StatKind kind) {
+    for (QWidget* w : {static_cast<QWidget*>(dt11), static_cast<QWidget*>(lbTo1), static_cast<QWidget*>(dt12)})
+        w->setVisible(kind == StatKind::Day);
+    for (QWidget* w : {static_cast<QWidget*>(dt21), static_cast<QWidget*>(dt22), static_cast<QWidget*>(lbTo2),
+                       static_cast<QWidget*>(dt23), static_cast<QWidget*>(dt24)})
+        w->setVisible(kind == StatKind::Month);
+    for (QWidget* w : {static_cast<QWidget*>(dt31), static_cast<QWidget*>(lbTo3), static_cast<QWidget*>(dt32)})
+        w->setVisible(kind == StatKind::Year);
+}
+
+void TFinaStatPanel::ShowStatKind(StatKind kind) {
+    showKindSelectors(kind);
+    RefreshStat(kind);
+}
+
+void TFinaStatPanel::RefreshStat(StatKind kind) {
+    if (!ready_)
+        return;
+    StatRange range;
+    switch (kind) {
+    case StatKind::Day:
+        range = {dt11->date(), dt12->date()};
+        break;
+    case StatKind::Month:
+        if (Chosen(dt21) && Chosen(dt22) && Chosen(dt23) && Chosen(dt24))
+            range = MonthStatRange(Chosen(dt21), Chosen(dt22), Chosen(dt23), Chosen(dt24));
+        break;
+    case StatKind::Year:
+        if (Chosen(dt31) && Chosen(dt32))
+            range = YearStatRange(Chosen(dt31), Chosen(dt32));
+        break;
+    }
+    if (!range.from.isValid() || !range.to.isValid()) {
+        // A selector without a choice has no period to count.
+        qrFinaStat->close();
+        return;
+    }
+    OpenStat(*qrFinaStat, kind, 0, DayText(range.from), DayText(range.to));
+}
+
+StatType TFinaStatPanel::statDetailType() const {
+    if (rdStatItem->isChecked())
+        return StatType::Item;
+    if (rdStatBenifit->isChecked())
+        return StatType::Benifit;
+    return StatType::Fina;
+}
+
+StatPeriod TFinaStatPanel::currentStatPeriod() const {
+    if (!qrFinaStat->isOpen() || qrFinaStat->isEmpty())
+        return {};
+    // The row says which statement made it, so its label is read as that kind even if the
+    // radio buttons were switched by code since.
+    const int nType = qrFinaStat->integer(QStringLiteral("nType"));
+    const StatKind kind = nType >= 1 && nType <= 3 ? static_cast<StatKind>(nType) : statKind();
+    return StatRowPeriod(kind, qrFinaStat->text(QStringLiteral("BusiDate")));
+}
+
+void TFinaStatPanel::RefreshStatDetail() {
+    if (!qrFinaStat->isOpen() || qrFinaStat->isEmpty())
+        return;
+    const StatType statType = statDetailType();
+    const StatPeriod period = currentStatPeriod();
+    if (!period.isValid())
+        return;
+    const int keyColumn = 1;
+    GridColumn key = gridStatDetail->columns().value(keyColumn);
+    key.field = StatKeyField(statType);
+    key.title = StatKeyTitle(statType);
+    gridStatDetail->setColumn(keyColumn, key);
+    OpenStatDetail(*qrFinaStatDetail, statType, period.begin, period.end);
+}
+
+void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
+    if (!findPanel_ || !qrFinaStat->isOpen() || qrFinaStat->isEmpty())
+        return;
+    const QString label = qrFinaStat->text(QStringLiteral("BusiDate"));
+    const StatPeriod period = currentStatPeriod();
+    if (!period.isValid())
+        return;
+    FindFilter filter;
+    filter.dirIndex = dirIndex;
+    filter.from = DayText(period.begin.date());
+    filter.to = DayText(period.end.date());
+    QString finaName;
+    const bool fromDetail = statType != StatType::None && qrFinaStatDetail->isOpen() && !qrFinaStatDetail->isEmpty();
+    if (fromDetail && statType == StatType::Fina) {
+        filter.finaValue = QString::number(qrFinaStatDetail->integer(QStringLiteral("FinaID")));
+        finaName = qrFinaStatDetail->text(QStringLiteral("FinaName"));
+    } else if (fromDetail && statType == StatType::Benifit) {
+        filter.benifit = qrFinaStatDetail->text(QStringLiteral("Benifit"));
+    } else if (fromDetail && statType == StatType::Item) {
+        filter.itemName = qrFinaStatDetail->text(QStringLiteral("ItemName"));
+    }
+    findPanel_->showFind(filter);
+    if (setStatusText)
+        setStatusText(FindFromStatTitle(label, filter, finaName));
+    findPanel_->gridFind->view()->setFocus(Qt::OtherFocusReason);
+}
+
+void TFinaStatPanel::statCellClicked(int row, const QString& field) {
+    const int dirIndex = field == QLatin1String("OutAmt") ? FindOut : field == QLatin1String("InAmt") ? FindIn : -1;
+    if (dirIndex < 0 || row < 0 || row >= qrFinaStat->recordCount())
+        return;
+    qrFinaStat->setRecNo(row + 1);
+    FindFromStat(dirIndex, StatType::None);
+}
+
+void TFinaStatPanel::statEllipsisClicked(int row) {
+    if (cancelDrag)
+        cancelDrag();
+    if (row < 0 || row >= qrFinaStat->recordCount())
+        return;
+    qrFinaStat->setRecNo(row + 1);
+    FindFromStat(FindAll, StatType::None);
+}
+
+void TFinaStatPanel::detailCellClicked(int row, const QString& field) {
+    const int dirIndex = field == QLatin1String("OutAmt") ? FindOut : field == QLatin1String("InAmt") ? FindIn : -1;
+    if (dirIndex < 0 || row < 0 || row >= qrFinaStatDetail->recordCount())
+        return;
+    qrFinaStatDetail->setRecNo(row + 1);
+    // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
+    if (DBGridEh2->expandedRow() >= 0)
+        qrFinaStat->setRecNo(DBGridEh2->expandedRow() + 1);
+    FindFromStat(dirIndex, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
+}
+
+void TFinaStatPanel::detailEllipsisClicked(int row) {
+    if (cancelDrag)
+        cancelDrag();
+    if (row < 0 || row >= qrFinaStatDetail->recordCount())
+        return;
+    qrFinaStatDetail->setRecNo(row + 1);
+    // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
+    if (DBGridEh2->expandedRow() >= 0)
+        qrFinaStat->setRecNo(DBGridEh2->expandedRow() + 1);
+    FindFromStat(FindAll, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
+}
+
+}  // namespace vestamor

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "reports/fina_stat.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QRadioButton;
+
+namespace vestamor {
+
+class Database;
+class DataGrid;
+class Dataset;
+class TFinaFindPanel;
+
+// The second panel of the strip, "收支统计:": entries, expense, income and difference per day,
+// month or year. A row expands into its breakdown by account, beneficiary or category, and every
+// amount opens its entries in the search panel.
+class TFinaStatPanel : public QWidget {
+    Q_OBJECT
+public:
+    TFinaStatPanel(Database& conn, QWidget* parent = nullptr);
+
+    Dataset* qrFinaStat = nullptr;
+    Dataset* qrFinaStatDetail = nullptr;
+    QWidget* RzPanel2 = nullptr;  // header
+    QLabel* lbTitle = nullptr;
+    QRadioButton* RadioButton1 = nullptr;  // "日统计"
+    QRadioButton* RadioButton2 = nullptr;  // "月统计"
+    QRadioButton* RadioButton3 = nullptr;  // "年度统计"
+    QDateEdit* dt11 = nullptr;
+    QDateEdit* dt12 = nullptr;
+    QComboBox* dt21 = nullptr;  // start year
+    QComboBox* dt22 = nullptr;  // start month
+    QComboBox* dt23 = nullptr;  // end year
+    QComboBox* dt24 = nullptr;  // end month
+    QComboBox* dt31 = nullptr;  // start year
+    QComboBox* dt32 = nullptr;  // end year
+    QLabel* lbTo1 = nullptr;
+    QLabel* lbTo2 = nullptr;
+    QLabel* lbTo3 = nullptr;
+    DataGrid* DBGridEh2 = nullptr;
+    QWidget* StatDetailArea = nullptr;  // the detail area of an expanded row
+    QRadioButton* rdStatFina = nullptr;
+    QRadioButton* rdStatBenifit = nullptr;
+    QRadioButton* rdStatItem = nullptr;
+    DataGrid* gridStatDetail = nullptr;
+
+    // Hooks of the main window.
+    std::function<void(const QString&)> setStatusText;  // the top status pane
+    std::function<void()> cancelDrag;                    // a "..." click ends a strip drag
+
+    // Where drill-downs show their entries; the search list gets the focus.
+    void setFindPanel(TFinaFindPanel* panel) { findPanel_ = panel; }
+    TFinaFindPanel* findPanel() const { return findPanel_; }
+
+    // Start-up sets it once the selectors and pick lists have their first values; until then
+    // RefreshStat does nothing.
+    void setReady(bool ready) { ready_ = ready; }
+    bool isReady() const { return ready_; }
+
+    // The selected statistics kind.
+    StatKind statKind() const;
+    void RefreshStat(StatKind kind);
+    void RefreshStat(int nType) { RefreshStat(static_cast<StatKind>(nType)); }
+    void ShowStatKind(StatKind kind);
+
+    // The breakdown kind the radio buttons choose.
+    StatType statDetailType() const;
+    // The period of the current statistics row; invalid when there is none.
+    StatPeriod currentStatPeriod() const;
+    void RefreshStatDetail();
+    // Opens the entries of the current statistics row (and, for a breakdown kind, of the
+    // current breakdown row) in the search panel; dirIndex 0 expense, 1 income, 2 both.
+    void FindFromStat(int dirIndex, StatType statType);
+
+private:
+    void statCellClicked(int row, const QString& field);
+    void statEllipsisClicked(int row);
+    void detailCellClicked(int row, const QString& field);
+    void detailEllipsisClicked(int row);
+    void showKindSelectors(StatKind kind);
+
+    QPointer<TFinaFindPanel> findPanel_;
+    bool ready_ = false;
+};
+
+}  // namespace vestamor

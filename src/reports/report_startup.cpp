@@ -1,0 +1,52 @@
+#include "reports/report_startup.h"
+
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+#include <algorithm>
+
+namespace vestamor {
+
+namespace {
+
+constexpr int kFirstYear = 2000;
+
+void SelectText(QComboBox* list, const QString& text) { list->setCurrentIndex(list->findText(text)); }
+
+}  // namespace
+
+int LastSelectableYear(const QDate& today) { return std::max(2020, today.year()); }
+
+void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today) {
+    stat.dt11->setDate(today.addDays(-7));
+    stat.dt12->setDate(today);
+    find.dt11find->setDate(today.addDays(-7));
+    find.dt12find->setDate(today);
+
+    const int lastYear = LastSelectableYear(today);
+    for (QComboBox* years : {stat.dt21, stat.dt23, stat.dt31, stat.dt32}) {
+        years->clear();
+        for (int year = kFirstYear; year <= lastYear; ++year)
+            years->addItem(QString::number(year));
+    }
+    for (QComboBox* months : {stat.dt22, stat.dt24}) {
+        months->clear();
+        for (int month = 1; month <= 12; ++month)
+            months->addItem(QString::number(month));
+    }
+    const QString year = QString::number(today.year());
+    for (QComboBox* years : {stat.dt21, stat.dt23, stat.dt31, stat.dt32})
+        SelectText(years, year);
+    SelectText(stat.dt22, QStringLiteral("1"));
+    SelectText(stat.dt24, QString::number(today.month()));
+}
+
+void ShowStartupStat(TFinaStatPanel& stat) {
+    stat.setReady(true);
+    stat.RefreshStat(StatKind::Day);
+}
+
+}  // namespace vestamor
