@@ -1,0 +1,588 @@
+#include "ledger/fina_edit_panel.h"
+
+#include "box_recorder.h"
+#include "data/dataset.h"
+#include "gui_helpers.h"
+#include "settings/pick_lists.h"
+#include "temp_ledger.h"
+#include "widgets/data_grid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace vestamor {
+namespace {
+
+using testing::BoxRecorder;
+using testing::ScalarInt;
+using testing::TempLedger;
+
+constexpr int kBatch = 7;
+const QString kUser = QStringLiteral("管理员");
+
+const QStringList kPayItems = {QStringLiteral("食品用餐"), QStringLiteral("服装鞋袜"), QStringLiteral("生活用品")};
+const QStringList kIncomeItems = {QStringLiteral("工资"), QStringLiteral("奖金"), QStringLiteral("补助")};
+
+// One stored entry as the file holds it.
+struct StoredEntry {
+    QString busiDate;
+    long long occurAmt = 0;  // units of 0.0001
+    int finaId = 0;
+    int busiDir = 0;
+    QString itemName;
+    QString benifit;
+    QString dutyMan;
+    QString logMan;
+    int operBatchNo = 0;
+    long long finaBal = 0;
+};
+
+// The panel in a small window of its own, beside a field outside it, with the main window's
+// hooks recorded.
+class FinaEditPanelTest : public ::testing::Test {
+protected:
+    FinaEditPanelTest() {
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        panel = new TFinaEditPanel(ledger.conn, &host);
+        outside = new QLineEdit(&host);
+        outside->setObjectName(QStringLiteral("outside"));
+        column->addWidget(panel);
+        column->addWidget(outside);
+        panel->showTip = [this](const QString& text) { tips << text; };
+        panel->setStatusText = [this](const QString& text) { statusTexts << text; };
+        panel->afterSave = [this](bool amended) { saves << amended; };
+        panel->afterDelete = [this] { ++deletes; };
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ledger.opened);
+        AddAccount(2, QStringLiteral("银行卡"), 1);
+        // Start-up: a new entry, the run's batch and its (empty) recent list, then Ready.
+        panel->StartNewEntry();
+        panel->setRunState(kBatch, kUser);
+        panel->OpenRecentList();
+        panel->setReady(true);
+        ASSERT_TRUE(testing::ShowActive(&host));
+        statusTexts.clear();
+    }
+
+    void AddAccount(int finaId, const QString& name, int prop) {
+        Statement stmt(ledger.conn, QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel)"
+                                                   " values (:FinaID, :FinaName, 0, :FinaProp, 0)"));
+        stmt.bind(":FinaID", finaId).bind(":FinaName", name).bind(":FinaProp", prop);
+        stmt.run();
+    }
+
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A radio button reacts to its circle and caption, not to the blank beside them.
+    void Click(QRadioButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+
+    void TypeAmount(const QString& text) {
+        QLineEdit* edit = panel->RzDBNumericEdit2;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    // Chooses an item with the keyboard, as a user does without opening the list.
+    void Choose(PickList* list, const QString& text) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentText(), text);
+    }
+
+    void ClearHandler() {
+        QLineEdit* edit = panel->cbDutyMan->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+
+    // Records a new entry through the controls and saves it; returns its ID.
+    int SaveNew(const QString& amount, const QString& account = QStringLiteral("共同账户"), bool income = false,
+                const QString& item = QString()) {
+        if (income)
+            Click(panel->rbIncome);
+        else
+            Click(panel->rbPay);
+        TypeAmount(amount);
+        Choose(panel->cbFinaName, account);
+        if (!item.isEmpty())
+            Choose(panel->cbItemName, item);
+        Click(panel->RzBitBtn7);
+        return static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select coalesce(max(ID), 0) from tFinaDetail")));
+    }
+
+    StoredEntry Stored(int id) {
+        Statement q(ledger.conn, QStringLiteral(
+            "select BusiDate, OccurAmt, FinaID, BusiDir, ItemName, Benifit, DutyMan, LogMan, OperBatchNo, FinaBal"
+            " from tFinaDetail where ID=:ID"));
+        q.bind(":ID", id);
+        StoredEntry e;
+        if (!q.step())
+            return e;
+        e.busiDate = q.text(0);
+        e.occurAmt = q.int64(1);
+        e.finaId = static_cast<int>(q.int64(2));
+        e.busiDir = static_cast<int>(q.int64(3));
+        e.itemName = q.text(4);
+        e.benifit = q.text(5);
+        e.dutyMan = q.text(6);
+        e.logMan = q.text(7);
+        e.operBatchNo = static_cast<int>(q.int64(8));
+        e.finaBal = q.int64(9);
+        return e;
+    }
+
+    long long EntryCount() { return ScalarInt(ledger.conn, QStringLiteral("select count(*) from tFinaDetail")); }
+
+    // The account's balance as the account list reads it.
+    Money AccountBalance(int finaId) {
+        Dataset accounts(&ledger.conn);
+        accounts.setSql(QStringLiteral("select * from dFinaInfo where FinaID=:FinaID"));
+        accounts.setParam(QStringLiteral("FinaID"), finaId);
+        accounts.open();
+        return accounts.money(QStringLiteral("FinaBal"));
+    }
+
+    QList<int> RecentIds() {
+        QList<int> ids;
+        Dataset* hist = panel->qrFinaEditHist;
+        for (int row = 0; row < hist->recordCount(); ++row)
+            ids << hist->valueAt(row, hist->fieldIndex(QStringLiteral("ID"))).toInt();
+        return ids;
+    }
+
+    QString HistCell(int row, const QString& field) {
+        DataGrid* grid = panel->gridFinaEditHist;
+        return grid->model()->data(grid->model()->index(row, grid->columnIndex(field))).toString();
+    }
+
+    Dataset& edit() { return *panel->qrFinaEdit; }
+    QString Field(const QString& name) { return edit().text(name); }
+
+    TempLedger ledger;
+    BoxRecorder boxes;
+    QWidget host;
+    TFinaEditPanel* panel = nullptr;
+    QLineEdit* outside = nullptr;
+    QStringList tips;
+    QStringList statusTexts;
+    QList<bool> saves;
+    int deletes = 0;
+};
+
+TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
+    EXPECT_EQ(panel->size(), QSize(369, 600));
+    EXPECT_EQ(panel->panelFinaEdit->geometry(), QRect(0, 0, 369, 417));
+    EXPECT_EQ(panel->gridFinaEditHist->geometry(), QRect(0, 417, 369, 183));
+    for (QWidget* w : panel->panelFinaEdit->findChildren<QWidget*>())
+        if (w->isVisibleTo(panel->panelFinaEdit) && w->parentWidget() == panel->panelFinaEdit)
+            EXPECT_LE(w->geometry().bottom(), 416) << w->objectName().toStdString();
+
+    EXPECT_EQ(panel->btnFinaAdd->text(), QStringLiteral("增加"));
+    EXPECT_EQ(panel->btnFinaDel->text(), QStringLiteral("删除"));
+    EXPECT_EQ(panel->RzBitBtn7->text(), QStringLiteral("保存"));
+    EXPECT_EQ(panel->RzBitBtn8->text(), QStringLiteral("取消"));
+    EXPECT_EQ(panel->Label11->text(), QStringLiteral("最近记录列表"));
+    EXPECT_EQ(panel->rbPay->text(), QStringLiteral("支出"));
+    EXPECT_EQ(panel->rbIncome->text(), QStringLiteral("收入"));
+    EXPECT_TRUE(panel->Shape1->isAncestorOf(panel->lbFinaEditOper));
+    EXPECT_EQ(panel->lbFinaEditOper->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_TRUE(panel->RzDBDateTimeEdit2->calendarPopup());
+    EXPECT_EQ(panel->RzDBDateTimeEdit2->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(panel->cbDutyMan->acceptsTypedText());
+    EXPECT_FALSE(panel->cbFinaName->acceptsTypedText());
+    for (QPushButton* day : {panel->RzBitBtn6, panel->RzBitBtn9}) {
+        EXPECT_TRUE(day->text().isEmpty());
+        EXPECT_FALSE(day->icon().isNull());
+    }
+    EXPECT_LT(panel->RzBitBtn6->x(), panel->RzBitBtn9->x());
+    EXPECT_GT(panel->RzBitBtn6->y(), panel->RzDBDateTimeEdit2->y());
+
+    QStringList titles;
+    DataGrid* grid = panel->gridFinaEditHist;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, QStringList({"日期", "支出", "收入", "收支", "科目", "账户", "余额", "受益人", "备注"}));
+    EXPECT_TRUE(grid->isReadOnly());
+    EXPECT_TRUE(grid->footerVisible());
+}
+
+TEST_F(FinaEditPanelTest, StartsOnNewExpenseWithFirstItemsOfEveryList) {
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("新增"));
+    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("支 出"));
+    EXPECT_TRUE(panel->rbPay->isChecked());
+    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 1);  // 共同账户 (type 0) before 银行卡 (type 1)
+    EXPECT_EQ(panel->cbFinaName->itemTexts(), QStringList({"共同账户", "银行卡"}));
+    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
+    EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("家庭共同"));
+    EXPECT_EQ(Field(QStringLiteral("DutyMan")), QStringLiteral("小甲"));
+    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
+    EXPECT_EQ(panel->RzDBDateTimeEdit2->date(), QDate::currentDate());
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("0"));
+    EXPECT_TRUE(panel->qrFinaEditHist->isOpen());
+    EXPECT_EQ(panel->qrFinaEditHist->recordCount(), 0);
+}
+
+TEST_F(FinaEditPanelTest, SaveStoresEntryMovesBalanceListsItAndStandsOnNextEntry) {
+    Click(panel->rbIncome);
+    TypeAmount(QStringLiteral("1,234.5"));
+    Choose(panel->cbFinaName, QStringLiteral("银行卡"));
+    Choose(panel->cbItemName, QStringLiteral("奖金"));
+    Choose(panel->cbBenifit, QStringLiteral("孩子"));
+    panel->RzDBMemo2->setFocus();
+    QTest::keyClicks(panel->RzDBMemo2, QStringLiteral("bonus"));
+    Click(panel->RzBitBtn6);  // yesterday
+    Click(panel->RzBitBtn7);
+
+    ASSERT_EQ(EntryCount(), 1);
+    const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select ID from tFinaDetail")));
+    const StoredEntry e = Stored(id);
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    EXPECT_EQ(e.busiDate, yesterday.toString(Qt::ISODate));
+    EXPECT_EQ(e.occurAmt, 12345000);
+    EXPECT_EQ(e.finaId, 2);
+    EXPECT_EQ(e.busiDir, 2);
+    EXPECT_EQ(e.itemName, QStringLiteral("奖金"));
+    EXPECT_EQ(e.benifit, QStringLiteral("孩子"));
+    EXPECT_EQ(e.dutyMan, QStringLiteral("小甲"));
+    EXPECT_EQ(e.logMan, kUser);
+    EXPECT_EQ(e.operBatchNo, kBatch);
+    EXPECT_EQ(e.finaBal, 12345000);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select MyMemo = 'bonus' from tFinaDetail")), 1);
+    EXPECT_EQ(AccountBalance(2), Money::fromUnits(12345000));
+    EXPECT_EQ(AccountBalance(1), Money());
+
+    EXPECT_EQ(tips, QStringList({"保存成功!"}));
+    EXPECT_EQ(saves, QList<bool>({false}));
+    EXPECT_EQ(RecentIds(), QList<int>({id}));
+    EXPECT_EQ(HistCell(0, QStringLiteral("InAmt")), QStringLiteral("1234.5"));
+    EXPECT_EQ(HistCell(0, QStringLiteral("OutAmt")), QString());
+    EXPECT_EQ(HistCell(0, QStringLiteral("BusiDir")), QStringLiteral("收入"));
+    EXPECT_EQ(HistCell(0, QStringLiteral("FinaName")), QStringLiteral("银行卡"));
+
+    // The next entry: same day, account, direction and beneficiary; the rest blank.
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("新增"));
+    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), yesterday);
+    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 2);
+    EXPECT_EQ(panel->cbFinaName->currentText(), QStringLiteral("银行卡"));
+    EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
+    EXPECT_TRUE(panel->rbIncome->isChecked());
+    EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("孩子"));
+    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
+    EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("工资"));
+    EXPECT_EQ(Field(QStringLiteral("DutyMan")), QString());
+    EXPECT_EQ(Field(QStringLiteral("MyMemo")), QString());
+    EXPECT_EQ(panel->RzDBMemo2->toPlainText(), QString());
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("0"));
+
+    // A second entry lists first (latest stamp) and the footer sums both directions exactly.
+    QTest::qWait(5);
+    const int second = SaveNew(QStringLiteral("0.35"), QStringLiteral("银行卡"), false);
+    EXPECT_EQ(RecentIds(), QList<int>({second, id}));
+    DataGrid* grid = panel->gridFinaEditHist;
+    EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Money::fromUnits(12345000));
+    EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Money::fromUnits(3500));
+    EXPECT_EQ(AccountBalance(2), Money::fromUnits(12345000 - 3500));
+}
+
+TEST_F(FinaEditPanelTest, AmountFieldTakesWhatAPersonTypesAndRefusesTheRest) {
+    struct Case {
+        const char* typed;
+        const char* tip;         // empty: saved
+        long long storedUnits;   // when saved
+    };
+    const Case cases[] = {
+        {"12.5", "", 125000},
+        {"12.50", "", 125000},
+        {"2500", "", 25000000},
+        {"1,234.56", "", 12345600},
+        {"0.001", "", 10},
+        {"0", "金额不应该为0!", 0},
+        {"0.0004", "金额不应该为0!", 0},
+        {"-0.0004", "金额不应该为0!", 0},
+        {"", "金额不应该为0!", 0},
+        {"abc", "金额不应该为0!", 0},  // letters never reach the field: it stays empty
+        {"-5", "金额不应该为负数!", 0},
+        {"-", "金额应该是数字!", 0},
+        {".", "金额应该是数字!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        tips.clear();
+        const long long before = EntryCount();
+        panel->StartNewEntry();
+        TypeAmount(QString::fromUtf8(c.typed));
+        Click(panel->RzBitBtn7);
+        if (*c.tip) {
+            EXPECT_EQ(tips, QStringList({QString::fromUtf8(c.tip)}));
+            EXPECT_EQ(EntryCount(), before);
+            EXPECT_EQ(QApplication::focusWidget(), panel->RzDBNumericEdit2);
+            EXPECT_EQ(edit().state(), DatasetState::Insert);
+        } else {
+            EXPECT_EQ(tips, QStringList({"保存成功!"}));
+            ASSERT_EQ(EntryCount(), before + 1);
+            const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+            EXPECT_EQ(Stored(id).occurAmt, c.storedUnits);
+        }
+    }
+}
+
+TEST_F(FinaEditPanelTest, SwitchingDirectionRefillsCategoriesAndRecoloursTitle) {
+    Click(panel->rbIncome);
+    EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kIncomeItems);
+    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
+    EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
+    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("收 入"));
+    EXPECT_EQ(panel->lbFinaEditTitle->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(panel->rgBusiDirValue(), QStringLiteral("2"));
+
+    Click(panel->rbPay);
+    EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kPayItems);
+    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
+    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("支 出"));
+    EXPECT_EQ(panel->lbFinaEditTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+TEST_F(FinaEditPanelTest, LoadingAnEntryOffersItsOwnDirectionsCategories) {
+    const int income = SaveNew(QStringLiteral("100"), QStringLiteral("共同账户"), true, QStringLiteral("奖金"));
+    Click(panel->rbPay);
+    ASSERT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kPayItems);
+
+    panel->LoadEntry(income);
+    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("修改"));
+    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kIncomeItems);
+    EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("奖金"));
+    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("收 入"));
+    EXPECT_TRUE(panel->rbIncome->isChecked());
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("100"));
+}
+
+TEST_F(FinaEditPanelTest, UnchangedSaveOfLoadedEntryDoesNothing) {
+    const int id = SaveNew(QStringLiteral("25"));
+    Statement before(ledger.conn, QStringLiteral("select LogTime from tFinaDetail where ID=:ID"));
+    before.bind(":ID", id);
+    ASSERT_TRUE(before.step());
+    const QString logTime = before.text(0);
+    tips.clear();
+    saves.clear();
+
+    panel->LoadEntry(id);
+    Click(panel->RzBitBtn7);
+    Click(panel->RzBitBtn7);
+    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    Statement after(ledger.conn, QStringLiteral("select LogTime from tFinaDetail where ID=:ID"));
+    after.bind(":ID", id);
+    ASSERT_TRUE(after.step());
+    EXPECT_EQ(after.text(0), logTime);
+}
+
+TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
+    const int first = SaveNew(QStringLiteral("10"));
+    const int second = SaveNew(QStringLiteral("20"));
+    const QDate today = QDate::currentDate();
+    tips.clear();
+    saves.clear();
+
+    panel->LoadEntry(first);
+    Click(panel->RzBitBtn6);
+    Click(panel->RzBitBtn6);
+    Click(panel->RzBitBtn9);
+    EXPECT_EQ(edit().state(), DatasetState::Edit);
+    EXPECT_EQ(panel->RzDBDateTimeEdit2->date(), today.addDays(-1));
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("修改支出:10.00元 "))) << statusTexts.last().toStdString();
+    EXPECT_EQ(Stored(first).busiDate, today.toString(Qt::ISODate));  // nothing stored yet
+
+    Click(panel->RzBitBtn7);
+    EXPECT_EQ(tips, QStringList({"保存成功!"}));
+    EXPECT_EQ(saves, QList<bool>({true}));
+    EXPECT_EQ(Stored(first).busiDate, today.addDays(-1).toString(Qt::ISODate));
+    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("修改"));
+    // Now first in its account's order: its own balance is -10, the later one's -30.
+    EXPECT_EQ(Stored(first).finaBal, -100000);
+    EXPECT_EQ(Stored(second).finaBal, -300000);
+    EXPECT_EQ(AccountBalance(1), Money::fromYuan(-30));
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=") + QString::number(second)), 1);
+}
+
+TEST_F(FinaEditPanelTest, DayButtonsWithoutEntryDoNothing) {
+    Click(panel->RzBitBtn8);  // cancel the new entry: no entry left
+    ASSERT_TRUE(edit().isEmpty());
+    Click(panel->RzBitBtn6);
+    Click(panel->RzBitBtn9);
+    EXPECT_TRUE(edit().isEmpty());
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QString());
+}
+
+TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
+    const int id = SaveNew(QStringLiteral("42"));
+    panel->LoadEntry(id);
+    TypeAmount(QStringLiteral("50"));
+    EXPECT_EQ(edit().state(), DatasetState::Edit);
+    Click(panel->RzBitBtn8);
+    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("42"));
+    EXPECT_EQ(Stored(id).occurAmt, 420000);
+}
+
+TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndEmptiesEditor) {
+    SaveNew(QStringLiteral("5"));
+    tips.clear();
+    boxes.answerNext(QMessageBox::Yes);
+    Click(panel->btnFinaDel);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您确实要删除这个收支记录吗?"));
+    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_TRUE(edit().isEmpty());
+    EXPECT_EQ(tips, QStringList({"删除成功!"}));
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QString());
+    EXPECT_EQ(panel->cbFinaName->currentIndex(), -1);
+
+    // With nothing in the editor the button asks nothing and says nothing.
+    boxes.clear();
+    tips.clear();
+    Click(panel->btnFinaDel);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_EQ(deletes, 1);
+    // Nor does a save.
+    Click(panel->RzBitBtn7);
+    EXPECT_EQ(EntryCount(), 1);
+}
+
+TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
+    const int keep = SaveNew(QStringLiteral("10"));
+    const int gone = SaveNew(QStringLiteral("7.25"), QStringLiteral("共同账户"), true);
+    ASSERT_EQ(AccountBalance(1), Money::fromUnits(-100000 + 72500));
+    tips.clear();
+
+    panel->LoadEntry(gone);
+    boxes.answerNext(QMessageBox::No);
+    Click(panel->btnFinaDel);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您确实要删除这个收支记录吗?"));
+    EXPECT_EQ(EntryCount(), 2);
+    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_EQ(deletes, 0);
+    EXPECT_EQ(edit().integer(QStringLiteral("ID")), gone);
+
+    boxes.answerNext(QMessageBox::Yes);
+    Click(panel->btnFinaDel);
+    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(Stored(keep).occurAmt, 100000);
+    EXPECT_EQ(AccountBalance(1), Money::fromYuan(-10));
+    EXPECT_EQ(tips, QStringList({"删除成功!"}));
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(RecentIds(), QList<int>({keep}));
+    // A new entry of the deleted one's direction, with no account chosen.
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
+    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
+    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("新增"));
+
+    // Saving it without an account is refused: it would belong to no account.
+    tips.clear();
+    TypeAmount(QStringLiteral("3"));
+    Click(panel->RzBitBtn7);
+    EXPECT_EQ(tips, QStringList({"请选择账户!"}));
+    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), panel->cbFinaName);
+    Choose(panel->cbFinaName, QStringLiteral("共同账户"));
+    Click(panel->RzBitBtn7);
+    EXPECT_EQ(tips.last(), QStringLiteral("保存成功!"));
+    EXPECT_EQ(EntryCount(), 2);
+}
+
+TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
+    TypeAmount(QStringLiteral("12.5"));
+    Choose(panel->cbBenifit, QStringLiteral("孩子"));
+    panel->RzDBDateTimeEdit2->setDate(QDate(QDate::currentDate().year(), 3, 5));
+    ClearHandler();
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.last(),
+              QStringLiteral("新增支出:12.50元 账户: 共同账户 科目: 食品用餐 受益人: 孩子 3月5日 经手人:  "));
+    EXPECT_EQ(panel->StatusSummary(), statusTexts.last());
+
+    // A typed handler name shows as typed.
+    QTest::keyClicks(panel->cbDutyMan->lineEdit(), QStringLiteral("Li"));
+    EXPECT_TRUE(statusTexts.last().endsWith(QStringLiteral("3月5日 经手人: Li "))) << statusTexts.last().toStdString();
+    EXPECT_EQ(Field(QStringLiteral("DutyMan")), QStringLiteral("Li"));
+
+    // Leaving the editor empties the pane.
+    outside->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(statusTexts.last(), QString());
+
+    // Before start-up is finished, changes leave the pane alone.
+    panel->setReady(false);
+    statusTexts.clear();
+    TypeAmount(QStringLiteral("99"));
+    Choose(panel->cbBenifit, QStringLiteral("小甲"));
+    EXPECT_TRUE(statusTexts.isEmpty());
+}
+
+TEST_F(FinaEditPanelTest, RecentListArrowKeysLoadEntriesOnlyWhileFocused) {
+    QList<int> saved;
+    for (const char* amount : {"1", "2", "3"}) {
+        saved << SaveNew(QString::fromLatin1(amount));
+        QTest::qWait(3);
+    }
+    const QList<int> listed = RecentIds();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed, QList<int>({saved[2], saved[1], saved[0]}));
+
+    // Moving the list without its focus loads nothing.
+    outside->setFocus();
+    panel->qrFinaEditHist->setRecNo(2);
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+
+    DataGrid* grid = panel->gridFinaEditHist;
+    grid->view()->setFocus();
+    QApplication::processEvents();
+    panel->qrFinaEditHist->setRecNo(1);
+    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[0]);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[1]);
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("修改"));
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[2]);
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("1"));
+    QTest::keyClick(grid->view(), Qt::Key_Up);
+    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[1]);
+
+    // Unsaved changes are dropped by the next load without a question.
+    TypeAmount(QStringLiteral("77"));
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(Stored(listed[1]).occurAmt, 20000);
+    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[2]);
+}
+
+}  // namespace
+}  // namespace vestamor
