@@ -148,33 +148,38 @@ public:
         return DatasetModel::formatFooter(model->column(column), sum(column));
     }
 
+    // Where column `c`'s footer cell is drawn (the full cell) and the part of it that shows.
+    bool cellGeometry(int c, QRect* cell, QRect* shown) const {
+        QTableView* view = grid_->view();
+        if (c < 0 || c >= grid_->model()->columnCount() || view->isColumnHidden(c))
+            return false;
+        QWidget* viewport = view->viewport();
+        const int left = viewport->mapTo(grid_, QPoint(0, 0)).x() - x();
+        const int right = left + viewport->width();
+        const bool fixed = !grid_->frozenView()->isHidden();
+        const bool isFixed = fixed && c == 0;
+        const int cellX = isFixed ? left : left + view->columnViewportPosition(c);
+        *cell = QRect(cellX, 1, view->columnWidth(c), height() - 1);
+        *shown = *cell;
+        if (!isFixed && fixed)
+            shown->setLeft(std::max(shown->left(), left + view->columnWidth(0)));
+        shown->setRight(std::min(shown->right(), right - 1));
+        return shown->width() > 0;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(244, 244, 244));
-        QTableView* view = grid_->view();
-        QWidget* viewport = view->viewport();
-        const int left = viewport->mapTo(grid_, QPoint(0, 0)).x() - x();
-        const int right = left + viewport->width();
-        DatasetModel* model = grid_->model();
-        const bool fixed = grid_->firstColumnFixed() && grid_->frozenView()->isVisible();
-        const int fixedRight = fixed ? left + view->columnWidth(0) : left;
         painter.setPen(QColor(192, 192, 192));
         painter.drawLine(0, 0, width(), 0);
+        DatasetModel* model = grid_->model();
         for (int c = 0; c < model->columnCount(); ++c) {
-            if (view->isColumnHidden(c))
-                continue;
-            const bool isFixed = fixed && c == 0;
-            const int x = isFixed ? left : left + view->columnViewportPosition(c);
-            const QRect cell(x, 1, view->columnWidth(c), height() - 1);
-            QRect clip = cell;
-            if (!isFixed)
-                clip.setLeft(std::max(clip.left(), fixedRight));
-            clip.setRight(std::min(clip.right(), right - 1));
-            if (clip.width() <= 0)
+            QRect cell, shown;
+            if (!cellGeometry(c, &cell, &shown))
                 continue;
             painter.save();
-            painter.setClipRect(clip);
+            painter.setClipRect(shown);
             const GridColumn& col = model->column(c);
             if (col.kind == ColumnKind::Ellipsis)
                 painter.fillRect(cell, kEllipsisBackground);
@@ -405,6 +410,13 @@ QString DataGrid::footerText(int column) const { return footer_->text(column); }
 
 QVariant DataGrid::footerValue(int column) const { return footer_->sum(column); }
 
+QRect DataGrid::footerCellRect(int column) const {
+    QRect cell, shown;
+    if (!footer_->cellGeometry(column, &cell, &shown))
+        return QRect();
+    return shown.translated(footer_->pos());
+}
+
 int DataGrid::baseRowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
 
 QRect DataGrid::toggleRect(const QRect& cell) {
@@ -489,11 +501,11 @@ void DataGrid::updateDetailGeometry() {
 }
 
 QWidget* DataGrid::cellSurface(int column) const {
-    return column == 0 && frozen_->isVisible() ? frozen_->viewport() : view_->viewport();
+    return column == 0 && !frozen_->isHidden() ? frozen_->viewport() : view_->viewport();
 }
 
 QRect DataGrid::cellRect(int row, int column) const {
-    QTableView* v = column == 0 && frozen_->isVisible() ? frozen_ : view_;
+    QTableView* v = column == 0 && !frozen_->isHidden() ? frozen_ : view_;
     QRect r = v->visualRect(model_->index(row, column));
     if (isRowExpanded(row))
         r.setHeight(baseRowHeight());

@@ -70,6 +70,8 @@ public:
     // What the footer shows under a column, and its exact sum (Money or qlonglong).
     QString footerText(int column) const;
     QVariant footerValue(int column) const;
+    // The visible part of a column's footer cell, in grid coordinates; empty when not shown.
+    QRect footerCellRect(int column) const;
 
     // Detail area: `widget` (owned by the grid from here on) is shown `height` pixels high under
     // the expanded row. With a detail widget set, column 0 draws a "+"/"-" toggle.

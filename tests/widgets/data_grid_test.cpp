@@ -3,13 +3,17 @@
 
 #include "data/dataset.h"
 #include "widgets/data_grid.h"
+#include "widgets/drag_scroller.h"
+#include "widgets/screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -341,6 +345,95 @@ TEST_F(GridTest, ColumnsCanBeHiddenRetitledAndKeepUserWidthsOverARefresh) {
 
     grid.setRowNumbersVisible(true);
     EXPECT_EQ(grid.model()->headerData(2, Qt::Vertical).toInt(), 3);
+}
+
+TEST_F(GridTest, FooterCellsStayUnderTheirColumns) {
+    QTableView* view = grid.view();
+    auto headerRect = [&](int c) {
+        const QHeaderView* header = view->horizontalHeader();
+        return QRect(header->mapTo(&grid, QPoint(header->sectionViewportPosition(c), 0)),
+                     QSize(header->sectionSize(c), header->height()));
+    };
+    // The footer cell spans what shows of the column's header section.
+    auto aligned = [&](int c) {
+        const QRect foot = grid.footerCellRect(c);
+        const QWidget* vp = view->viewport();
+        const int left = vp->mapTo(&grid, QPoint(0, 0)).x() + (c == 0 ? 0 : view->columnWidth(0));
+        const int right = vp->mapTo(&grid, QPoint(vp->width() - 1, 0)).x();
+        const QRect head = headerRect(c);
+        return foot.left() == std::max(head.left(), left) && foot.right() == std::min(head.right(), right);
+    };
+    const int bal = col("FinaBal");
+    EXPECT_TRUE(aligned(bal));
+    view->setColumnWidth(col("FinaName"), 200);
+    EXPECT_TRUE(aligned(bal));
+    EXPECT_EQ(grid.footerCellRect(bal).width(), view->columnWidth(bal));
+
+    grid.resize(260, 300);
+    QApplication::processEvents();
+    view->horizontalScrollBar()->setValue(120);
+    QApplication::processEvents();
+    EXPECT_TRUE(aligned(col("FinaProp")));
+    // The fixed column's "合计" stays at the left edge; scrolled cells never cover it.
+    const QRect fixed = grid.footerCellRect(0);
+    EXPECT_EQ(fixed.left(), view->viewport()->mapTo(&grid, QPoint(0, 0)).x());
+    for (int c = 1; c < grid.columns().size(); ++c) {
+        const QRect r = grid.footerCellRect(c);
+        EXPECT_TRUE(r.isEmpty() || r.left() > fixed.right()) << c;
+    }
+}
+
+TEST_F(GridTest, PressingOnTheGridDragsTheStripAndStillSelectsTheCell) {
+    QScrollArea strip;
+    strip.setFixedSize(300, 450);
+    auto* content = new QWidget;
+    content->setFixedSize(1200, 430);
+    grid.setParent(content);
+    grid.move(0, 0);
+    strip.setWidget(content);
+    DragScroller drag(&strip);
+    drag.addSurface(&grid);
+    strip.show();
+    grid.show();
+    QApplication::processEvents();
+    QSignalSpy ellipsis(&grid, &DataGrid::ellipsisClicked);
+    QObject::connect(&grid, &DataGrid::ellipsisClicked, &drag, &DragScroller::cancelDrag);
+
+    QWidget* surface = grid.cellSurface(col("FinaName"));
+    const QPoint at = grid.cellRect(2, col("FinaName")).center();
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(drag.isDragging());
+    EXPECT_EQ(ds.recNo(), 3);
+    const QPoint global = surface->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at - QPoint(100, 0)), QPointF(global - QPoint(100, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_EQ(strip.horizontalScrollBar()->value(), 100);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at - QPoint(100, 0));
+    EXPECT_FALSE(drag.isDragging());
+
+    // The "..." button ends the drag its press began.
+    QWidget* buttons = grid.cellSurface(0);
+    QTest::mousePress(buttons, Qt::LeftButton, {}, grid.cellRect(0, 0).center());
+    QTest::mouseRelease(buttons, Qt::LeftButton, {}, grid.cellRect(0, 0).center());
+    EXPECT_EQ(ellipsis.count(), 1);
+    EXPECT_FALSE(drag.isDragging());
+    grid.setParent(nullptr);
+}
+
+TEST_F(GridTest, ScreenshotWritesAPicture) {
+    auto* detail = new QLabel("明细区域");
+    grid.setDetailWidget(detail, 120);
+    grid.setRowNumbersVisible(true);
+    grid.setRowExpanded(1, true);
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shots/grid.png");
+    ASSERT_TRUE(SaveWidgetScreenshot(&grid, path));
+    const QImage image(path);
+    EXPECT_EQ(image.size(), grid.size() * grid.devicePixelRatio());
+    if (qEnvironmentVariableIsSet("VESTAMOR_KEEP_SHOTS"))
+        SaveWidgetScreenshot(&grid, qEnvironmentVariable("VESTAMOR_KEEP_SHOTS") + "/grid.png");
 }
 
 }  // namespace
