@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace vestamor {
 
@@ -72,41 +73,94 @@ bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure)
     return true;
 }
 
+namespace {
+
+enum class NewLedger { Made, MadeByAnother, Failed };
+
+// The whole new ledger is built under a name of its own beside the real one and moved into place
+// only when it is complete, and only if no other copy of the program put a ledger there in the
+// meantime. So a ledger is never seen half made (a stop during the set-up leaves only the
+// unfinished build), and two first starts at once do not both seed it.
+NewLedger makeNewLedger(const QString& path, Database& conn, QString* failure) {
+    const QString building = path + QStringLiteral(".new-%1-%2")
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    auto removeBuilding = [&building] {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    };
+    QString why;
+    if (!conn.open(building, DatabaseKey(), true, &why)) {
+        removeBuilding();
+        if (failure)
+            *failure = describe(path, QStringLiteral("无法创建: %1").arg(why));
+        return NewLedger::Failed;
+    }
+    try {
+        CreateTables(conn);
+    } catch (const std::exception& e) {
+        conn.close();
+        removeBuilding();
+        if (failure)
+            *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(QString::fromUtf8(e.what())));
+        return NewLedger::Failed;
+    }
+    conn.close();
+    QFile built(building);
+    if (built.rename(path))
+        return NewLedger::Made;
+    const QString renameError = built.errorString();
+    removeBuilding();
+    if (QFileInfo::exists(path))
+        return NewLedger::MadeByAnother;
+    if (failure)
+        *failure = describe(path, QStringLiteral("无法创建: %1").arg(renameError));
+    return NewLedger::Failed;
+}
+
+}  // namespace
+
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure) {
     firstRun = false;
+    conn.close();
     QString path = folder;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     path += QLatin1String(kDataFileName);
 
-    bool created = false;
+    bool made = false;
     if (!QFileInfo::exists(path)) {
-        if (!CreateDataFile(path, failure))
+        switch (makeNewLedger(path, conn, failure)) {
+        case NewLedger::Failed:
             return false;
-        created = true;
+        case NewLedger::Made:
+            made = true;
+            break;
+        case NewLedger::MadeByAnother:
+            break;
+        }
     }
     if (!OpenExistingDataFile(path, conn, failure))
         return false;
-    // The set-up is one transaction, so a first start that stopped before it was committed (or
-    // an empty file) leaves a file without a single table. Such a file is set up now as a new
-    // one would be; a file with any table in it is taken as it is.
-    const bool blank = created || isBlank(conn);
-    if (blank) {
+    if (!made) {
+        // A file without a single table (an empty file put there by hand) is set up as a new one
+        // would be; a file with any table in it is taken as it is. The check and the set-up are
+        // one write, so two copies opening such a file do not both seed it.
         try {
-            CreateTables(conn);
+            Transaction tx(conn);
+            if (isBlank(conn)) {
+                CreateTables(conn);
+                made = true;
+            }
+            tx.commit();
         } catch (const std::exception& e) {
-            // A file without its default rows would never get them (an existing file is opened
-            // as it is), so a failed first set-up leaves no file behind and the next start
-            // tries again.
             conn.close();
-            if (created)
-                QFile::remove(path);
             if (failure)
                 *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(QString::fromUtf8(e.what())));
             return false;
         }
-        firstRun = true;
     }
+    firstRun = made;
     EnsureIndexes(conn);
     return true;
 }

@@ -18,8 +18,9 @@ QString DataFileFolder();
 QString DataFilePath();
 
 // Finds the ledger beside the program, or creates it with its tables and default rows, and opens
-// `conn` on it. A file without any table (a first start that never finished) is set up like a
-// new one; `firstRun` tells that the set-up ran. False when `conn` could not be opened; then
+// `conn` on it. A new ledger is built completely under a temporary name and then moved into
+// place, so no half-made ledger is ever found; a file without any table (an empty file) is set
+// up like a new one. `firstRun` tells that this call did the set-up. False when `conn` could not be opened; then
 // `failure` (when given) names the file and the reason, and `conn` stays closed.
 bool OpenDataFile(Database& conn, bool& firstRun, QString* failure = nullptr);
 // The same in a given folder (the folder of the program in normal use; tests pass their own).

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <thread>
+
 using namespace vestamor;
 using vestamor::testing::Column;
 using vestamor::testing::EnvGuard;
@@ -284,8 +286,7 @@ TEST(DataFile, FailedFirstSetUpLeavesNoFileAndTheNextStartCreatesIt) {
     EXPECT_FALSE(firstRun);
     EXPECT_FALSE(conn.isOpen());
     EXPECT_TRUE(failure.contains(QDir::toNativeSeparators(path))) << failure.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "something was left behind";
 
     conn.setStatementHook(nullptr);
     EXPECT_TRUE(OpenDataFileIn(tmp.path(), conn, firstRun));
@@ -333,6 +334,31 @@ TEST(DataFile, PathIsBesideTheCopiedProgram) {
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
         EXPECT_TRUE(QFileInfo::exists(programDir.path() + QStringLiteral("/vestamor.db")));
         EXPECT_FALSE(QFileInfo::exists(workDir.path() + QStringLiteral("/vestamor.db")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataFile, TwoCopiesStartingOnAMissingFileSetItUpOnce) {
+    for (int round = 0; round < 3; ++round) {
+        QTemporaryDir tmp;
+        bool firstRun[2] = {false, false};
+        bool opened[2] = {false, false};
+        Database conns[2];
+        QString failures[2];
+        auto start = [&](int who) { opened[who] = OpenDataFileIn(tmp.path(), conns[who], firstRun[who], &failures[who]); };
+        std::thread a(start, 0), b(start, 1);
+        a.join();
+        b.join();
+        ASSERT_TRUE(opened[0] && opened[1]) << "round " << round << ": " << failures[0].toStdString() << " / "
+                                            << failures[1].toStdString();
+        EXPECT_EQ(firstRun[0] + firstRun[1], 1) << "round " << round;
+        EXPECT_EQ(ScalarInt(conns[0], "select count(*) from dSysCfg"), 36) << "round " << round;
+        EXPECT_EQ(ScalarInt(conns[0], "select count(*) from dFinaInfo"), 1) << "round " << round;
+        EXPECT_EQ(ScalarInt(conns[0], "select count(*) from dIDInfo"), 1) << "round " << round;
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vestamor.db"});
     }
 }
 
