@@ -1,11 +1,30 @@
 #include "common/money.h"
 
+#include <QStringList>
+
 #include <limits>
 
 namespace vestamor {
 
 std::optional<Money> Money::parse(const QString& text) {
     QString s = text.trimmed();
+    // A comma is taken only as a thousands separator in its proper place: read loosely, "1,5"
+    // (a decimal comma) would become fifteen.
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point >= 0 && s.indexOf(QLatin1Char(','), point) >= 0)
+        return std::nullopt;
+    const QString wholeText = point >= 0 ? s.left(point) : s;
+    if (wholeText.contains(QLatin1Char(','))) {
+        QString digits = wholeText;
+        if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+            digits.remove(0, 1);
+        const QStringList groups = digits.split(QLatin1Char(','));
+        if (groups.first().isEmpty() || groups.first().size() > 3)
+            return std::nullopt;
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups[i].size() != 3)
+                return std::nullopt;
+    }
     s.remove(QLatin1Char(','));
     if (s.isEmpty())
         return std::nullopt;

@@ -21,8 +21,8 @@ public:
     static constexpr Money fromYuan(std::int64_t yuan) { return Money(yuan * kUnitsPerYuan); }
 
     // Reads what a person types: "12.5", "12.50", "-5", "1,234.5", " 0.0004 ". Digits past the
-    // fourth decimal are rounded half away from zero. Anything that is not a plain decimal
-    // number gives nothing.
+    // fourth decimal are rounded half away from zero. Commas are accepted only as thousands
+    // separators ("1,5" is refused). Anything that is not a plain decimal number gives nothing.
     static std::optional<Money> parse(const QString& text);
 
     constexpr std::int64_t units() const { return units_; }

@@ -46,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"abc", std::nullopt}, ParseCase{"", std::nullopt}, ParseCase{"   ", std::nullopt},
         ParseCase{"1.2.3", std::nullopt}, ParseCase{"-", std::nullopt}, ParseCase{".", std::nullopt},
         ParseCase{"1e5", std::nullopt}, ParseCase{"12a", std::nullopt}, ParseCase{"- 5", std::nullopt},
-        ParseCase{"--5", std::nullopt}, ParseCase{"１２", std::nullopt}, ParseCase{"1 000", std::nullopt}));
+        ParseCase{"--5", std::nullopt},
+        // Commas only where thousands are grouped: a decimal comma must not make "1,5" fifteen.
+        ParseCase{"1,234,567.5", 12345675000}, ParseCase{"-1,234", -12340000}, ParseCase{"123,456", 1234560000},
+        ParseCase{"1,5", std::nullopt}, ParseCase{"12,34", std::nullopt}, ParseCase{"0.1,2", std::nullopt},
+        ParseCase{",5", std::nullopt}, ParseCase{"1,234,", std::nullopt}, ParseCase{"1234,567", std::nullopt},
+        ParseCase{"1,,234", std::nullopt}, ParseCase{"１２", std::nullopt}, ParseCase{"1 000", std::nullopt}));
 
 struct FormatCase {
     std::int64_t units;
