@@ -8,6 +8,7 @@
 #include "widgets/data_grid.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -427,6 +428,18 @@ TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
     EXPECT_EQ(Stored(second).finaBal, -300000);
     EXPECT_EQ(AccountBalance(1), Money::fromYuan(-30));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=") + QString::number(second)), 1);
+}
+
+TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
+    Click(panel->RzBitBtn6);
+    Click(panel->RzBitBtn6);
+    ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate().addDays(-2));
+    auto* today = panel->RzDBDateTimeEdit2->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnToday"));
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->text(), QStringLiteral("今天"));
+    today->click();
+    EXPECT_EQ(panel->RzDBDateTimeEdit2->date(), QDate::currentDate());
+    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
 }
 
 TEST_F(FinaEditPanelTest, DayButtonsWithoutEntryDoNothing) {
