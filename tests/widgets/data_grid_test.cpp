@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
@@ -418,6 +419,32 @@ TEST_F(GridTest, PressingOnTheGridDragsTheStripAndStillSelectsTheCell) {
     QTest::mouseRelease(buttons, Qt::LeftButton, {}, grid.cellRect(0, 0).center());
     EXPECT_EQ(ellipsis.count(), 1);
     EXPECT_FALSE(drag.isDragging());
+    grid.setParent(nullptr);
+}
+
+TEST_F(GridTest, LeavingTheGridIsReportedButItsOwnEditorIsNot) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outside = new QLineEdit;
+    layout->addWidget(&grid);
+    layout->addWidget(outside);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    QSignalSpy exited(&grid, &DataGrid::exited);
+    QString nameWhenLeft;
+    QObject::connect(&grid, &DataGrid::exited, &grid, [&] { nameWhenLeft = ds.text("FinaName"); });
+    grid.view()->setFocus();
+    QWidget* editor = openEditor(0, col("FinaName"));
+    ASSERT_NE(editor, grid.view());
+    EXPECT_EQ(exited.count(), 0);
+    qobject_cast<QLineEdit*>(editor)->setText("renamed");
+    outside->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(exited.count(), 1);
+    // The editor's text reached the row before anyone hears that the grid was left.
+    EXPECT_EQ(nameWhenLeft, "renamed");
+    layout->removeWidget(&grid);
     grid.setParent(nullptr);
 }
 
