@@ -143,6 +143,10 @@ void EnsureIndexes(Database& conn) {
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailFinaDate on tFinaDetail(FinaID, BusiDate)"));
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailDay on tFinaDetail(BusiDate, DayRecNo)"));
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBatch on tFinaDetail(OperBatchNo)"));
+    // The period statistics read only day, direction and amount: a covering index answers them
+    // without visiting the rows.
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailStat"
+                                    " on tFinaDetail(BusiDate, BusiDir, OccurAmt)"));
 }
 
 }  // namespace vestamor

@@ -39,6 +39,9 @@ void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter) {
         " where ") + condition + QStringLiteral(" order by a.BusiDate, a.DayRecNo"));
     qrFinaFind.setFieldKind(QStringLiteral("OutAmt"), FieldKind::Money);
     qrFinaFind.setFieldKind(QStringLiteral("InAmt"), FieldKind::Money);
+    // The list only shows the stamp; reading it as a local date-time costs a time-zone look-up
+    // per row, which a month of entries feels.
+    qrFinaFind.setFieldKind(QStringLiteral("LogTime"), FieldKind::Text);
     qrFinaFind.clearParams();
     qrFinaFind.setParam(QStringLiteral("FromDate"), filter.from);
     qrFinaFind.setParam(QStringLiteral("ToDate"), filter.to);
