@@ -54,10 +54,10 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataset(qrFinaInfo);
     DBGridEh1->setColumns({
-        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 80),
-        GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 70).withReadOnly().withSum(),
-        GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 70),
-        GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 80),
+        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66),
+        GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
+        GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 62),
+        GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),
     });
     DBGridEh1->setRowNumbersVisible(true);
     DBGridEh1->setFooterVisible(true);

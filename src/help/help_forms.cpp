@@ -83,10 +83,6 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(638, 457);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        move(desk.center() - QPoint(width() / 2, height() / 2));
-    }
 
     QFont textFont(QStringLiteral("宋体"));
     textFont.setPixelSize(16);
@@ -101,16 +97,17 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     };
-    Label1 = makeLabel("Label1", QRect(0, 5, 648, 32), Label1Lines(), false);
+    Label1 = makeLabel("Label1", QRect(0, 5, 648, 32), Label1Lines(), true);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(32, 24, 105, 105);
     Image1->setPixmap(LedgerBookPicture(QSize(105, 105)));
     RzLabel1 = makeLabel("RzLabel1", QRect(3, 41, 616, 272), RzLabel1Lines(), true);
     RzLabel2 = makeLabel("RzLabel2", QRect(3, 305, 616, 112), RzLabel2Lines(), true);
-    RzButton1->move(248, 410);
-    RzButton1->raise();
-
+    layOutTexts();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(width() / 2, height() / 2));
+    }
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TFinaHelpForm::Timer1Timer);
@@ -118,6 +115,28 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
 }
 
 void TFinaHelpForm::Timer1Timer() { AlignBackdrop(); }
+
+void TFinaHelpForm::layOutTexts() {
+    // The texts are stacked by the height they need in the font at hand, so that no line is cut
+    // or drawn over another whatever font stands in for 宋体; the picture keeps the right margin
+    // beside the main guide.
+    constexpr int kMargin = 3;
+    constexpr int kPictureSide = 105;
+    constexpr int kWidth = 638;
+    const int fullWidth = kWidth - 2 * kMargin;
+    const int guideWidth = fullWidth - kPictureSide - 12;
+    int y = 5;
+    Label1->setGeometry(kMargin, y, fullWidth, Label1->heightForWidth(fullWidth));
+    y += Label1->height() + 4;
+    Image1->setGeometry(kWidth - kMargin - kPictureSide, y, kPictureSide, kPictureSide);
+    RzLabel1->setGeometry(kMargin, y, guideWidth, RzLabel1->heightForWidth(guideWidth));
+    y += RzLabel1->height();
+    RzLabel2->setGeometry(kMargin, y, fullWidth, RzLabel2->heightForWidth(fullWidth));
+    y += RzLabel2->height() + 8;
+    RzButton1->move((kWidth - RzButton1->width()) / 2, y);
+    RzButton1->raise();
+    resize(kWidth, std::max(457, y + RzButton1->height() + 8));
+}
 
 QStringList TFinaHelpForm::Label1Lines() {
     return {

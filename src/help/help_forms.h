@@ -55,6 +55,9 @@ public:
     static QStringList Label1Lines();
     static QStringList RzLabel1Lines();
     static QStringList RzLabel2Lines();
+
+private:
+    void layOutTexts();
 };
 
 // The "帮助" menu item: shows the guide modally and returns when it is closed.

@@ -9,6 +9,7 @@
 #include "accounts/fina_list.h"
 #include "accounts/fina_list_panel.h"
 #include "help/help_forms.h"
+#include "settings/sys_cfg_panel.h"
 #include "shell/web_flow.h"
 #include "update/update_ver_form.h"
 #include "widgets/data_grid.h"
@@ -189,11 +190,10 @@ void TForm1::buildStrip(QWidget* central) {
     // 5. Settings lists.
     RzSizePanel1 = addStripPanel("RzSizePanel1", 407);
     RzPanel7 = makeHeader(RzSizePanel1->content(), "RzPanel7", QStringLiteral("参数设置:"));
-    auto* settingsGrid = new DataGrid(RzSizePanel1->content());
-    settingsGrid->setObjectName(QStringLiteral("gridSysCfg"));
-    gridSysCfg = settingsGrid;
+    sysCfgPanel = new TSysCfgPanel(conn, RzSizePanel1->content());
+    gridSysCfg = sysCfgPanel->gridSysCfg;
     RzSizePanel1->content()->layout()->addWidget(RzPanel7);
-    RzSizePanel1->content()->layout()->addWidget(settingsGrid);
+    RzSizePanel1->content()->layout()->addWidget(sysCfgPanel);
 
     // A sixth panel, the transfer form, stays hidden and out of the strip's width.
     RzSizePanelTransfer = new QWidget(Panel1);
@@ -212,7 +212,7 @@ void TForm1::buildStrip(QWidget* central) {
     dragScroller->setObjectName(QStringLiteral("dragScroller"));
     for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(DBGridEh1), RzPanel2,
                              static_cast<QWidget*>(DBGridEh2), RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7,
-                             gridSysCfg})
+                             static_cast<QWidget*>(gridSysCfg)})
         dragScroller->addSurface(surface);
     dragScroller->addSurface(panelFinaEdit, ScrollBox2);
     dragScroller->addSurface(gridFinaEditHist, ScrollBox2);
@@ -278,10 +278,7 @@ void TForm1::buildToolBar() {
     connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh2->view()); });
     connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
     connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(panelFinaEdit); });
-    connect(btnSysCfg, &QToolButton::clicked, this, [this] {
-        auto* grid = qobject_cast<DataGrid*>(gridSysCfg);
-        focusFromToolbar(grid ? grid->view() : gridSysCfg);
-    });
+    connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
 
     btnAbout = new QToolButton(toolBar);
     btnAbout->setObjectName(QStringLiteral("btnAbout"));
@@ -314,8 +311,11 @@ void TForm1::focusFromToolbar(QWidget* control) {
 void TForm1::updateClock() {
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
+    // The long time format without its time zone, which would not fit the pane.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
     RzClockStatus1->setText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                            locale.toString(now.time(), QLocale::LongFormat));
+                            locale.toString(now.time(), timeFormat.trimmed()));
 }
 
 bool TForm1::FormCreate() {
@@ -342,6 +342,9 @@ bool TForm1::FormCreate() {
 
     // 9. The account list.
     OpenFinaList(*finaListPanel->qrFinaInfo);
+
+    // 10. The settings editor opens on the income categories.
+    sysCfgPanel->btnSysCfgIncomeClick();
 
     // 13. The run's operation batch.
     OperBatchNo = GetOperBatchNo(*qr);

@@ -22,6 +22,7 @@ class DragScroller;
 class FocusScroller;
 class SizePanel;
 class TFinaListPanel;
+class TSysCfgPanel;
 class TipPanel;
 class WebFlowView;
 
@@ -88,7 +89,8 @@ public:
     DataGrid* gridFinaEditHist = nullptr;
     // Settings lists.
     QWidget* RzPanel7 = nullptr;
-    QWidget* gridSysCfg = nullptr;
+    TSysCfgPanel* sysCfgPanel = nullptr;
+    DataGrid* gridSysCfg = nullptr;
     // Tip panel.
     TipPanel* panelTip = nullptr;
     QTimer* timerTip = nullptr;
