@@ -9,6 +9,12 @@
 #include "accounts/fina_list.h"
 #include "accounts/fina_list_panel.h"
 #include "help/help_forms.h"
+#include "data/dataset_helpers.h"
+#include "ledger/fina_edit_panel.h"
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+#include "reports/report_startup.h"
+#include "settings/pick_lists.h"
 #include "settings/sys_cfg_panel.h"
 #include "shell/web_flow.h"
 #include "update/update_ver_form.h"
@@ -149,21 +155,20 @@ void TForm1::buildStrip(QWidget* central) {
     RzSizePanel4->content()->layout()->addWidget(finaListPanel);
     DBGridEh1 = finaListPanel->DBGridEh1;
 
-    // 2. Period statistics.
+    // 2. Period statistics and their breakdown.
     RzSizePanel2 = addStripPanel("RzSizePanel2", 432);
-    RzPanel2 = makeHeader(RzSizePanel2->content(), "RzPanel2", QStringLiteral("收支统计:"));
-    DBGridEh2 = new DataGrid(RzSizePanel2->content());
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    RzSizePanel2->content()->layout()->addWidget(RzPanel2);
-    RzSizePanel2->content()->layout()->addWidget(DBGridEh2);
+    statPanel = new TFinaStatPanel(conn, RzSizePanel2->content());
+    RzSizePanel2->content()->layout()->addWidget(statPanel);
+    RzPanel2 = statPanel->RzPanel2;
+    DBGridEh2 = statPanel->DBGridEh2;
 
     // 3. Search.
     RzSizePanel3 = addStripPanel("RzSizePanel3", 384);
-    RzPanel3 = makeHeader(RzSizePanel3->content(), "RzPanel3", QStringLiteral("收支查询:"));
-    gridFind = new DataGrid(RzSizePanel3->content());
-    gridFind->setObjectName(QStringLiteral("gridFind"));
-    RzSizePanel3->content()->layout()->addWidget(RzPanel3);
-    RzSizePanel3->content()->layout()->addWidget(gridFind);
+    findPanel = new TFinaFindPanel(conn, RzSizePanel3->content());
+    RzSizePanel3->content()->layout()->addWidget(findPanel);
+    RzPanel3 = findPanel->RzPanel3;
+    gridFind = findPanel->gridFind;
+    statPanel->setFindPanel(findPanel);
 
     // 4. Entry editor, in a scroll area of its own: 369 wide, the editor over the recent list.
     RzSizePanel5 = addStripPanel("RzSizePanel5", 486);
@@ -171,20 +176,10 @@ void TForm1::buildStrip(QWidget* central) {
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
     ScrollBox2->setFrameShape(QFrame::NoFrame);
     ScrollBox2->setWidgetResizable(false);
-    auto* editorContent = new QWidget;
-    editorContent->setObjectName(QStringLiteral("ScrollBox2Content"));
-    editorContent->setFixedSize(369, 600);
-    panelFinaEdit = new QWidget(editorContent);
-    panelFinaEdit->setObjectName(QStringLiteral("panelFinaEdit"));
-    panelFinaEdit->setGeometry(0, 0, 369, 417);
-    auto* editorLayout = new QVBoxLayout(panelFinaEdit);
-    editorLayout->setContentsMargins(0, 0, 0, 0);
-    editorLayout->addWidget(makeHeader(panelFinaEdit, "RzPanel5", QStringLiteral("收支记账:")));
-    editorLayout->addStretch(1);
-    gridFinaEditHist = new DataGrid(editorContent);
-    gridFinaEditHist->setObjectName(QStringLiteral("gridFinaEditHist"));
-    gridFinaEditHist->setGeometry(0, 417, 369, 183);
-    ScrollBox2->setWidget(editorContent);
+    editPanel = new TFinaEditPanel(conn);
+    ScrollBox2->setWidget(editPanel);
+    panelFinaEdit = editPanel->panelFinaEdit;
+    gridFinaEditHist = editPanel->gridFinaEditHist;
     RzSizePanel5->content()->layout()->addWidget(ScrollBox2);
 
     // 5. Settings lists.
@@ -211,11 +206,40 @@ void TForm1::buildStrip(QWidget* central) {
     dragScroller = new DragScroller(ScrollBox1, this);
     dragScroller->setObjectName(QStringLiteral("dragScroller"));
     for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(DBGridEh1), RzPanel2,
-                             static_cast<QWidget*>(DBGridEh2), RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7,
-                             static_cast<QWidget*>(gridSysCfg)})
+                             static_cast<QWidget*>(DBGridEh2), static_cast<QWidget*>(statPanel->gridStatDetail),
+                             RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7, static_cast<QWidget*>(gridSysCfg)})
         dragScroller->addSurface(surface);
+    wirePanels();
     dragScroller->addSurface(panelFinaEdit, ScrollBox2);
     dragScroller->addSurface(gridFinaEditHist, ScrollBox2);
+}
+
+void TForm1::wirePanels() {
+    auto statusText = [this](const QString& text) { RzStatusPane1->setText(text); };
+    auto cancelDrag = [this] { dragScroller->cancelDrag(); };
+
+    finaListPanel->refillAccountPickLists = [this] {
+        FillFinaPickList(findPanel->cbFinaNameFind, *qr);
+        FillFinaPickList(editPanel->cbFinaName, *qr);
+    };
+
+    statPanel->setStatusText = statusText;
+    statPanel->cancelDrag = cancelDrag;
+
+    findPanel->setStatusText = statusText;
+    findPanel->cancelDrag = cancelDrag;
+    findPanel->openEntryInEditor = [this](int entryId) { editPanel->LoadEntry(entryId); };
+
+    editPanel->showTip = [this](const QString& text) { ShowTip(text); };
+    editPanel->setStatusText = statusText;
+    // Balances shown in the account list follow every save and delete; an amendment may also
+    // change what the search list shows.
+    editPanel->afterSave = [this](bool amended) {
+        ReopenKeepRecNo(*finaListPanel->qrFinaInfo);
+        if (amended)
+            findPanel->ReopenFindKeepPlace();
+    };
+    editPanel->afterDelete = [this] { ReopenKeepRecNo(*finaListPanel->qrFinaInfo); };
 }
 
 int TForm1::StripWidth() const {
@@ -277,7 +301,7 @@ void TForm1::buildToolBar() {
     connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh1->view()); });
     connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh2->view()); });
     connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
-    connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(panelFinaEdit); });
+    connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(editPanel->cbFinaName); });
     connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
 
     btnAbout = new QToolButton(toolBar);
@@ -340,17 +364,37 @@ bool TForm1::FormCreate() {
     LoginUser = userName;
     edUserName->setText(LoginUser);
 
+    // 6-7. Date, month and year selectors of the statistics and the search.
+    SetReportSelectors(*statPanel, *findPanel, QDate::currentDate());
+
     // 9. The account list.
     OpenFinaList(*finaListPanel->qrFinaInfo);
 
     // 10. The settings editor opens on the income categories.
     sysCfgPanel->btnSysCfgIncomeClick();
 
-    // 13. The run's operation batch.
-    OperBatchNo = GetOperBatchNo(*qr);
+    // 11. An empty new entry in the editor.
+    editPanel->StartNewEntry();
 
-    // 14. Start-up is finished: change events from now on are the user's.
+    // 12. Pick lists of the editor and the search, in this order.
+    FillSysCfgPickList(editPanel->cbBenifit, *qr, TSysCfgKind::Benifit);
+    FillSysCfgPickList(findPanel->cbBenifitFind, *qr, TSysCfgKind::Benifit);
+    FillSysCfgPickList(editPanel->cbDutyMan, *qr, TSysCfgKind::DutyMan);
+    FillSysCfgPickList(findPanel->cbItemNameFind, *qr, TSysCfgKind::Pay);
+    FillFinaPickList(findPanel->cbFinaNameFind, *qr);
+    FillFinaPickList(editPanel->cbFinaName, *qr);
+
+    // 13. The run's operation batch and what this run has saved (nothing yet).
+    OperBatchNo = GetOperBatchNo(*qr);
+    editPanel->setRunState(OperBatchNo, LoginUser);
+    editPanel->OpenRecentList();
+
+    // 14. Start-up is finished: change events from now on are the user's. The statistics show
+    // the last eight days.
     Ready = true;
+    statPanel->setReady(true);
+    editPanel->setReady(true);
+    ShowStartupStat(*statPanel);
 
     // 15. The strip starts at its left end, the editor's area at its top.
     ScrollBox1->horizontalScrollBar()->setValue(0);

@@ -21,7 +21,10 @@ class Dataset;
 class DragScroller;
 class FocusScroller;
 class SizePanel;
+class TFinaEditPanel;
+class TFinaFindPanel;
 class TFinaListPanel;
+class TFinaStatPanel;
 class TSysCfgPanel;
 class TipPanel;
 class WebFlowView;
@@ -78,13 +81,16 @@ public:
     TFinaListPanel* finaListPanel = nullptr;
     DataGrid* DBGridEh1 = nullptr;
     // Statistics.
+    TFinaStatPanel* statPanel = nullptr;
     QWidget* RzPanel2 = nullptr;
     DataGrid* DBGridEh2 = nullptr;
     // Search.
+    TFinaFindPanel* findPanel = nullptr;
     QWidget* RzPanel3 = nullptr;
     DataGrid* gridFind = nullptr;
     // Entry editor and its own scroll area.
     QScrollArea* ScrollBox2 = nullptr;
+    TFinaEditPanel* editPanel = nullptr;
     QWidget* panelFinaEdit = nullptr;
     DataGrid* gridFinaEditHist = nullptr;
     // Settings lists.
@@ -129,6 +135,7 @@ private:
     SizePanel* addStripPanel(const char* name, int width);
     QWidget* makeHeader(QWidget* parent, const char* name, const QString& title);
     void layoutStrip();
+    void wirePanels();
     void focusFromToolbar(QWidget* control);
     void updateClock();
 
