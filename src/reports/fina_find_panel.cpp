@@ -22,14 +22,6 @@ namespace vestamor {
 
 namespace {
 
-QDateEdit* MakeDateEdit(const char* name, QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
-
 PickList* MakeFilterList(const char* name, QWidget* parent) {
     auto* list = new PickList(PickList::Mode::Filter, parent);
     list->setObjectName(QString::fromLatin1(name));

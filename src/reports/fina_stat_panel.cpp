@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
+#include "reports/report_controls.h"
 #include "widgets/data_grid.h"
 
 #include <QButtonGroup>
@@ -28,14 +29,6 @@ QComboBox* MakeChoiceList(const char* name, QWidget* parent) {
     list->setMinimumContentsLength(4);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return list;
-}
-
-QDateEdit* MakeDateEdit(const char* name, QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
 }
 
 // The number a choice list shows, or 0 when nothing is selected.

@@ -1,5 +1,7 @@
 #include "reports/report_controls.h"
 
+#include <QDateEdit>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,6 +29,14 @@ int RadioGroup::itemIndex() const { return group_->checkedId(); }
 void RadioGroup::setItemIndex(int index) {
     if (QRadioButton* button = buttons_.value(index))
         button->setChecked(true);
+}
+
+QDateEdit* MakeDateEdit(const char* name, QWidget* parent) {
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
 }
 
 QIcon MagnifierPicture(int size) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QDateEdit;
 class QRadioButton;
 
 namespace vestamor {
@@ -29,6 +30,9 @@ private:
     QButtonGroup* group_;
     QList<QRadioButton*> buttons_;
 };
+
+// A date selector of the report panels: a calendar pop-up and the ISO day format.
+QDateEdit* MakeDateEdit(const char* name, QWidget* parent);
 
 // The search button's magnifying glass, drawn at run time.
 QIcon MagnifierPicture(int size = 32);

@@ -93,6 +93,10 @@ void TForm1::buildStatusBar(QWidget* central) {
     auto* statusBar = new QFrame(central);
     statusBar->setObjectName(QStringLiteral("RzStatusBar1"));
     statusBar->setFixedHeight(19);
+    // The panes are 19 pixels high: their text is set a size smaller than the window's.
+    QFont paneFont = font();
+    paneFont.setPixelSize(12);
+    statusBar->setFont(paneFont);
     auto* panes = new QHBoxLayout(statusBar);
     panes->setContentsMargins(0, 0, 0, 0);
     panes->setSpacing(0);
