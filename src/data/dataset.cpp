@@ -42,6 +42,53 @@ FieldKind kindOfStoredValue(int sqliteType) {
     }
 }
 
+// Reads a stored value straight into its kind. Lists of decades of entries pass through here, so
+// the common kinds skip the detour through a generic value and its conversion.
+QVariant readColumn(const Statement& stmt, int c, FieldKind kind) {
+    const int stored = sqlite3_column_type(stmt.handle(), c);
+    if (stored == SQLITE_NULL)
+        return QVariant();
+    switch (kind) {
+    case FieldKind::Money:
+        return QVariant::fromValue(Money::fromUnits(stmt.int64(c)));
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        if (stored == SQLITE_INTEGER)
+            return static_cast<int>(stmt.int64(c));
+        break;
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return stmt.text(c);
+    case FieldKind::Bool:
+        if (stored == SQLITE_INTEGER)
+            return stmt.int64(c) != 0;
+        break;
+    case FieldKind::Date: {
+        // "yyyy-MM-dd", read by position; anything else goes the general way.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), c));
+        const int length = sqlite3_column_bytes(stmt.handle(), c);
+        auto digits = [text](int from, int count) {
+            int value = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (text[i] < '0' || text[i] > '9')
+                    return -1;
+                value = value * 10 + (text[i] - '0');
+            }
+            return value;
+        };
+        if (stored == SQLITE_TEXT && length >= 10 && text[4] == '-' && text[7] == '-') {
+            const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+            if (year >= 0 && month >= 0 && day >= 0)
+                return QDate(year, month, day);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return Dataset::coerce(kind, stmt.value(c));
+}
+
 }  // namespace
 
 Dataset::Dataset(Database* db, QObject* parent) : QObject(parent), db_(db) {}
@@ -167,14 +214,7 @@ void Dataset::open() {
                 fields_[c].kind = kindOfStoredValue(sqlite3_column_type(stmt.handle(), c));
                 kindKnown[c] = true;
             }
-            QVariant raw;
-            if (stmt.isNull(c))
-                raw = QVariant();
-            else if (fields_[c].kind == FieldKind::Money)
-                raw = QVariant::fromValue(Money::fromUnits(stmt.int64(c)));
-            else
-                raw = coerce(fields_[c].kind, stmt.value(c));
-            row.values[c] = raw;
+            row.values[c] = readColumn(stmt, c, fields_[c].kind);
         }
         row.stored = row.values;
         rows.append(row);
