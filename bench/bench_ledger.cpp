@@ -4,6 +4,7 @@
 // iteration starts from the same ledger; the operation's own transaction becomes a savepoint,
 // and the baseline uses one as well. The cost of the final fsync is therefore not measured.
 
+#include "bench_ledger_builder.h"
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/dataset.h"
@@ -25,12 +26,10 @@
 #include <vector>
 
 using namespace vestamor;
+using namespace vestamor::bench;
 
 namespace {
 
-const QDate kFirstDay(2005, 1, 1);
-const QDate kToday = kFirstDay.addYears(20).addDays(-1);
-constexpr int kAccounts = 10;
 
 struct BenchLedger {
     QTemporaryDir dir;
@@ -39,16 +38,7 @@ struct BenchLedger {
     QDate moveDay;       // a day a year back with at least two entries
 };
 
-void Exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, message);
-        std::abort();
-    }
-}
-
-// Built once per size: entries spread evenly over twenty years, numbered and balanced in C++,
-// written in one transaction through one prepared insert, indexes made afterwards.
+// Built once per size.
 BenchLedger& Ledger(int entries) {
     static std::map<int, std::unique_ptr<BenchLedger>> built;
     auto& slot = built[entries];
@@ -59,55 +49,9 @@ BenchLedger& Ledger(int entries) {
     bool firstRun = false;
     if (!OpenDataFileIn(l.dir.path(), l.conn, firstRun))
         std::abort();
-    sqlite3* db = l.conn.handle();
-    Exec(db, "BEGIN IMMEDIATE");
-    for (int finaId = 2; finaId <= kAccounts; ++finaId) {
-        const QByteArray sql = QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel)"
-                                              " values (%1, '账户%1', 0, 0, 0)").arg(finaId).toUtf8();
-        Exec(db, sql.constData());
-    }
-    std::mt19937 rng(42);
-    const int days = static_cast<int>(kFirstDay.daysTo(kToday)) + 1;
-    std::vector<int> recNo(kAccounts + 1, 0);
-    std::vector<long long> bal(kAccounts + 1, 0);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir,"
-                       " FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values"
-                       " (?1, ?2, ?3, '食品用餐', '', '家庭共同', ?4, ?5, '小甲', '管理员', ?6, ?7, ?8, 1)",
-                       -1, &insert, nullptr);
-    int written = 0;
-    for (int d = 0; d < days; ++d) {
-        const int today = static_cast<int>(static_cast<long long>(entries) * (d + 1) / days) - written;
-        const QByteArray day = kFirstDay.addDays(d).toString(Qt::ISODate).toUtf8();
-        const QByteArray stamp = day + " 12:00:00.000";
-        for (int i = 0; i < today; ++i) {
-            const int finaId = 1 + static_cast<int>(rng() % kAccounts);
-            const int dir = rng() % 3 == 0 ? 2 : 1;
-            const long long amount = 100 + rng() % 5'000'000;
-            bal[finaId] += dir == 1 ? -amount : amount;
-            sqlite3_bind_text(insert, 1, day.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, amount);
-            sqlite3_bind_int(insert, 3, finaId);
-            sqlite3_bind_int(insert, 4, dir);
-            sqlite3_bind_int64(insert, 5, bal[finaId]);
-            sqlite3_bind_text(insert, 6, stamp.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 7, i + 1);
-            sqlite3_bind_int(insert, 8, ++recNo[finaId]);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        written += today;
-    }
-    sqlite3_finalize(insert);
-    for (int finaId = 1; finaId <= kAccounts; ++finaId) {
-        const QByteArray sql =
-            QStringLiteral("update dFinaInfo set FinaBal=%1 where FinaID=%2").arg(bal[finaId]).arg(finaId).toUtf8();
-        Exec(db, sql.constData());
-    }
-    Exec(db, "COMMIT");
-    EnsureIndexes(l.conn);
-    Exec(db, "ANALYZE");
+    BuildBenchLedger(l.conn, entries, 42, [](std::mt19937&, int) {
+        return EntryTexts{QByteArray("食品用餐"), QByteArray(), QByteArray("家庭共同")};
+    });
     l.moveDay = kToday.addYears(-1);
     Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
     pick.bind(":BusiDate", l.moveDay);

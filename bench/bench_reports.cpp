@@ -3,6 +3,7 @@
 // column by column straight through the SQLCipher C API. The difference is what the dataset
 // costs (typed values, calculated fields) on top of the engine.
 
+#include "bench_ledger_builder.h"
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/dataset.h"
@@ -23,13 +24,11 @@
 #include <vector>
 
 using namespace vestamor;
+using namespace vestamor::bench;
 
 namespace {
 
 constexpr int kEntries = 1'000'000;
-constexpr int kAccounts = 10;
-const QDate kFirstDay(2005, 1, 1);
-const QDate kToday = kFirstDay.addYears(20).addDays(-1);
 
 const char* const kPay[] = {"食品用餐", "服装鞋袜", "生活用品", "水电煤气", "房租物业", "行车交通",
                             "手机电话", "旅游休闲", "学习培训", "亲戚送礼", "医疗药品", "意外支出"};
@@ -40,14 +39,6 @@ struct ReportLedger {
     QTemporaryDir dir;
     Database conn;
 };
-
-void Exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, message);
-        std::abort();
-    }
-}
 
 // Built once: entries spread evenly over twenty years with varied categories, beneficiaries and
 // memos (one memo in about a thousand carries "发票"), numbered and balanced as the ledger keeps
@@ -61,66 +52,18 @@ ReportLedger& Ledger() {
     bool firstRun = false;
     if (!OpenDataFileIn(l.dir.path(), l.conn, firstRun))
         std::abort();
-    sqlite3* db = l.conn.handle();
-    Exec(db, "BEGIN IMMEDIATE");
-    for (int finaId = 2; finaId <= kAccounts; ++finaId) {
-        const QByteArray sql = QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel)"
-                                              " values (%1, '账户%1', 0, %2, %3)")
-                                   .arg(finaId)
-                                   .arg(finaId % 9)
-                                   .arg(finaId == kAccounts ? 1 : 0)
-                                   .toUtf8();
-        Exec(db, sql.constData());
-    }
-    std::mt19937 rng(7);
-    const int days = static_cast<int>(kFirstDay.daysTo(kToday)) + 1;
-    std::vector<int> recNo(kAccounts + 1, 0);
-    std::vector<long long> bal(kAccounts + 1, 0);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir,"
-                       " FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values"
-                       " (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, '小甲', '管理员', ?9, ?10, ?11, 1)",
-                       -1, &insert, nullptr);
-    int written = 0;
-    for (int d = 0; d < days; ++d) {
-        const int today = static_cast<int>(static_cast<long long>(kEntries) * (d + 1) / days) - written;
-        const QByteArray day = kFirstDay.addDays(d).toString(Qt::ISODate).toUtf8();
-        const QByteArray stamp = day + " 12:00:00.000";
-        for (int i = 0; i < today; ++i) {
-            const int finaId = 1 + static_cast<int>(rng() % kAccounts);
-            const int dir = rng() % 3 == 0 ? 2 : 1;
-            const long long amount = 100 + rng() % 5'000'000;
-            bal[finaId] += dir == 1 ? -amount : amount;
-            const char* item = dir == 1 ? kPay[rng() % std::size(kPay)] : kIncome[rng() % std::size(kIncome)];
+    BuildBenchLedger(
+        l.conn, kEntries, 7,
+        [](std::mt19937& rng, int dir) {
+            EntryTexts texts;
+            texts.item = dir == 1 ? kPay[rng() % std::size(kPay)] : kIncome[rng() % std::size(kIncome)];
             const unsigned pick = rng();
-            const QByteArray memo = pick % 1000 == 0 ? QByteArray("发票 ") + QByteArray::number(pick % 97)
-                                                     : QByteArray("备注 ") + QByteArray::number(pick % 5000);
-            sqlite3_bind_text(insert, 1, day.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, amount);
-            sqlite3_bind_int(insert, 3, finaId);
-            sqlite3_bind_text(insert, 4, item, -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 5, memo.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 6, kBenifit[rng() % std::size(kBenifit)], -1, SQLITE_STATIC);
-            sqlite3_bind_int(insert, 7, dir);
-            sqlite3_bind_int64(insert, 8, bal[finaId]);
-            sqlite3_bind_text(insert, 9, stamp.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 10, i + 1);
-            sqlite3_bind_int(insert, 11, ++recNo[finaId]);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        written += today;
-    }
-    sqlite3_finalize(insert);
-    for (int finaId = 1; finaId <= kAccounts; ++finaId) {
-        const QByteArray sql =
-            QStringLiteral("update dFinaInfo set FinaBal=%1 where FinaID=%2").arg(bal[finaId]).arg(finaId).toUtf8();
-        Exec(db, sql.constData());
-    }
-    Exec(db, "COMMIT");
-    EnsureIndexes(l.conn);
-    Exec(db, "ANALYZE");
+            texts.memo = pick % 1000 == 0 ? QByteArray("发票 ") + QByteArray::number(pick % 97)
+                                          : QByteArray("备注 ") + QByteArray::number(pick % 5000);
+            texts.benifit = kBenifit[rng() % std::size(kBenifit)];
+            return texts;
+        },
+        [](int finaId) { return AccountShape{finaId % 9, finaId == kAccounts}; });
     return l;
 }
 
