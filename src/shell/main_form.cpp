@@ -16,6 +16,7 @@
 #include "reports/report_startup.h"
 #include "settings/pick_lists.h"
 #include "settings/sys_cfg_panel.h"
+#include "shell/application.h"
 #include "shell/web_flow.h"
 #include "update/update_ver_form.h"
 #include "widgets/data_grid.h"
@@ -421,6 +422,14 @@ void TForm1::FormClose() {
         return;
     closed_ = true;
     FreeUpdateNotice();
+    // An account row still being typed is stored as the list closes, as it is when the list is
+    // re-read; a failure is shown, and the rest of the close goes on.
+    if (conn.isOpen()) {
+        DeliverGuarded([this] {
+            finaListPanel->qrFinaInfo->close();
+            return true;
+        });
+    }
     if (DefaultConnection() == &conn)
         SetDefaultConnection(nullptr);
     conn.close();

@@ -3,6 +3,7 @@
 #include "temp_ledger.h"
 
 #include "accounts/fina_list_panel.h"
+#include "data/data_file.h"
 #include "data/dataset.h"
 #include "ledger/fina_edit_panel.h"
 #include "reports/fina_find_panel.h"
@@ -89,4 +90,15 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
     form.gridFind->ellipsisClicked(0);
     EXPECT_EQ(form.editPanel->lbFinaEditOper->text(), QStringLiteral("修改"));
     EXPECT_EQ(form.editPanel->qrFinaEdit->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
+}
+
+TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
+    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
+    const QString path = folder.path() + QStringLiteral("/vestamor.db");
+    form.close();
+    EXPECT_FALSE(form.conn.isOpen());
+    Database check;
+    ASSERT_TRUE(OpenExistingDataFile(path, check));
+    EXPECT_EQ(ScalarInt(check, QStringLiteral("select count(*) from dFinaInfo where FinaName='零钱包' and FinaID=2")), 1);
 }
