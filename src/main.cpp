@@ -25,7 +25,14 @@ int main(int argc, char* argv[]) {
     }
     vestamor::VestamorApplication app(argc, argv);
     vestamor::TForm1 form;
-    if (!form.FormCreate())
+    // An error inside a start-up step ends the remaining steps; it is shown, and the window
+    // opens in the state the finished steps left.
+    bool goOn = true;
+    vestamor::DeliverGuarded([&] {
+        goOn = form.FormCreate();
+        return true;
+    });
+    if (!goOn)
         return 0;
     form.show();
     return app.exec();
