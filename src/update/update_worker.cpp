@@ -44,11 +44,16 @@ void UpdateWorker::run() {
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vestamor/%1").arg(kCurrentVersion));
     request.setTransferTimeout(kRequestTimeLimitMs);
     reply_ = manager_->get(request);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    // The headers can still arrive after a cancel has let go of reply_: look at the reply that
+    // sent them, and only while it is still the one being read.
+    QNetworkReply* reply = reply_;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply_ != reply)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > kMaxReplyBytes) {
             tooLarge_ = true;
-            reply_->abort();
+            reply->abort();
         }
     });
     connect(reply_, &QNetworkReply::readyRead, this, &UpdateWorker::onReadyRead);
