@@ -66,8 +66,13 @@ bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure)
     }
     QString why;
     if (!conn.open(path, DatabaseKey(), false, &why)) {
-        if (failure)
-            *failure = describe(path, QStringLiteral("无法打开 (密码不符或不是数据文件): %1").arg(why));
+        if (failure) {
+            // A file held by another program is not a wrong key: say so, or the user may think
+            // the ledger is damaged.
+            *failure = conn.openFailedOnLock()
+                           ? describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试): %1").arg(why))
+                           : describe(path, QStringLiteral("无法打开 (密码不符或不是数据文件): %1").arg(why));
+        }
         return false;
     }
     return true;

@@ -26,6 +26,7 @@ Database::~Database() { close(); }
 
 bool Database::open(const QString& path, const QByteArray& key, bool create, QString* error) {
     close();
+    openFailedOnLock_ = false;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -51,6 +52,7 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
+        openFailedOnLock_ = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
         return fail(why);
     }
     // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
@@ -58,6 +60,7 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
+        openFailedOnLock_ = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
         return fail(why);
     }
     db_ = db;

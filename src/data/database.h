@@ -36,6 +36,9 @@ public:
     bool open(const QString& path, const QByteArray& key, bool create, QString* error = nullptr);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // After a failed open: the file was there but another program held it locked all the while
+    // the open waited, so the key was never tried.
+    bool openFailedOnLock() const { return openFailedOnLock_; }
     QString path() const { return path_; }
 
     // Runs statements that take no parameters and return no rows. Throws DbError.
@@ -55,6 +58,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     QString path_;
+    bool openFailedOnLock_ = false;
     StatementHook hook_;
 };
 

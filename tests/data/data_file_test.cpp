@@ -163,6 +163,26 @@ TEST(DataFile, KeySettingDecidesWhichFilesOpen) {
     EXPECT_FALSE(conn.isOpen());
 }
 
+TEST(DataFile, LedgerHeldByAnotherProgramIsNotCalledAWrongKey) {
+    QTemporaryDir tmp;
+    MakeLedger(tmp.path());
+    const QString path = tmp.path() + QStringLiteral("/vestamor.db");
+    Database holder;
+    ASSERT_TRUE(holder.open(path, DatabaseKey(), false));
+    holder.exec(QStringLiteral("begin exclusive"));
+
+    Database conn;
+    bool firstRun = true;
+    QString failure;
+    EXPECT_FALSE(OpenDataFileIn(tmp.path(), conn, firstRun, &failure));  // after the lock wait
+    EXPECT_FALSE(firstRun);
+    EXPECT_TRUE(failure.contains(QStringLiteral("正被其他程序使用"))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("密码不符"))) << failure.toStdString();
+
+    holder.exec(QStringLiteral("rollback"));
+    EXPECT_TRUE(OpenDataFileIn(tmp.path(), conn, firstRun, &failure)) << failure.toStdString();
+}
+
 TEST(DataFile, BuiltInKeyIsTwentyThreeBytesWithoutQuoteOrSemicolon) {
     EnvGuard unset("VESTAMOR_DB_KEY", QByteArray());
     const QByteArray key = DatabaseKey();
