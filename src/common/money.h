@@ -57,4 +57,7 @@ private:
 
 }  // namespace vestamor
 
+// A plain integer inside: a value can live in a QVariant's own space instead of on the heap,
+// which every amount cell of a long list would otherwise pay for.
+Q_DECLARE_TYPEINFO(vestamor::Money, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(vestamor::Money)

@@ -6,6 +6,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cstring>
+#include <vector>
+
 namespace vestamor {
 
 namespace {
@@ -42,9 +45,46 @@ FieldKind kindOfStoredValue(int sqliteType) {
     }
 }
 
+// A list repeats a handful of names (accounts, categories, people) in thousands of rows. One
+// column's texts are decoded once per open and the rows share them, which saves an allocation and
+// a conversion per cell. A column whose texts hardly repeat (memos, stamps) soon stops looking.
+class RepeatedTexts {
+public:
+    QString read(const Statement& stmt, int c) {
+        if (!looking_)
+            return stmt.text(c);
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), c));
+        const int length = sqlite3_column_bytes(stmt.handle(), c);
+        for (const Seen& seen : seen_) {
+            if (seen.bytes.size() == length && std::memcmp(seen.bytes.constData(), bytes, length) == 0) {
+                ++hits_;
+                return seen.text;
+            }
+        }
+        QString text = QString::fromUtf8(bytes, length);
+        if (seen_.size() < kKept)
+            seen_.push_back(Seen{QByteArray(bytes, length), text});
+        else if (++misses_ > kTrialMisses && misses_ > hits_)
+            looking_ = false;
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kKept = 24;
+    static constexpr int kTrialMisses = 64;
+    struct Seen {
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<Seen> seen_;
+    int hits_ = 0;
+    int misses_ = 0;
+    bool looking_ = true;
+};
+
 // Reads a stored value straight into its kind. Lists of decades of entries pass through here, so
 // the common kinds skip the detour through a generic value and its conversion.
-QVariant readColumn(const Statement& stmt, int c, FieldKind kind) {
+QVariant readColumn(const Statement& stmt, int c, FieldKind kind, RepeatedTexts& texts) {
     const int stored = sqlite3_column_type(stmt.handle(), c);
     if (stored == SQLITE_NULL)
         return QVariant();
@@ -58,6 +98,8 @@ QVariant readColumn(const Statement& stmt, int c, FieldKind kind) {
         break;
     case FieldKind::Text:
     case FieldKind::Memo:
+        if (stored == SQLITE_TEXT)
+            return texts.read(stmt, c);
         return stmt.text(c);
     case FieldKind::Bool:
         if (stored == SQLITE_INTEGER)
@@ -205,6 +247,7 @@ void Dataset::open() {
         fields_.append(calc);
 
     QList<Row> rows;
+    std::vector<RepeatedTexts> texts(columns);
     bool firstRow = true;
     while (stmt.step()) {
         Row row;
@@ -214,10 +257,10 @@ void Dataset::open() {
                 fields_[c].kind = kindOfStoredValue(sqlite3_column_type(stmt.handle(), c));
                 kindKnown[c] = true;
             }
-            row.values[c] = readColumn(stmt, c, fields_[c].kind);
+            row.values[c] = readColumn(stmt, c, fields_[c].kind, texts[c]);
         }
         row.stored = row.values;
-        rows.append(row);
+        rows.append(std::move(row));
         firstRow = false;
     }
     rows_ = std::move(rows);

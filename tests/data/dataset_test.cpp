@@ -95,6 +95,42 @@ TEST_F(DatasetTest, ValuesRoundTripThroughTheFileInTheirStorageForm) {
     EXPECT_EQ(ds.integer(QStringLiteral("FinaID"), -7), -7);
 }
 
+// Lists share the texts that repeat down a column; every row must still read its own text,
+// through a stretch of texts that never repeat and back.
+TEST_F(DatasetTest, TextsAreReadExactlyHoweverOftenTheyRepeat) {
+    auto expected = [](int n) -> QVariant {
+        if (n > 100 && n <= 300)
+            return QStringLiteral("备注%1").arg(n);
+        switch (n % 6) {
+        case 0: return QStringLiteral("甲乙");
+        case 1: return QStringLiteral("甲丙");  // as long as the one above, differs at the end
+        case 2: return QStringLiteral("甲");    // a prefix of both
+        case 3: return QStringLiteral("");
+        case 4: return QVariant();
+        default: return QStringLiteral("甲乙 ");
+        }
+    };
+    Dataset ds(&ledger.conn);
+    ds.setSql(QStringLiteral(
+        "with recursive seq(n) as (select 1 union all select n + 1 from seq where n < 400)"
+        " select n, case when n > 100 and n <= 300 then '备注' || n"
+        "  when n % 6 = 0 then '甲乙' when n % 6 = 1 then '甲丙' when n % 6 = 2 then '甲'"
+        "  when n % 6 = 3 then '' when n % 6 = 4 then null else '甲乙 ' end as S from seq"));
+    ds.setFieldKind(QStringLiteral("S"), FieldKind::Text);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 400);
+    const int textField = ds.fieldIndex(QStringLiteral("S"));
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const int n = row + 1;
+        const QVariant want = expected(n);
+        const QVariant got = ds.valueAt(row, textField);
+        ASSERT_EQ(got.isNull(), want.isNull()) << n;
+        if (!want.isNull()) {
+            ASSERT_EQ(got.toString(), want.toString()) << n;
+        }
+    }
+}
+
 TEST_F(DatasetTest, ParametersAreBoundNotPasted) {
     Dataset ds(&ledger.conn);
     ds.setSql(QStringLiteral("select * from dSysCfg where ItemName = :Kind"));

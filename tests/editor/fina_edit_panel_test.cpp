@@ -193,9 +193,11 @@ TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
     EXPECT_EQ(panel->size(), QSize(369, 600));
     EXPECT_EQ(panel->panelFinaEdit->geometry(), QRect(0, 0, 369, 417));
     EXPECT_EQ(panel->gridFinaEditHist->geometry(), QRect(0, 417, 369, 183));
-    for (QWidget* w : panel->panelFinaEdit->findChildren<QWidget*>())
-        if (w->isVisibleTo(panel->panelFinaEdit) && w->parentWidget() == panel->panelFinaEdit)
+    for (QWidget* w : panel->panelFinaEdit->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(panel->panelFinaEdit) && w->parentWidget() == panel->panelFinaEdit) {
             EXPECT_LE(w->geometry().bottom(), 416) << w->objectName().toStdString();
+        }
+    }
 
     EXPECT_EQ(panel->btnFinaAdd->text(), QStringLiteral("增加"));
     EXPECT_EQ(panel->btnFinaDel->text(), QStringLiteral("删除"));

@@ -180,9 +180,11 @@ TEST_P(StatDetailStatements, BreakdownRowsInKeyOrderAddUpToThePeriod) {
         EXPECT_EQ(detail.money(QStringLiteral("OutAmt")), Yuan(e.out)) << e.key;
         EXPECT_EQ(detail.money(QStringLiteral("InAmt")), Yuan(e.in)) << e.key;
         EXPECT_EQ(detail.money(QStringLiteral("DiffAmt")), Yuan(e.in) - Yuan(e.out));
-        for (const char* other : {"FinaName", "Benifit", "ItemName"})
-            if (QString::fromLatin1(other) != keyField)
+        for (const char* other : {"FinaName", "Benifit", "ItemName"}) {
+            if (QString::fromLatin1(other) != keyField) {
                 EXPECT_EQ(detail.text(QString::fromLatin1(other)), QStringLiteral(" "));
+            }
+        }
         out += detail.money(QStringLiteral("OutAmt"));
         in += detail.money(QStringLiteral("InAmt"));
     }
