@@ -237,11 +237,34 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     detailClip_ = new QWidget(view_);
     detailClip_->hide();
 
+    // The sums belong to the rows, so the footer sits right under them and the sideways scroll
+    // bar under the footer. The view keeps scrolling by its own bar (keys, wheel, dragging); the
+    // grid shows a copy of that bar below the footer and the two follow each other.
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideBar_ = new QScrollBar(Qt::Horizontal, this);
+    sideBar_->setObjectName(QStringLiteral("gridSideBar"));
+    sideBar_->hide();
+    QScrollBar* ownBar = view_->horizontalScrollBar();
+    auto followOwnBar = [this, ownBar] {
+        sideBar_->setPageStep(ownBar->pageStep());
+        sideBar_->setSingleStep(ownBar->singleStep());
+        sideBar_->setRange(ownBar->minimum(), ownBar->maximum());
+        sideBar_->setValue(ownBar->value());
+    };
+    // The range changes while the grid's layout is placing the view; showing or hiding the bar
+    // right then would leave that layout half applied, so it waits for the pass to end.
+    auto showBarWhenNeeded = [this, ownBar] { sideBar_->setVisible(ownBar->maximum() > ownBar->minimum()); };
+    connect(ownBar, &QAbstractSlider::rangeChanged, this, followOwnBar);
+    connect(ownBar, &QAbstractSlider::rangeChanged, this, showBarWhenNeeded, Qt::QueuedConnection);
+    connect(ownBar, &QAbstractSlider::valueChanged, sideBar_, &QAbstractSlider::setValue);
+    connect(sideBar_, &QAbstractSlider::valueChanged, ownBar, &QAbstractSlider::setValue);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(view_);
     layout->addWidget(footer_);
+    layout->addWidget(sideBar_);
 
     connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);

@@ -124,6 +124,7 @@ private:
     QTableView* frozen_ = nullptr;
     GridDelegate* delegate_ = nullptr;
     GridFooter* footer_ = nullptr;
+    QScrollBar* sideBar_ = nullptr;
     QWidget* detailClip_ = nullptr;
     QPointer<QWidget> detailWidget_;
     int detailHeight_ = 0;

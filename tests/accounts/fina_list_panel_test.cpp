@@ -124,7 +124,7 @@ TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
     panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("现金袋"));
     panel.DBGridEh1->view()->setFocus();
     elsewhere.setFocus();
-    QTRY_COMPARE(panel.qrFinaInfo->state(), DatasetState::Browse);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.qrFinaInfo->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='现金袋'")), 1);
 
     QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(MainForm, CopyDataWithIdentifier8200ShowsTheTextAndOthersAreIgnored) {
 TEST(MainForm, NotifyFromAnotherThreadIsShownByTheInterfaceThreadAndWaitsForIt) {
     QThread* uiThread = QThread::currentThread();
     QThread* shownOn = nullptr;
-    bool returned = false;
+    std::atomic<bool> returned{false};
     SetBoxAnswerer([&](const BoxRequest&) {
         shownOn = QThread::currentThread();
         return QMessageBox::Ok;
@@ -52,7 +53,7 @@ TEST(MainForm, NotifyFromAnotherThreadIsShownByTheInterfaceThreadAndWaitsForIt) 
         NotifyMainWindow(QStringLiteral("来自后台"));
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 5000));
     sender.join();
     SetBoxAnswerer(nullptr);
     EXPECT_EQ(shownOn, uiThread);
@@ -137,5 +138,5 @@ TEST(MainForm, TipStaysOneAndAHalfSecondsFromTheFirstTip) {
     form.ShowTip(QStringLiteral("删除成功!"));
     EXPECT_EQ(form.panelTip->text(), QStringLiteral("删除成功!"));
     EXPECT_LT(form.timerTip->remainingTime(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.panelTip->isVisible(), 1200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.panelTip->isVisible(); }, 1200));
 }

@@ -39,7 +39,7 @@ protected:
         FreeUpdateNotice();
         SetDefaultConnection(nullptr);
         qunsetenv("VESTAMOR_SITE");
-        QTRY_COMPARE_WITH_TIMEOUT(UpdateWorker::LiveCount(), 0, 10'000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return UpdateWorker::LiveCount() == 0; }, 10'000));
     }
 
     // Creates the notice as start-up does, lets its timer fire and waits for the outcome.
@@ -191,14 +191,14 @@ TEST_F(UpdateQuery, ClosingDuringASlowRequestNeitherWaitsNorDelivers) {
     CreateUpdateNotice();
     QSignalSpy finished(UpdateVerForm, &TUpdateVerForm::updateCheckFinished);
     UpdateVerForm->Timer1Timer();
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10'000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests.size() == 1; }, 10'000));
     ASSERT_EQ(UpdateWorker::LiveCount(), 1);
 
     // The server is on this thread and holds its answer: a close that waited would hang here.
     FreeUpdateNotice();
     EXPECT_EQ(UpdateVerForm, nullptr);
     server.answerHeld();
-    QTRY_COMPARE_WITH_TIMEOUT(UpdateWorker::LiveCount(), 0, 10'000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return UpdateWorker::LiveCount() == 0; }, 10'000));
     QTest::qWait(200);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(StoredReply(), QStringLiteral("<none>"));

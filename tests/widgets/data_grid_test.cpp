@@ -384,6 +384,34 @@ TEST_F(GridTest, FooterCellsStayUnderTheirColumns) {
     }
 }
 
+TEST_F(GridTest, SidewaysBarSitsUnderTheFooterAndScrollsTheRows) {
+    auto* sideBar = grid.findChild<QScrollBar*>(QStringLiteral("gridSideBar"));
+    ASSERT_NE(sideBar, nullptr);
+    grid.resize(900, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(sideBar->isVisible()) << "every column fits: no bar";
+
+    grid.resize(260, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sideBar->isVisible() && sideBar->height() > 0; }, 5000));
+    EXPECT_EQ(sideBar->geometry().bottom(), grid.height() - 1);
+    QWidget* footer = grid.footerBar();
+    EXPECT_EQ(footer->geometry().top(), grid.view()->geometry().bottom() + 1);
+    EXPECT_EQ(sideBar->geometry().top(), footer->geometry().bottom() + 1);
+    EXPECT_FALSE(grid.view()->horizontalScrollBar()->isVisible());
+
+    // Dragging the bar scrolls the rows and their sums; the keys scroll the bar along.
+    QScrollBar* viewBar = grid.view()->horizontalScrollBar();
+    ASSERT_EQ(sideBar->maximum(), viewBar->maximum());
+    const int before = grid.footerCellRect(col("FinaProp")).left();
+    QTest::mouseClick(sideBar, Qt::LeftButton, {}, QPoint(sideBar->width() - 25, sideBar->height() / 2));
+    QApplication::processEvents();
+    EXPECT_GT(viewBar->value(), 0);
+    EXPECT_EQ(viewBar->value(), sideBar->value());
+    EXPECT_LT(grid.footerCellRect(col("FinaProp")).left(), before);
+    viewBar->setValue(0);
+    EXPECT_EQ(sideBar->value(), 0);
+}
+
 TEST_F(GridTest, PressingOnTheGridDragsTheStripAndStillSelectsTheCell) {
     QScrollArea strip;
     strip.setFixedSize(300, 450);
