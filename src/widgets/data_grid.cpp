@@ -28,6 +28,9 @@ public:
         QStyleOptionViewItem opt = option;
         if (grid_->isRowExpanded(index.row()))
             opt.rect.setHeight(grid_->baseRowHeight());
+        // The "..." cell is a button: it keeps its own look on the current row.
+        if (grid_->model()->column(index.column()).kind == ColumnKind::Ellipsis)
+            opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         const bool toggle = index.column() == 0 && grid_->detailWidget();
         if (toggle) {
             // The toggle takes the left part; the cell's own content keeps the rest.

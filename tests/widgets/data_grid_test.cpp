@@ -141,6 +141,13 @@ TEST_F(GridTest, EllipsisColumnLooksLikeAButton) {
     EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
     EXPECT_TRUE(cell.data(Qt::FontRole).value<QFont>().underline());
     EXPECT_FALSE(cell.flags() & Qt::ItemIsEditable);
+
+    // On the current row too it stays a grey button, not a selected cell.
+    click(0, 0);
+    QApplication::processEvents();
+    const QRect button = grid.cellRect(0, 0);
+    const QImage shot = grid.cellSurface(0)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(button.left() + 3, button.top() + 3)), QColor(234, 234, 234));
 }
 
 TEST_F(GridTest, LookupColumnShowsNamesAndTheDropDownWritesTheCode) {
