@@ -607,6 +607,14 @@ void DataGrid::handleRelease(QTableView* source, const QPoint& pos) {
 
 bool DataGrid::handleKey(QKeyEvent* event) {
     Dataset* ds = dataset();
+    // Escape outside a cell editor takes back the whole row: what was typed into it, or the
+    // row itself when it was just added. An open editor takes its own Escape first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!ds || !ds->isEditing())
+            return false;
+        ds->cancel();
+        return true;
+    }
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
         if (!keyboardInsert_ || isReadOnly())
             return false;

@@ -270,6 +270,39 @@ TEST_F(GridTest, KeysWithoutHandlersAppendAndDeleteAfterAQuestion) {
     EXPECT_EQ(vestamor::testing::ScalarInt(ledger.conn, "select count(*) from dFinaInfo where FinaID=2"), 0);
 }
 
+TEST_F(GridTest, EscapeTakesBackTheRowBeingEdited) {
+    // Typed into a cell and confirmed: the row is being edited, nothing is stored yet.
+    auto* editor = qobject_cast<QLineEdit*>(openEditor(1, col("FinaName")));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "wallet");
+    QTest::keyClick(editor, Qt::Key_Escape);  // the editor's own Escape drops only the typing
+    QApplication::processEvents();
+    EXPECT_EQ(cellText(1, "FinaName"), "card");
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+
+    editor = qobject_cast<QLineEdit*>(openEditor(1, col("FinaName")));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "wallet");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the view commits an editor's Return after the key
+    ASSERT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(cellText(1, "FinaName"), "wallet");
+    QTest::keyClick(grid.view(), Qt::Key_Escape);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(cellText(1, "FinaName"), "card");
+    EXPECT_EQ(vestamor::testing::ScalarInt(ledger.conn, "select count(*) from dFinaInfo where FinaName='wallet'"), 0);
+
+    // A row just added goes away again.
+    grid.setKeyboardInsert(true);
+    QTest::keyClick(grid.view(), Qt::Key_Insert);
+    ASSERT_EQ(grid.model()->rowCount(), 4);
+    QTest::keyClick(grid.view(), Qt::Key_Escape);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(ds.recordCount(), 3);
+}
+
 TEST_F(GridTest, DetailAreaOpensUnderTheRowAtItsHeightAndCloses) {
     auto* detail = new QLabel("detail");
     grid.setDetailWidget(detail, 220);
