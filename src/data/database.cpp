@@ -18,6 +18,9 @@ QString engineMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
 }
 
+// The engine gave up waiting for another connection's lock (extended codes included).
+bool isLockedOut(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
 }  // namespace
 
 Database::Database() = default;
@@ -52,7 +55,7 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        openFailedOnLock_ = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+        openFailedOnLock_ = isLockedOut(rc);
         return fail(why);
     }
     // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
@@ -60,7 +63,7 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        openFailedOnLock_ = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+        openFailedOnLock_ = isLockedOut(rc);
         return fail(why);
     }
     db_ = db;
