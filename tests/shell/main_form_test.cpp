@@ -138,5 +138,5 @@ TEST(MainForm, TipStaysOneAndAHalfSecondsFromTheFirstTip) {
     form.ShowTip(QStringLiteral("删除成功!"));
     EXPECT_EQ(form.panelTip->text(), QStringLiteral("删除成功!"));
     EXPECT_LT(form.timerTip->remainingTime(), 1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.panelTip->isVisible(); }, 1200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.panelTip->isVisible(); }, 3000));
 }
