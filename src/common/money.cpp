@@ -1,12 +1,25 @@
 #include "common/money.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <limits>
 
 namespace vestamor {
 
-std::optional<Money> Money::parse(const QString& text) {
+namespace {
+
+// A plain decimal number as typed, split into its parts; the digits are kept as text so that
+// nothing is lost before a caller has looked at them.
+struct DecimalText {
+    bool negative = false;
+    QString whole;     // digits before the point, leading zeros included
+    QString fraction;  // every digit after the point
+};
+
+bool AsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+std::optional<DecimalText> SplitDecimal(const QString& text) {
     QString s = text.trimmed();
     // A comma is taken only as a thousands separator in its proper place: read loosely, "1,5"
     // (a decimal comma) would become fifteen.
@@ -28,39 +41,126 @@ std::optional<Money> Money::parse(const QString& text) {
     s.remove(QLatin1Char(','));
     if (s.isEmpty())
         return std::nullopt;
-    bool negative = false;
+    DecimalText d;
     int pos = 0;
     if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) {
-        negative = s[0] == QLatin1Char('-');
+        d.negative = s[0] == QLatin1Char('-');
         pos = 1;
     }
-    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100;
-    std::int64_t whole = 0;
-    int wholeDigits = 0;
-    for (; pos < s.size() && s[pos].isDigit() && s[pos].unicode() < 128; ++pos, ++wholeDigits) {
-        whole = whole * 10 + (s[pos].unicode() - '0');
-        if (whole > kLimit / kUnitsPerYuan)
-            return std::nullopt;
-    }
-    std::int64_t fraction = 0;
-    int fractionDigits = 0;
-    bool roundUp = false;
+    for (; pos < s.size() && AsciiDigit(s[pos]); ++pos)
+        d.whole += s[pos];
     if (pos < s.size() && s[pos] == QLatin1Char('.')) {
         ++pos;
-        for (; pos < s.size() && s[pos].isDigit() && s[pos].unicode() < 128; ++pos, ++fractionDigits) {
-            const int digit = s[pos].unicode() - '0';
-            if (fractionDigits < 4)
-                fraction = fraction * 10 + digit;
-            else if (fractionDigits == 4)
-                roundUp = digit >= 5;
-        }
+        for (; pos < s.size() && AsciiDigit(s[pos]); ++pos)
+            d.fraction += s[pos];
     }
-    if (pos != s.size() || wholeDigits + fractionDigits == 0)
+    if (pos != s.size() || d.whole.size() + d.fraction.size() == 0)
         return std::nullopt;
-    for (int i = fractionDigits; i < 4; ++i)
-        fraction *= 10;
-    std::int64_t units = whole * kUnitsPerYuan + fraction + (roundUp ? 1 : 0);
-    return Money(negative ? -units : units);
+    return d;
+}
+
+// The digits without the zeros that do not count: leading ones of the whole part, trailing ones
+// of the fraction.
+void DropInsignificantZeros(DecimalText& d) {
+    qsizetype lead = 0;
+    while (lead < d.whole.size() && d.whole[lead] == QLatin1Char('0'))
+        ++lead;
+    d.whole.remove(0, lead);
+    while (d.fraction.endsWith(QLatin1Char('0')))
+        d.fraction.chop(1);
+}
+
+// The first four decimals as ten-thousandths.
+std::int64_t FractionUnits(const DecimalText& d) {
+    std::int64_t fraction = 0;
+    for (int i = 0; i < 4; ++i)
+        fraction = fraction * 10 + (i < d.fraction.size() ? d.fraction[i].unicode() - '0' : 0);
+    return fraction;
+}
+
+// The whole part, or nothing when it has more than `maxDigits` significant digits.
+std::optional<std::int64_t> WholeOf(const DecimalText& d, qsizetype maxDigits) {
+    if (d.whole.size() > maxDigits)
+        return std::nullopt;
+    std::int64_t whole = 0;
+    for (QChar c : d.whole)
+        whole = whole * 10 + (c.unicode() - '0');
+    return whole;
+}
+
+}  // namespace
+
+std::optional<Money> Money::parse(const QString& text) {
+    auto split = SplitDecimal(text);
+    if (!split)
+        return std::nullopt;
+    DecimalText d = *split;
+    DropInsignificantZeros(d);
+    // A hundredth of the 64-bit range, so that sums of many such amounts still fit.
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100;
+    const auto whole = WholeOf(d, 18);
+    if (!whole || *whole > kLimit / kUnitsPerYuan)
+        return std::nullopt;
+    // Digits past the fourth decimal: half away from zero.
+    const bool roundUp = d.fraction.size() > 4 && d.fraction[4].unicode() >= '5';
+    const std::int64_t units = *whole * kUnitsPerYuan + FractionUnits(d) + (roundUp ? 1 : 0);
+    return Money(d.negative ? -units : units);
+}
+
+std::optional<Money> ReadExactAmount(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return Money();
+    auto split = SplitDecimal(text);
+    if (!split)
+        return std::nullopt;
+    DecimalText d = *split;
+    DropInsignificantZeros(d);
+    if (d.fraction.size() > 4)
+        return std::nullopt;
+    return Money::parse(text);
+}
+
+TypedAmount JudgeTypedAmount(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return {AmountVerdict::Zero, Money()};
+    auto split = SplitDecimal(text);
+    if (!split)
+        return {AmountVerdict::NotNumber, Money()};
+    DecimalText d = *split;
+    DropInsignificantZeros(d);
+    // Below 0.001: no whole part and nothing in the first three decimals.
+    if (d.whole.isEmpty() && d.fraction.left(3).count(QLatin1Char('0')) == d.fraction.left(3).size())
+        return {AmountVerdict::Zero, Money()};
+    if (d.negative)
+        return {AmountVerdict::Negative, Money()};
+    if (d.fraction.size() > 4)
+        return {AmountVerdict::TooManyDecimals, Money()};
+    // Twelve digits hold kMaxEntryAmount; more can only be larger.
+    const auto whole = WholeOf(d, 12);
+    if (!whole)
+        return {AmountVerdict::TooLarge, Money()};
+    const Money value = Money::fromUnits(*whole * Money::kUnitsPerYuan + FractionUnits(d));
+    if (value > kMaxEntryAmount)
+        return {AmountVerdict::TooLarge, Money()};
+    return {AmountVerdict::Ok, value};
+}
+
+QString AmountVerdictText(AmountVerdict verdict) {
+    switch (verdict) {
+    case AmountVerdict::Ok:
+        return QString();
+    case AmountVerdict::NotNumber:
+        return QStringLiteral("金额应该是数字!");
+    case AmountVerdict::Zero:
+        return QStringLiteral("金额不应该为0!");
+    case AmountVerdict::Negative:
+        return QStringLiteral("金额不应该为负数!");
+    case AmountVerdict::TooManyDecimals:
+        return QStringLiteral("金额最多只能有4位小数!");
+    case AmountVerdict::TooLarge:
+        return QStringLiteral("金额太大! 一笔最多%1元。").arg(QLocale(QLocale::English).toString(kMaxEntryAmount.units() / Money::kUnitsPerYuan));
+    }
+    return QString();
 }
 
 namespace {

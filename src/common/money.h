@@ -35,6 +35,13 @@ public:
     constexpr Money operator-(Money other) const { return Money(units_ - other.units_); }
     constexpr Money operator*(std::int64_t factor) const { return Money(units_ * factor); }
     Money& operator+=(Money other) { units_ += other.units_; return *this; }
+    // The sum, or nothing where it would not fit in 64 bits (values read from a damaged file).
+    static std::optional<Money> checkedSum(Money a, Money b) {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(a.units_, b.units_, &sum))
+            return std::nullopt;
+        return Money(sum);
+    }
     Money& operator-=(Money other) { units_ -= other.units_; return *this; }
     constexpr auto operator<=>(const Money&) const = default;
 
@@ -54,6 +61,36 @@ private:
     constexpr explicit Money(std::int64_t units) : units_(units) {}
     std::int64_t units_ = 0;
 };
+
+// Anything below a thousandth of a yuan counts as no amount at all.
+inline constexpr Money kLeastEntryAmount = Money::fromUnits(10);
+// The largest amount one entry may carry, and the largest balance (either sign) an account or
+// an entry may reach. A balance stays below 1e17 ten-thousandths, so any change of it by one
+// entry (at most twice the largest amount, for a change of direction) never leaves 64 bits, and
+// the balances of ninety accounts still add up inside 64 bits.
+inline constexpr Money kMaxEntryAmount = Money::fromYuan(100'000'000'000);
+inline constexpr Money kMaxBalance = Money::fromYuan(10'000'000'000'000);
+
+// What a person typed into an amount field, judged on the digits as typed, before any rounding.
+enum class AmountVerdict {
+    Ok,
+    NotNumber,        // "-", ".", "1,5"
+    Zero,             // below 0.001 in size, empty text included
+    Negative,
+    TooManyDecimals,  // more than four significant decimals
+    TooLarge,         // above kMaxEntryAmount
+};
+struct TypedAmount {
+    AmountVerdict verdict = AmountVerdict::NotNumber;
+    Money value;  // the amount when the verdict is Ok
+};
+// Checks in this order: a number at all, zero, negative, decimals, size; an empty text is zero.
+TypedAmount JudgeTypedAmount(const QString& text);
+// The message for a refused amount; empty for Ok.
+QString AmountVerdictText(AmountVerdict verdict);
+// The exact value of a typed amount: nothing when it is not a number, has more than four
+// significant decimals or lies outside what Money holds. An empty text is 0.
+std::optional<Money> ReadExactAmount(const QString& text);
 
 }  // namespace vestamor
 

@@ -91,6 +91,63 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{12345678912, "1234567.89", "1234567.89", "1234567.89"},
                       FormatCase{92233720368540000, "9223372036854", "9223372036854", "9223372036854.00"}));
 
+struct JudgeCase {
+    const char* text;
+    vestamor::AmountVerdict verdict;
+    std::int64_t units;  // when the verdict is Ok
+};
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class TypedAmountJudge : public ::testing::TestWithParam<JudgeCase> {};
+
+// The checks look at the digits as typed: rounding first would let 0.00099 pass as 0.001 and
+// 1.23456 as 1.2346, and a number too large for the engine must still be called a number.
+TEST_P(TypedAmountJudge, JudgesTheDigitsAsTyped) {
+    const JudgeCase& c = GetParam();
+    const vestamor::TypedAmount judged = vestamor::JudgeTypedAmount(QString::fromUtf8(c.text));
+    EXPECT_EQ(judged.verdict, c.verdict);
+    if (c.verdict == vestamor::AmountVerdict::Ok)
+        EXPECT_EQ(judged.value.units(), c.units);
+}
+
+using V = vestamor::AmountVerdict;
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedAmountJudge,
+    ::testing::Values(
+        JudgeCase{"12.5", V::Ok, 125000}, JudgeCase{"0.001", V::Ok, 10}, JudgeCase{"0.0010", V::Ok, 10},
+        JudgeCase{"1,234.5678", V::Ok, 12345678}, JudgeCase{"1.23450", V::Ok, 12345},
+        JudgeCase{"0.00099", V::Zero, 0}, JudgeCase{"0.0009999999", V::Zero, 0}, JudgeCase{"-0.00099", V::Zero, 0},
+        JudgeCase{"0", V::Zero, 0}, JudgeCase{"", V::Zero, 0}, JudgeCase{"0.000", V::Zero, 0},
+        JudgeCase{"-5", V::Negative, 0}, JudgeCase{"-1.23456", V::Negative, 0},
+        JudgeCase{"1.23456", V::TooManyDecimals, 0}, JudgeCase{"0.00101", V::TooManyDecimals, 0},
+        // The largest amount an entry may carry, and just above it.
+        JudgeCase{"100000000000", V::Ok, 1000000000000000}, JudgeCase{"100,000,000,000.0000", V::Ok, 1000000000000000},
+        JudgeCase{"100000000000.0001", V::TooLarge, 0}, JudgeCase{"100000000001", V::TooLarge, 0},
+        JudgeCase{"1000000000000000", V::TooLarge, 0}, JudgeCase{"99999999999999999999999999", V::TooLarge, 0},
+        JudgeCase{"000000000000000000012", V::Ok, 120000},
+        JudgeCase{"-", V::NotNumber, 0}, JudgeCase{".", V::NotNumber, 0}, JudgeCase{"1,5", V::NotNumber, 0}));
+
+TEST(TypedAmountJudge, EveryRefusalHasAChineseMessageAndTheLimitIsNamed) {
+    EXPECT_EQ(vestamor::AmountVerdictText(V::Zero), QStringLiteral("金额不应该为0!"));
+    EXPECT_EQ(vestamor::AmountVerdictText(V::Negative), QStringLiteral("金额不应该为负数!"));
+    EXPECT_EQ(vestamor::AmountVerdictText(V::NotNumber), QStringLiteral("金额应该是数字!"));
+    EXPECT_TRUE(vestamor::AmountVerdictText(V::TooManyDecimals).contains(QStringLiteral("4位小数")));
+    const QString tooLarge = vestamor::AmountVerdictText(V::TooLarge);
+    EXPECT_TRUE(tooLarge.startsWith(QStringLiteral("金额太大"))) << tooLarge.toStdString();
+    EXPECT_TRUE(tooLarge.contains(QStringLiteral("100,000,000,000"))) << tooLarge.toStdString();
+    EXPECT_TRUE(vestamor::AmountVerdictText(V::Ok).isEmpty());
+}
+
+TEST(Money, ExactAmountRefusesWhatItWouldHaveToRound) {
+    EXPECT_EQ(vestamor::ReadExactAmount(QStringLiteral("1.2345"))->units(), 12345);
+    EXPECT_EQ(vestamor::ReadExactAmount(QStringLiteral("1.234500"))->units(), 12345);
+    EXPECT_EQ(vestamor::ReadExactAmount(QString())->units(), 0);
+    EXPECT_FALSE(vestamor::ReadExactAmount(QStringLiteral("1.23456")).has_value());
+    EXPECT_FALSE(vestamor::ReadExactAmount(QStringLiteral("-")).has_value());
+    EXPECT_FALSE(vestamor::ReadExactAmount(QStringLiteral("9223372036855")).has_value());
+}
+
 TEST(Money, TenTimesOneTenthIsExactlyOne) {
     const Money tenth = *Money::parse(QStringLiteral("0.1"));
     Money sum;
