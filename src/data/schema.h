@@ -1,11 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace vestamor {
 
 class Database;
 class Dataset;
+
+// The varchar(50) columns hold names: accounts, categories, beneficiaries, handlers, users.
+inline constexpr int kNameColumnLength = 50;
+// A text's length as a person counts it: characters, not UTF-16 units.
+inline int TextLength(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+// "全部" stands for "no condition" in the search filters and the breakdown's drill-down, so an
+// account, category or beneficiary of that name would make them list everything.
+inline bool IsAllItemsWord(const QString& text) { return text.trimmed() == QStringLiteral("全部"); }
 
 // Settings-list kinds kept in dSysCfg.ItemName.
 enum class SysCfgKind { Pay = 1, Income = 2, Benifit = 3, User = 4, DutyMan = 5 };

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "data/schema.h"
 #include "ledger/fina_intf.h"
 
 #include <QDateTime>
@@ -73,15 +74,56 @@ FinaRecord AmendedRecord(const Dataset& ds, const FinaRecord& stored) {
     return r;
 }
 
+// What a save must not let into the file. `stored` is the entry as the file holds it for an
+// amendment, nullptr for a new entry. Values an amendment leaves as they were are not judged
+// again, so that an entry written by an older version stays open to amendment; the account
+// must exist in any case, since an entry of no account is lost to every list.
+void CheckEntry(const FinaRecord& r, const FinaRecord* stored) {
+    if (!stored || r.occurAmt != stored->occurAmt) {
+        if (r.occurAmt.isNegative())
+            throw DbError(AmountVerdictText(AmountVerdict::Negative));
+        if (r.occurAmt < kLeastEntryAmount)
+            throw DbError(AmountVerdictText(AmountVerdict::Zero));
+        if (r.occurAmt > kMaxEntryAmount)
+            throw DbError(AmountVerdictText(AmountVerdict::TooLarge));
+    }
+    const struct {
+        const char* caption;
+        const QString& value;
+        const QString* before;
+        bool filterKey;  // a key of the search filters and the breakdown
+    } texts[] = {
+        {"科目", r.itemName, stored ? &stored->itemName : nullptr, true},
+        {"受益人", r.benifit, stored ? &stored->benifit : nullptr, true},
+        {"经手人", r.dutyMan, stored ? &stored->dutyMan : nullptr, false},
+        {"记账人", r.logMan, stored ? &stored->logMan : nullptr, false},
+    };
+    for (const auto& t : texts) {
+        if (t.before && *t.before == t.value)
+            continue;
+        const QString caption = QString::fromUtf8(t.caption);
+        if (TextLength(t.value) > kNameColumnLength)
+            throw DbError(QStringLiteral("%1超过了%2个字, 请改短后再保存。").arg(caption).arg(kNameColumnLength));
+        if (t.filterKey && IsAllItemsWord(t.value))
+            throw DbError(QStringLiteral("“全部”在查询中表示不限, 不能用作%1。").arg(caption));
+    }
+    const auto account = ReadAccount(r.finaId);
+    if (!account)
+        throw DbError(QStringLiteral("账户不存在(编号 %1), 请选择账户后再保存。").arg(r.finaId));
+    if (account->retired && (!stored || stored->finaId != r.finaId))
+        throw DbError(QStringLiteral("账户“%1”已删除, 不能再记入新的收支。").arg(account->name));
+}
+
 // Same account and day, different amount: the entry keeps its place and it and everything
 // after it in its account move by the difference. `restamp` is false for a change within the
 // amendment tolerance, which counts as no change for the batch.
 void MoveBalances(FinaRecord& record, const FinaRecord& stored, int operBatchNo, bool restamp) {
-    const Money delta = record.signedAmount() - stored.signedAmount();
+    const Money delta = AddBalance(record.signedAmount(), -stored.signedAmount());
     StampAmend(record, restamp ? operBatchNo : stored.operBatchNo, delta);
     if (!delta.isZero()) {
         AddFinaBalAfter(record.finaId, record.finaRecNo, delta);
         AddAccountBal(record.finaId, delta);
+        CheckBalancesInRange(record.finaId, record.finaRecNo);
     }
 }
 
@@ -139,16 +181,18 @@ int InsertFinaDetail(Dataset& ds, int operBatchNo) {
     {
         Transaction tx(db);
         FinaQueryScope scope(db);
+        CheckEntry(r, nullptr);
         const int n = GetMaxDayRecNo(r.busiDate);
         const int f = GetMaxFinaRecNo(r.finaId, r.busiDate);
         const Money b = f > 0 ? GetFinaBal(r.finaId, f) : Money();
         r.dayRecNo = n + 1;
         r.finaRecNo = f + 1;
-        r.finaBal = b + s;
+        r.finaBal = AddBalance(b, s);
         r.operBatchNo = operBatchNo;
         r.id = InsertFinaRecord(r);
         ShiftFinaAfterDate(r.finaId, s, r.busiDate);
         AddAccountBal(r.finaId, s);
+        CheckBalancesInRange(r.finaId, r.finaRecNo);
         tx.commit();
     }
     // Only now, with the entry in the file, does the editor let go of what the user typed.
@@ -169,6 +213,7 @@ void AmendFinaDetail(Dataset& ds, int operBatchNo) {
         FinaQueryScope scope(db);
         const FinaRecord stored = StoredRecord(id);
         FinaRecord r = AmendedRecord(ds, stored);
+        CheckEntry(r, &stored);
         const Money o = stored.signedAmount();
         const Money n = r.signedAmount();
         r.logTime = QDateTime::currentDateTime();
@@ -182,12 +227,14 @@ void AmendFinaDetail(Dataset& ds, int operBatchNo) {
             const Money b = f > 0 ? GetFinaBal(r.finaId, f, id) : Money();
             r.dayRecNo = day + 1;
             r.finaRecNo = f + 1;
-            r.finaBal = b + n;
+            r.finaBal = AddBalance(b, n);
             r.operBatchNo = operBatchNo;
             UpdateFinaRecord(r);
             ShiftFinaAfterDate(r.finaId, n, r.busiDate);
             AddAccountBal(stored.finaId, -o);
             AddAccountBal(r.finaId, n);
+            CheckBalancesInRange(stored.finaId, stored.finaRecNo);
+            CheckBalancesInRange(r.finaId, r.finaRecNo);
         } else if ((n - o).abs() <= kAmendTolerance) {
             // Counts as no change of amount for the stamps; the balances still take the exact
             // difference so that they stay the sums of the stored amounts.
@@ -210,6 +257,7 @@ void AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
         FinaRecord r = AmendedRecord(ds, stored);
         if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
             throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
+        CheckEntry(r, &stored);
         MoveBalances(r, stored, operBatchNo, true);
         tx.commit();
     }
@@ -237,6 +285,8 @@ void DeleteFinaEdit(Dataset& ds) {
         CloseDayRecNo(stored.dayRecNo, stored.busiDate);
         CloseFinaRecNo(stored.finaId, stored.finaRecNo, s);
         AddAccountBal(stored.finaId, -s);
+        // Taking an entry out moves the later balances the other way: they must still fit.
+        CheckBalancesInRange(stored.finaId, stored.finaRecNo);
         tx.commit();
     }
     NewFinaEdit(ds);

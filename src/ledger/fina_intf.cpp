@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 
+#include <QLocale>
+
 namespace vestamor::uFinaIntf {
 
 namespace {
@@ -109,6 +111,45 @@ void CloseDayRecNo(int dayRecNo, const QDate& busiDate) {
     stmt.run();
 }
 
+DbError BalanceOutOfRange() {
+    return DbError(QStringLiteral("这次操作会使账户余额超出账本能记的范围(正负%1元), 已取消, 账本没有改动。")
+                       .arg(QLocale(QLocale::English).toString(kMaxBalance.units() / Money::kUnitsPerYuan)));
+}
+
+Money AddBalance(Money a, Money b) {
+    const auto sum = Money::checkedSum(a, b);
+    if (!sum || sum->abs() > kMaxBalance)
+        throw BalanceOutOfRange();
+    return *sum;
+}
+
+void CheckBalancesInRange(int finaId, int fromFinaRecNo) {
+    // A NULL balance is left to the ledger check; anything else must be an integer in range.
+    const QString outside = QStringLiteral(
+        " and FinaBal is not null and (typeof(FinaBal)<>'integer' or FinaBal>:Max or FinaBal<:Min)");
+    Statement entries(conn(), QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"
+                                             " and FinaRecNo>=:FinaRecNo") + outside);
+    entries.bind(":FinaID", finaId)
+        .bind(":FinaRecNo", fromFinaRecNo)
+        .bind(":Max", QVariant::fromValue(kMaxBalance))
+        .bind(":Min", QVariant::fromValue(-kMaxBalance));
+    Statement account(conn(), QStringLiteral("select count(*) from dFinaInfo where FinaID=:FinaID") + outside);
+    account.bind(":FinaID", finaId)
+        .bind(":Max", QVariant::fromValue(kMaxBalance))
+        .bind(":Min", QVariant::fromValue(-kMaxBalance));
+    if ((entries.step() && entries.int64(0) > 0) || (account.step() && account.int64(0) > 0))
+        throw BalanceOutOfRange();
+}
+
+std::optional<AccountInfo> ReadAccount(int finaId) {
+    Statement stmt(conn(), QStringLiteral("select FinaName, IsDel from dFinaInfo where FinaID=:FinaID"));
+    stmt.bind(":FinaID", finaId);
+    if (!stmt.step())
+        return std::nullopt;
+    // A flag the file never set counts as not retired, as the account lists read it.
+    return AccountInfo{stmt.text(0), !stmt.isNull(1) && stmt.int64(1) != 0};
+}
+
 namespace {
 
 const char kRecordColumns[] =
@@ -188,7 +229,7 @@ void UpdateFinaRecord(const FinaRecord& record) {
 }
 
 void StampAmend(FinaRecord& record, int operBatchNo, Money amount) {
-    record.finaBal += amount;
+    record.finaBal = AddBalance(record.finaBal, amount);
     record.operBatchNo = operBatchNo;
     record.logTime = QDateTime::currentDateTime();
     UpdateFinaRecord(record);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/money.h"
+#include "data/database.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,8 +10,6 @@
 #include <optional>
 
 namespace vestamor {
-
-class Database;
 
 // The numbering and balance statements of the ledger. Every posting operation installs the
 // connection it works on with SetFinaQuery (normally through FinaQueryScope) and then runs
@@ -53,6 +52,23 @@ void CloseFinaRecNo(int finaId, int finaRecNo, Money amount);
 void AddFinaBalAfter(int finaId, int finaRecNo, Money amount);
 void AddAccountBal(int finaId, Money amount);
 void CloseDayRecNo(int dayRecNo, const QDate& busiDate);
+
+// Refuses (DbError, which rolls the operation back) when a balance of account `finaId` from its
+// entry `fromFinaRecNo` on, or the account's own balance, lies outside ±kMaxBalance or is no
+// longer a whole number of ten-thousandths (the engine turns an overflowing sum into a float).
+void CheckBalancesInRange(int finaId, int fromFinaRecNo);
+// The error for a balance that would leave the range the ledger can hold.
+DbError BalanceOutOfRange();
+// The sum of two balances or amounts; BalanceOutOfRange when it does not fit.
+Money AddBalance(Money a, Money b);
+
+// An account as the ledger needs to know it.
+struct AccountInfo {
+    QString name;
+    bool retired = false;
+};
+// Account `finaId`, or nothing when there is no such account.
+std::optional<AccountInfo> ReadAccount(int finaId);
 
 // One entry as the editor holds it or as the file stores it.
 struct FinaRecord {

@@ -3,5 +3,6 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/ledger_move_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_random_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_fault_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ledger_guard_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_cli_test.cpp
   LIBS vestamor_ledger)
