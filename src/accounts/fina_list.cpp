@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "data/schema.h"
 
 namespace vestamor {
 
@@ -38,6 +39,21 @@ void AssignFinaID(Dataset& qrFinaInfo) {
     if (!db)
         throw DbError(QStringLiteral("数据库未打开"));
     qrFinaInfo.setValue(QStringLiteral("FinaID"), GetNextID(*db, QStringLiteral("FinaID")));
+}
+
+}  // namespace vestamor
+
+namespace vestamor {
+
+void CheckFinaName(const Dataset& qrFinaInfo) {
+    const QString name = qrFinaInfo.text(QStringLiteral("FinaName"));
+    // A name an older version stored is left alone until it is changed.
+    if (qrFinaInfo.state() == DatasetState::Edit && qrFinaInfo.oldValue(QStringLiteral("FinaName")).toString() == name)
+        return;
+    if (TextLength(name) > kNameColumnLength)
+        throw DbError(QStringLiteral("账户名称超过了%1个字, 请改短后再保存。").arg(kNameColumnLength));
+    if (IsAllItemsWord(name))
+        throw DbError(QStringLiteral("“全部”在查询中表示所有账户, 不能用作账户名称。"));
 }
 
 }  // namespace vestamor

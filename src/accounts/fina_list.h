@@ -15,5 +15,8 @@ void AppendFina(Dataset& qrFinaInfo);
 void DeleteFina(Dataset& qrFinaInfo);
 // Before every store of an account row: a row without a number takes the next "FinaID".
 void AssignFinaID(Dataset& qrFinaInfo);
+// Before every store of an account row: refuses (DbError, nothing stored) a new or changed name
+// longer than its column or "全部", which the search and breakdown read as "every account".
+void CheckFinaName(const Dataset& qrFinaInfo);
 
 }  // namespace vestamor

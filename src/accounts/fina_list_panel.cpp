@@ -5,6 +5,7 @@
 #include "common/pictures.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "data/schema.h"
 #include "widgets/data_grid.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataset(qrFinaInfo);
     DBGridEh1->setColumns({
-        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66),
+        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66).withMaxLength(kNameColumnLength),
         GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
         GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 62),
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),
@@ -81,7 +82,10 @@ void TFinaListPanel::RzBitBtn2Click() {
         DeleteFina(*qrFinaInfo);
 }
 
-void TFinaListPanel::qrFinaInfoBeforePost() { AssignFinaID(*qrFinaInfo); }
+void TFinaListPanel::qrFinaInfoBeforePost() {
+    CheckFinaName(*qrFinaInfo);
+    AssignFinaID(*qrFinaInfo);
+}
 
 void TFinaListPanel::qrFinaInfoAfterPost() {
     if (refillAccountPickLists)

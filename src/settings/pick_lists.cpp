@@ -49,6 +49,12 @@ void PickList::setAcceptsTypedText(bool on) {
     }
 }
 
+void PickList::setMaxTextLength(int length) {
+    maxTextLength_ = length;
+    if (isEditable())
+        lineEdit()->setMaxLength(length > 0 ? qMax(length, static_cast<int>(currentText().size())) : 32767);
+}
+
 void PickList::addPickItem(const QString& text, const QVariant& value) { addItem(text, value); }
 
 void PickList::insertPickItem(int index, const QString& text, const QVariant& value) {
@@ -83,6 +89,8 @@ QString PickList::value() const {
 }
 
 void PickList::selectValue(const QString& value) {
+    if (isEditable() && maxTextLength_ > 0)
+        lineEdit()->setMaxLength(qMax(maxTextLength_, static_cast<int>(value.size())));
     for (int i = 0; i < count(); ++i) {
         if (itemValue(i) == value) {
             setCurrentIndex(i);

@@ -35,6 +35,9 @@ public:
     // Lets the user type a name that is not among the items; the typed text is the value.
     void setAcceptsTypedText(bool on);
     bool acceptsTypedText() const { return isEditable(); }
+    // Typing stops at `length` characters (0: no limit). A longer value from the field is still
+    // shown whole, so that showing it never cuts it.
+    void setMaxTextLength(int length);
 
     // Items. An item added without a value reads its text as its value.
     void clearItems() { clear(); }
@@ -63,6 +66,7 @@ private:
     QString field_;
     QList<QMetaObject::Connection> connections_;
     bool following_ = false;
+    int maxTextLength_ = 0;
 };
 
 // Fills `list` with the active accounts: text FinaName, value FinaID, by type then name. A

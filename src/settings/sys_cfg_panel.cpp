@@ -133,7 +133,7 @@ TSysCfgPanel::TSysCfgPanel(Database& conn, QWidget* parent) : QWidget(parent), l
 
     gridSysCfg = new DataGrid(this);
     gridSysCfg->setObjectName(QStringLiteral("gridSysCfg"));
-    gridSysCfg->setColumns({GridColumn::text(kItemValue, QStringLiteral("值1"), 150).withStretch(),
+    gridSysCfg->setColumns({GridColumn::text(kItemValue, QStringLiteral("值1"), 150).withStretch().withMaxLength(kSysCfgItemMaxLength),
                             GridColumn::text(kSecondColumn, QStringLiteral("值2"), 150).withStretch()});
     gridSysCfg->setDataset(&list_.qrSysCfg);
     gridSysCfg->setFooterVisible(false);
@@ -212,7 +212,7 @@ void TSysCfgPanel::btnSysCfgSaveClick() {
         gridSysCfg->view()->setFocus();
     try {
         SaveSysCfg(list_);
-    } catch (const SysCfgItemTooLong& refused) {
+    } catch (const SysCfgItemRefused& refused) {
         list_.qrSysCfg.locate(kItemValue, refused.item());
         WarningBox(refused.text());
     } catch (const DbError& error) {

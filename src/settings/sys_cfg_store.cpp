@@ -22,8 +22,6 @@ QString ListSql(const QString& condition) {
         .arg(kPasswordMask, condition);
 }
 
-int ItemLength(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
-
 QString ShortForMessage(const QString& text) {
     const QList<uint> chars = text.toUcs4();
     if (chars.size() <= 20)
@@ -38,10 +36,13 @@ QString SysCfgKindNameOf(int kind) {
 }
 
 SysCfgItemTooLong::SysCfgItemTooLong(const QString& item)
-    : DbError(QStringLiteral("“%1”超过了%2个字, 记账时存不下, 请改短后再保存。")
-                  .arg(ShortForMessage(item))
-                  .arg(kSysCfgItemMaxLength)),
-      item_(item) {}
+    : SysCfgItemRefused(QStringLiteral("“%1”超过了%2个字, 记账时存不下, 请改短后再保存。")
+                            .arg(ShortForMessage(item))
+                            .arg(kSysCfgItemMaxLength),
+                        item) {}
+
+SysCfgItemReserved::SysCfgItemReserved(const QString& item)
+    : SysCfgItemRefused(QStringLiteral("“全部”在查询中表示不限, 不能用作列表中的项目, 请改名后再保存。"), item) {}
 
 SysCfgList::SysCfgList(Database& conn) : qrSysCfg(&conn) {
     qrSysCfg.setObjectName(QStringLiteral("qrSysCfg"));
@@ -85,8 +86,10 @@ void SaveSysCfg(SysCfgList& list) {
     const int valueField = ds.fieldIndex(kItemValue);
     for (int row = 0; row < ds.recordCount(); ++row) {
         const QString text = ds.valueAt(row, valueField).toString();
-        if (ItemLength(text) > kSysCfgItemMaxLength)
+        if (TextLength(text) > kSysCfgItemMaxLength)
             throw SysCfgItemTooLong(text);
+        if (IsAllItemsWord(text))
+            throw SysCfgItemReserved(text);
     }
 
     const bool users = list.kind == static_cast<int>(SysCfgKind::User);

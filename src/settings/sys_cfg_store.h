@@ -23,20 +23,32 @@ QString SysCfgKindNameOf(int kind);
 
 // Entries keep category, beneficiary and handler names in 50-character columns, so a longer
 // item could never be used there.
-inline constexpr int kSysCfgItemMaxLength = 50;
+inline constexpr int kSysCfgItemMaxLength = kNameColumnLength;
 
 // What the password column shows for a user who has a password. The stored hash never leaves
 // the list.
 inline const QString kPasswordMask = QStringLiteral("******");
 
-// A save refused before anything was written: an item is longer than the entries can hold.
-class SysCfgItemTooLong : public DbError {
+// A save refused before anything was written because of one item, which the editor then shows.
+class SysCfgItemRefused : public DbError {
 public:
-    explicit SysCfgItemTooLong(const QString& item);
+    SysCfgItemRefused(const QString& message, const QString& item) : DbError(message), item_(item) {}
     const QString& item() const { return item_; }
 
 private:
     QString item_;
+};
+
+// The item is longer than the entries can hold.
+class SysCfgItemTooLong : public SysCfgItemRefused {
+public:
+    explicit SysCfgItemTooLong(const QString& item);
+};
+
+// The item is "全部", which the search filters and the breakdown read as "no condition".
+class SysCfgItemReserved : public SysCfgItemRefused {
+public:
+    explicit SysCfgItemReserved(const QString& item);
 };
 
 // The settings list being edited: the batch-mode dataset `qrSysCfg` over dSysCfg and the kind
@@ -71,7 +83,8 @@ void AppendSysCfg(SysCfgList& list);
 void DeleteSysCfg(SysCfgList& list);
 // Removes rows with an empty item, names and numbers the others 1, 2, 3... in the order shown,
 // hashes typed passwords (kind User), and writes everything in one transaction. Throws
-// SysCfgItemTooLong (nothing changed) or DbError (the file as it was, the changes still pending).
+// SysCfgItemTooLong or SysCfgItemReserved (nothing changed) or DbError (the file as it was, the
+// changes still pending).
 void SaveSysCfg(SysCfgList& list);
 // Drops every pending change: the list shows again what was last read or saved.
 void CancelSysCfg(SysCfgList& list);

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -75,7 +76,13 @@ public:
             edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             return edit;
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && col.maxLength > 0) {
+            // The editor stops at the column's size; a longer text stored earlier is shown whole
+            // rather than cut the moment the cell is opened.
+            line->setMaxLength(qMax(col.maxLength, static_cast<int>(index.data(Qt::EditRole).toString().size())));
+        }
+        return editor;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

@@ -46,6 +46,7 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerText;
     QList<LookupItem> lookup;
+    int maxLength = 0;        // characters a text cell's editor takes; 0 for no limit
 
     static GridColumn text(const QString& field, const QString& title, int width = 80);
     static GridColumn money(const QString& field, const QString& title, int width = 70);
@@ -64,6 +65,7 @@ struct GridColumn {
     GridColumn& withStretch(bool on = true) { stretch = on; return *this; }
     GridColumn& withAlignment(Qt::Alignment a) { alignment = a; return *this; }
     GridColumn& withVisible(bool on) { visible = on; return *this; }
+    GridColumn& withMaxLength(int length) { maxLength = length; return *this; }
 
     Qt::Alignment effectiveAlignment() const;
     // The name shown for `code`; empty when the code is not in the list.

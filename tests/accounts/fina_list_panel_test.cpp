@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "widgets/data_grid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -152,4 +153,68 @@ TEST_F(AccountPanelFixture, AFailedStoreTakesNoNumberAndKeepsWhatWasTyped) {
     EXPECT_EQ(refills, 0);
     panel.qrFinaInfo->post();
     EXPECT_EQ(panel.qrFinaInfo->integer(QStringLiteral("FinaID")), 2);
+}
+
+// The name cell stops taking characters at the column's 50.
+TEST_F(AccountPanelFixture, NameCellStopsAtFiftyCharacters) {
+    ASSERT_TRUE(ShowActive(&panel));
+    const QString fifty = QString(50, QLatin1Char('a'));
+    for (const QString& typed : {fifty, fifty + QLatin1Char('b')}) {
+        SCOPED_TRACE(typed.size());
+        QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+        DataGrid* grid = panel.DBGridEh1;
+        const QModelIndex cell = grid->model()->index(panel.qrFinaInfo->recNo() - 1, grid->columnIndex(QStringLiteral("FinaName")));
+        grid->view()->setCurrentIndex(cell);
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, typed);
+        EXPECT_EQ(editor->text(), fifty);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        panel.qrFinaInfo->post();
+        EXPECT_EQ(panel.qrFinaInfo->text(QStringLiteral("FinaName")), fifty);
+    }
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='%1'").arg(fifty)), 2);
+}
+
+// What the store refuses whatever the control: a name beyond the column, and "全部", which the
+// search reads as every account. Nothing is stored and no number is taken.
+TEST_F(AccountPanelFixture, StoreRefusesLongNamesAndTheAllItemsWord) {
+    const QString fifty = QStringLiteral("一二三四五六七八九十").repeated(5);
+    struct Case {
+        QString name;
+        bool stored;
+    } cases[] = {{fifty, true}, {fifty + QStringLiteral("多"), false}, {QStringLiteral("全部"), false},
+                 {QStringLiteral(" 全部"), false}, {QStringLiteral("全部存款"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const long long numbers = counter();
+        QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+        panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), c.name);
+        if (c.stored) {
+            panel.qrFinaInfo->post();
+            EXPECT_EQ(counter(), numbers + 1);
+            continue;
+        }
+        EXPECT_THROW(panel.qrFinaInfo->post(), DbError);
+        EXPECT_EQ(counter(), numbers);
+        EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaID=0 or FinaID>%1").arg(numbers)), 0);
+        panel.qrFinaInfo->cancel();
+    }
+
+    // Renaming an account to "全部" is refused too; a name an older version stored stays
+    // open to other changes until it is renamed.
+    OpenFinaList(*panel.qrFinaInfo);
+    ASSERT_TRUE(panel.qrFinaInfo->locate(QStringLiteral("FinaName"), QStringLiteral("共同账户")));
+    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("全部"));
+    EXPECT_THROW(panel.qrFinaInfo->post(), DbError);
+    panel.qrFinaInfo->cancel();
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaName='%1' where FinaID=1").arg(QString(60, QLatin1Char('z'))));
+    OpenFinaList(*panel.qrFinaInfo);
+    ASSERT_TRUE(panel.qrFinaInfo->locate(QStringLiteral("FinaID"), 1));
+    panel.qrFinaInfo->setValue(QStringLiteral("FinaProp"), 2);
+    panel.qrFinaInfo->post();
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaProp from dFinaInfo where FinaID=1")), 2);
 }

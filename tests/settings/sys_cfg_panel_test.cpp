@@ -245,21 +245,75 @@ TEST_F(SysCfgPanelTest, KeyboardInsertAddsARowAndCtrlDeleteAsksFirst) {
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("DutyMan")), QStringList{QStringLiteral("小乙")});
 }
 
-TEST_F(SysCfgPanelTest, TooLongItemIsRefusedWithAWarningThatNamesIt) {
-    Click(panel.btnSysCfgPay);
-    const QStringList before = FileItems(ledger.conn, QStringLiteral("Pay"));
+// The cell stops taking characters at the 50 an entry can hold, so what is typed is stored whole.
+TEST_F(SysCfgPanelTest, ItemCellStopsAtFiftyCharacters) {
+    const QString fifty = QStringLiteral("一二三四五六七八九十").repeated(5);
+    struct Case {
+        const char* name;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"fifty", fifty, fifty},
+        {"fifty-one", fifty + QStringLiteral("多"), fifty},
+        {"fifty-one latin", QString(51, QLatin1Char('x')), QString(50, QLatin1Char('x'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        Click(panel.btnSysCfgDutyMan);
+        const QStringList before = FileItems(ledger.conn, QStringLiteral("DutyMan"));
+        Click(panel.btnSysCfgAdd);
+        TypeInCell(before.size(), 0, c.typed);
+        EXPECT_EQ(Cell(before.size(), 0), c.stored);
+        Click(panel.btnSysCfgSave);
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("DutyMan")), before + QStringList{c.stored});
+    }
+}
+
+// Items the save refuses: one too long from an older version of the file, and "全部", which
+// the search and the breakdown read as "no condition". The warning names the item and the grid
+// stands on it.
+TEST_F(SysCfgPanelTest, RefusedItemIsShownWithAWarningAndNothingIsWritten) {
     const QString tooLong = QStringLiteral("超长的科目名称") + QString(44, QLatin1Char('x'));
-    Click(panel.btnSysCfgAdd);
-    TypeInCell(before.size(), 0, tooLong);
-    ClickCell(0, 0);
-    Click(panel.btnSysCfgSave);
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("友情提示"));
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("超长的科目名称"))) << boxes.lastText().toStdString();
-    EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("Pay")), before);
-    // The grid stands on the item to shorten, which is still there.
-    EXPECT_EQ(CurrentRow(), before.size());
-    EXPECT_EQ(Cell(before.size(), 0), tooLong);
+    Statement legacy(ledger.conn, QStringLiteral("insert into dSysCfg (ItemName, ItemValue, ItemValue2, RecNo)"
+                                                 " values ('Pay', :Value, '', 99)"));
+    legacy.bind(":Value", tooLong);
+    legacy.run();
+    struct Case {
+        const char* name;
+        const char* kind;
+        QPushButton* button;
+        QString typed;     // typed into a new row; empty: the legacy row is the one refused
+        QString refused;
+        QString message;   // a part of the warning
+    } cases[] = {
+        {"legacy too long", "Pay", panel.btnSysCfgPay, QString(), tooLong, QStringLiteral("超长的科目名称")},
+        {"all as income", "Income", panel.btnSysCfgIncome, QStringLiteral("全部"), QStringLiteral("全部"),
+         QStringLiteral("“全部”")},
+        {"all as beneficiary", "Benifit", panel.btnSysCfgBenifit, QStringLiteral("全部"), QStringLiteral("全部"),
+         QStringLiteral("“全部”")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        Click(c.button);
+        const QStringList before = FileItems(ledger.conn, QString::fromLatin1(c.kind));
+        int row = before.indexOf(c.refused);
+        if (!c.typed.isEmpty()) {
+            Click(panel.btnSysCfgAdd);
+            row = before.size();
+            TypeInCell(row, 0, c.typed);
+        }
+        ClickCell(0, 0);
+        Click(panel.btnSysCfgSave);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("友情提示"));
+        EXPECT_TRUE(boxes.lastText().contains(c.message)) << boxes.lastText().toStdString();
+        EXPECT_EQ(FileItems(ledger.conn, QString::fromLatin1(c.kind)), before);
+        EXPECT_EQ(CurrentRow(), row);
+        EXPECT_EQ(Cell(row, 0), c.refused);
+    }
 }
 
 TEST_F(SysCfgPanelTest, FailingSaveShowsTheErrorAndKeepsTheChanges) {

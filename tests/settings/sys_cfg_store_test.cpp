@@ -287,6 +287,28 @@ TEST(SysCfgStore, TooLongItemIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(saved.first(), QStringLiteral("改名"));
 }
 
+TEST(SysCfgStore, AllItemsWordIsRefusedInEveryListAndNothingIsWritten) {
+    TempLedger ledger;
+    for (SysCfgKind kind : {SysCfgKind::Pay, SysCfgKind::Income, SysCfgKind::Benifit, SysCfgKind::User,
+                            SysCfgKind::DutyMan}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        for (const QString& word : {QStringLiteral("全部"), QStringLiteral(" 全部 ")}) {
+            const QStringList before = WholeTable(ledger.conn);
+            SysCfgList list(ledger.conn);
+            OpenSysCfg(list, kind);
+            AppendItem(list, word);
+            EXPECT_THROW(SaveSysCfg(list), SysCfgItemReserved);
+            EXPECT_EQ(WholeTable(ledger.conn), before);
+        }
+    }
+    // A name that only contains the word is an ordinary item.
+    SysCfgList list(ledger.conn);
+    OpenSysCfg(list, SysCfgKind::Benifit);
+    AppendItem(list, QStringLiteral("全部家人"));
+    SaveSysCfg(list);
+    EXPECT_TRUE(FileItems(ledger.conn, QStringLiteral("Benifit")).contains(QStringLiteral("全部家人")));
+}
+
 // A statement that fails halfway through the save: the file keeps every row as it was, and the
 // changes stay in the list so that a second save can write them.
 TEST(SysCfgStore, FailingSaveLeavesFileAndPendingChanges) {
