@@ -4,6 +4,7 @@
 #include "common/pictures.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "data/schema.h"
 #include "ledger/fina_edit.h"
 #include "settings/pick_lists.h"
 #include "widgets/data_grid.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 namespace vestamor {
 
@@ -37,9 +39,6 @@ const QString kBenifit = QStringLiteral("Benifit");
 const QString kBusiDate = QStringLiteral("BusiDate");
 const QString kMyMemo = QStringLiteral("MyMemo");
 const QString kDutyMan = QStringLiteral("DutyMan");
-
-// Amounts below a thousandth of a yuan are no amount at all.
-constexpr Money kLeastAmount = Money::fromUnits(10);
 
 const QColor kExpenseTitle(0, 0, 255);
 const QColor kIncomeTitle(255, 0, 0);
@@ -67,6 +66,17 @@ protected:
     }
 };
 
+// Marks the control that is writing what the user typed, for the time of the write.
+class TypingGuard {
+public:
+    TypingGuard(QWidget*& slot, QWidget* control) : slot_(slot), saved_(slot) { slot_ = control; }
+    ~TypingGuard() { slot_ = saved_; }
+
+private:
+    QWidget*& slot_;
+    QWidget* saved_;
+};
+
 class ShowingGuard {
 public:
     explicit ShowingGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
@@ -79,11 +89,7 @@ private:
 
 }  // namespace
 
-std::optional<Money> ReadAmountText(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return Money();
-    return Money::parse(text);
-}
+std::optional<Money> ReadAmountText(const QString& text) { return ReadExactAmount(text); }
 
 TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
     setObjectName(QStringLiteral("FinaEditPanel"));
@@ -276,6 +282,7 @@ void TFinaEditPanel::buildEditor() {
     cbDutyMan = new PickList(PickList::Mode::Bound, panelFinaEdit);
     place(cbDutyMan, "cbDutyMan", 330);
     cbDutyMan->setAcceptsTypedText(true);
+    cbDutyMan->setMaxTextLength(kNameColumnLength);
 
     RzBitBtn7 = makeButton("RzBitBtn7", QStringLiteral("保存"), QRect(kFieldX, 360, 80, 26));
     RzBitBtn8 = makeButton("RzBitBtn8", QStringLiteral("取消"), QRect(kFieldX + 90, 360, 80, 26));
@@ -291,6 +298,16 @@ void TFinaEditPanel::buildEditor() {
                         RzBitBtn8};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+
+    // Ctrl+S saves and Escape cancels from wherever the focus is inside the editor.
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), panelFinaEdit);
+    save->setObjectName(QStringLiteral("saveShortcut"));
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, &TFinaEditPanel::RzBitBtn7Click);
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), panelFinaEdit);
+    cancel->setObjectName(QStringLiteral("cancelShortcut"));
+    cancel->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(cancel, &QShortcut::activated, this, &TFinaEditPanel::escapePressed);
 }
 
 void TFinaEditPanel::buildRecentList() {
@@ -442,15 +459,15 @@ void TFinaEditPanel::showControlValues() {
     const Money amount = ValueAsMoney(qrFinaEdit->value(kOccurAmt));
     const auto typed = ReadAmountText(RzDBNumericEdit2->text());
     const bool keepTyped = RzDBNumericEdit2->hasFocus() && typed && *typed == amount;
-    if (!keepTyped && RzDBNumericEdit2->text() != amount.toEditText())
+    if (typingIn_ != RzDBNumericEdit2 && !keepTyped && RzDBNumericEdit2->text() != amount.toEditText())
         RzDBNumericEdit2->setText(amount.toEditText());
     setRadio(qrFinaEdit->integer(kBusiDir));
     const QDate day = qrFinaEdit->date(kBusiDate);
     const QDate shown = day.isValid() ? day : RzDBDateTimeEdit2->minimumDate();
-    if (RzDBDateTimeEdit2->date() != shown)
+    if (typingIn_ != RzDBDateTimeEdit2 && RzDBDateTimeEdit2->date() != shown)
         RzDBDateTimeEdit2->setDate(shown);
     const QString memo = qrFinaEdit->text(kMyMemo);
-    if (RzDBMemo2->toPlainText() != memo)
+    if (typingIn_ != RzDBMemo2 && RzDBMemo2->toPlainText() != memo)
         RzDBMemo2->setPlainText(memo);
 }
 
@@ -464,6 +481,7 @@ void TFinaEditPanel::writeAmount(const QString& text) {
     const QVariant stored = qrFinaEdit->value(kOccurAmt);
     if (!stored.isNull() && ValueAsMoney(stored) == *amount)
         return;
+    TypingGuard typing(typingIn_, RzDBNumericEdit2);
     qrFinaEdit->setValue(kOccurAmt, QVariant::fromValue(*amount));
 }
 
@@ -471,8 +489,10 @@ void TFinaEditPanel::writeMemo() {
     if (showing_ || !hasEntry())
         return;
     const QString memo = RzDBMemo2->toPlainText();
-    if (qrFinaEdit->text(kMyMemo) != memo)
-        qrFinaEdit->setValue(kMyMemo, memo);
+    if (qrFinaEdit->text(kMyMemo) == memo)
+        return;
+    TypingGuard typing(typingIn_, RzDBMemo2);
+    qrFinaEdit->setValue(kMyMemo, memo);
 }
 
 void TFinaEditPanel::writeDate() {
@@ -485,6 +505,7 @@ void TFinaEditPanel::writeDate() {
     const QDate day = RzDBDateTimeEdit2->date();
     if (day == RzDBDateTimeEdit2->minimumDate() || day == qrFinaEdit->date(kBusiDate))
         return;
+    TypingGuard typing(typingIn_, RzDBDateTimeEdit2);
     qrFinaEdit->setValue(kBusiDate, day);
 }
 
@@ -500,21 +521,11 @@ void TFinaEditPanel::btnFinaAddClick() {
 
 void TFinaEditPanel::RzBitBtn7Click() {
     const QString text = RzDBNumericEdit2->text();
-    const auto amount = ReadAmountText(text);
-    auto refuse = [this](const QString& message) {
-        tip(message);
+    // Judged on the digits as typed: rounding first would let 0.00099 through as 0.001.
+    const TypedAmount amount = JudgeTypedAmount(text);
+    if (amount.verdict != AmountVerdict::Ok) {
+        tip(AmountVerdictText(amount.verdict));
         RzDBNumericEdit2->setFocus();
-    };
-    if (!amount) {
-        refuse(QStringLiteral("金额应该是数字!"));
-        return;
-    }
-    if (amount->abs() < kLeastAmount) {
-        refuse(QStringLiteral("金额不应该为0!"));
-        return;
-    }
-    if (amount->isNegative()) {
-        refuse(QStringLiteral("金额不应该为负数!"));
         return;
     }
     if (!qrFinaEdit->isEditing())
@@ -528,15 +539,49 @@ void TFinaEditPanel::RzBitBtn7Click() {
         return;
     }
     const bool inserting = qrFinaEdit->state() == DatasetState::Insert;
-    if (!SaveFinaEdit(*qrFinaEdit, operBatchNo_, loginUser_))
+    try {
+        if (!SaveFinaEdit(*qrFinaEdit, operBatchNo_, loginUser_))
+            return;
+    } catch (const std::exception& error) {
+        // Nothing was written and the editor keeps what was typed.
+        reportFailure(error);
         return;
+    }
     if (afterSave)
         afterSave(!inserting);
     ReopenRecentList();
     tip(QStringLiteral("保存成功!"));
 }
 
-void TFinaEditPanel::RzBitBtn8Click() { CancelFinaEdit(*qrFinaEdit); }
+void TFinaEditPanel::RzBitBtn8Click() {
+    CancelFinaEdit(*qrFinaEdit);
+    showStoredDirection();
+}
+
+void TFinaEditPanel::escapePressed() {
+    // Escape in an open drop-down closes the drop-down, nothing more.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    RzBitBtn8Click();
+}
+
+void TFinaEditPanel::showStoredDirection() {
+    // A cancel puts the old direction back without a field change: the categories, title and
+    // category shown must follow it, or a save would pair the direction with the other list.
+    if (!hasEntry())
+        return;
+    const int dir = qrFinaEdit->integer(kBusiDir);
+    if (dir != categoryKind_)
+        refillCategories(dir);
+    else
+        cbItemName->followField();
+    if (dir == 1 || dir == 2)
+        showTitle(dir == 1);
+}
+
+void TFinaEditPanel::reportFailure(const std::exception& error) { ErrorBox(QString::fromUtf8(error.what())); }
 
 void TFinaEditPanel::btnFinaDelClick() {
     // Nothing shown, nothing to delete: no question and no message.
@@ -544,7 +589,12 @@ void TFinaEditPanel::btnFinaDelClick() {
         return;
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
-    DeleteFinaEdit(*qrFinaEdit);
+    try {
+        DeleteFinaEdit(*qrFinaEdit);
+    } catch (const std::exception& error) {
+        reportFailure(error);
+        return;
+    }
     if (afterDelete)
         afterDelete();
     ReopenRecentList();
@@ -571,6 +621,12 @@ void TFinaEditPanel::IntegerField4Change() {
     const int dir = qrFinaEdit->integer(kBusiDir);
     refillCategories(dir);
     showTitle(dir == 1);
+    // An amended entry whose direction changed keeps its category only where the new
+    // direction's list has it; otherwise it takes that list's first, as a new entry does, so an
+    // income is never saved with an expense category the list cannot even show.
+    if (qrFinaEdit->state() == DatasetState::Edit && (dir == 1 || dir == 2) && cbItemName->count() > 0 &&
+        !cbItemName->itemValues().contains(qrFinaEdit->text(kItemName)))
+        qrFinaEdit->setValue(kItemName, cbItemName->itemValue(0));
 }
 
 void TFinaEditPanel::rgBusiDirEditChange() {

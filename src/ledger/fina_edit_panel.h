@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -132,6 +133,9 @@ private:
     void writeMemo();
     void writeDate();
     void onFocusChanged(QWidget* old, QWidget* now);
+    void escapePressed();
+    void showStoredDirection();
+    void reportFailure(const std::exception& error);
     bool insideEditor(QWidget* widget) const;
     void tip(const QString& text);
 
@@ -142,12 +146,15 @@ private:
     // Set while the controls are being given the record's values, so that they do not write
     // those values back.
     bool showing_ = false;
+    // The control whose typing is being written into the record: it already shows what the
+    // record is getting, and rewriting it would move the cursor or put back the old text.
+    QWidget* typingIn_ = nullptr;
     // The kind (1 or 2) of the categories cbItemName holds; 0 before the first fill.
     int categoryKind_ = 0;
 };
 
-// What a person typed into the amount field: nothing for an empty field counts as 0; nothing
-// is returned for text that is not a number.
+// What a person typed into the amount field: an empty field counts as 0; nothing is returned for
+// text that is not a number or not an exact amount (more than four decimals).
 std::optional<Money> ReadAmountText(const QString& text);
 
 }  // namespace vestamor

@@ -17,9 +17,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vestamor {
 namespace {
@@ -328,6 +331,13 @@ TEST_F(FinaEditPanelTest, AmountFieldTakesWhatAPersonTypesAndRefusesTheRest) {
         {"-5", "金额不应该为负数!", 0},
         {"-", "金额应该是数字!", 0},
         {".", "金额应该是数字!", 0},
+        // Judged as typed, before any rounding.
+        {"0.00099", "金额不应该为0!", 0},
+        {"1.23456", "金额最多只能有4位小数!", 0},
+        {"1.23450", "", 12345},
+        {"100000000000", "", 1000000000000000},
+        {"100000000000.0001", "金额太大! 一笔最多100,000,000,000元。", 0},
+        {"1000000000000000", "金额太大! 一笔最多100,000,000,000元。", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -597,6 +607,181 @@ TEST_F(FinaEditPanelTest, RecentListArrowKeysLoadEntriesOnlyWhileFocused) {
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(Stored(listed[1]).occurAmt, 20000);
     EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[2]);
+}
+
+// Typing into a field of a stored entry: the first key puts the entry into editing, and the
+// field must keep what is being typed and where the cursor is, whatever the record tells the
+// other controls at that moment.
+TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(TFinaEditPanel*)> control;
+        std::function<QString(QWidget*)> text;
+        std::function<int(QWidget*)> cursor;
+        Qt::Key place;  // where the cursor is put first
+        const char* typed;
+        const char* shown;
+        int cursorAfter;
+        const char* field;
+        const char* stored;
+    };
+    auto memoText = [](QWidget* w) { return static_cast<QPlainTextEdit*>(w)->toPlainText(); };
+    auto memoCursor = [](QWidget* w) { return static_cast<QPlainTextEdit*>(w)->textCursor().position(); };
+    auto lineText = [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); };
+    auto lineCursor = [](QWidget* w) { return static_cast<QLineEdit*>(w)->cursorPosition(); };
+    auto memo = [](TFinaEditPanel* p) -> QWidget* { return p->RzDBMemo2; };
+    auto amount = [](TFinaEditPanel* p) -> QWidget* { return p->RzDBNumericEdit2; };
+    auto handler = [](TFinaEditPanel* p) -> QWidget* { return p->cbDutyMan->lineEdit(); };
+    const Case cases[] = {
+        {"memo at its end", memo, memoText, memoCursor, Qt::Key_End, "XYZ", "红包XYZ", 5, "MyMemo", "红包XYZ"},
+        {"memo at its start", memo, memoText, memoCursor, Qt::Key_Home, "XYZ", "XYZ红包", 3, "MyMemo", "XYZ红包"},
+        {"amount at its end", amount, lineText, lineCursor, Qt::Key_End, "5", "425", 3, "OccurAmt", "425"},
+        {"amount at its start", amount, lineText, lineCursor, Qt::Key_Home, "1", "142", 1, "OccurAmt", "142"},
+        {"handler at its end", handler, lineText, lineCursor, Qt::Key_End, "XY", "小甲XY", 4, "DutyMan", "小甲XY"},
+        {"handler at its start", handler, lineText, lineCursor, Qt::Key_Home, "XY", "XY小甲", 2, "DutyMan", "XY小甲"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->StartNewEntry();
+        edit().setValue(QStringLiteral("MyMemo"), QStringLiteral("红包"));
+        const int id = SaveNew(QStringLiteral("42"));
+        ASSERT_EQ(Stored(id).dutyMan, QStringLiteral("小甲"));
+        panel->LoadEntry(id);
+        ASSERT_EQ(edit().state(), DatasetState::Browse);
+
+        QWidget* control = c.control(panel);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() - 4, control->height() / 2));
+        QTest::keyClick(control, c.place);
+        QTest::keyClicks(control, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.text(control).toStdString(), c.shown);
+        EXPECT_EQ(c.cursor(control), c.cursorAfter);
+        EXPECT_EQ(edit().state(), DatasetState::Edit);
+
+        Click(panel->RzBitBtn7);
+        Statement q(ledger.conn, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QString::fromLatin1(c.field)));
+        q.bind(":ID", id);
+        ASSERT_TRUE(q.step());
+        if (QString::fromLatin1(c.field) == QLatin1String("OccurAmt"))
+            EXPECT_EQ(Money::fromUnits(q.int64(0)).toPlainText(), QString::fromUtf8(c.stored));
+        else
+            EXPECT_EQ(q.text(0), QString::fromUtf8(c.stored));
+    }
+}
+
+// The date typed into the date field, one digit at a time, stays in the field.
+TEST_F(FinaEditPanelTest, TypingADateIntoAStoredEntryKeepsIt) {
+    const int id = SaveNew(QStringLiteral("3"));
+    panel->LoadEntry(id);
+    QDateEdit* date = panel->RzDBDateTimeEdit2;
+    date->setFocus();
+    date->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(date, QStringLiteral("2021"));
+    EXPECT_EQ(date->date().year(), 2021);
+    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")).year(), 2021);
+    Click(panel->RzBitBtn7);
+    EXPECT_TRUE(Stored(id).busiDate.startsWith(QStringLiteral("2021-")));
+}
+
+// Cancel of an amendment whose direction was switched shows the stored direction with its own
+// categories and the stored category, so the next save cannot pair them wrongly.
+TEST_F(FinaEditPanelTest, CancelAfterDirectionSwitchShowsTheStoredCategories) {
+    const int id = SaveNew(QStringLiteral("30"), QStringLiteral("共同账户"), false, QStringLiteral("服装鞋袜"));
+    for (const char* how : {"button", "escape"}) {
+        SCOPED_TRACE(how);
+        panel->LoadEntry(id);
+        Click(panel->rbIncome);
+        EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kIncomeItems);
+        // The switched entry takes an income category the list can show.
+        EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
+        EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("工资"));
+
+        if (QString::fromLatin1(how) == QLatin1String("button")) {
+            Click(panel->RzBitBtn8);
+        } else {
+            panel->RzDBMemo2->setFocus();
+            QTest::keyClick(panel->RzDBMemo2, Qt::Key_Escape);
+        }
+        EXPECT_EQ(edit().state(), DatasetState::Browse);
+        EXPECT_TRUE(panel->rbPay->isChecked());
+        EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("支 出"));
+        EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kPayItems);
+        EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("服装鞋袜"));
+    }
+
+    Choose(panel->cbItemName, QStringLiteral("生活用品"));
+    Click(panel->RzBitBtn7);
+    EXPECT_EQ(Stored(id).busiDir, 1);
+    EXPECT_EQ(Stored(id).itemName, QStringLiteral("生活用品"));
+
+    // Switched and saved: an income with an income category.
+    panel->LoadEntry(id);
+    Click(panel->rbIncome);
+    Click(panel->RzBitBtn7);
+    EXPECT_EQ(Stored(id).busiDir, 2);
+    EXPECT_EQ(Stored(id).itemName, QStringLiteral("工资"));
+}
+
+// The handler stops taking characters at the 50 its column holds; what is shown is stored whole.
+TEST_F(FinaEditPanelTest, HandlerStopsAtFiftyCharacters) {
+    const QString fifty = QString(50, QLatin1Char('h'));
+    for (const QString& typed : {fifty, fifty + QLatin1Char('i')}) {
+        SCOPED_TRACE(typed.size());
+        panel->StartNewEntry();
+        ClearHandler();
+        QTest::keyClicks(panel->cbDutyMan->lineEdit(), typed);
+        EXPECT_EQ(panel->cbDutyMan->currentText(), fifty);
+        const int id = SaveNew(QStringLiteral("1"));
+        EXPECT_EQ(Stored(id).dutyMan, fifty);
+    }
+}
+
+// Ctrl+S saves from any field of the editor and Escape takes back what was typed.
+TEST_F(FinaEditPanelTest, CtrlSSavesAndEscapeCancels) {
+    TypeAmount(QStringLiteral("12"));
+    QTest::keyClick(panel->RzDBNumericEdit2, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(EntryCount(), 1);
+    EXPECT_EQ(tips, QStringList({"保存成功!"}));
+    const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+    EXPECT_EQ(Stored(id).occurAmt, 120000);
+
+    panel->LoadEntry(id);
+    panel->RzDBMemo2->setFocus();
+    QTest::keyClicks(panel->RzDBMemo2, QStringLiteral("abc"));
+    QTest::keyClick(panel->RzDBMemo2, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select MyMemo='abc' from tFinaDetail where ID=%1").arg(id)), 1);
+
+    TypeAmount(QStringLiteral("99"));
+    QTest::keyClick(panel->RzDBNumericEdit2, Qt::Key_Escape);
+    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("12"));
+    EXPECT_EQ(Stored(id).occurAmt, 120000);
+
+    // Escape in an open drop-down only closes it.
+    panel->RzDBMemo2->setFocus();
+    QTest::keyClick(panel->RzDBMemo2, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(panel->RzDBMemo2, QStringLiteral("x"));
+    panel->cbBenifit->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    EXPECT_EQ(edit().state(), DatasetState::Edit);
+    EXPECT_EQ(Field(QStringLiteral("MyMemo")), QStringLiteral("abcx"));
+}
+
+// A save the ledger refuses (here: the account was retired meanwhile) shows why, writes
+// nothing and leaves the entry as typed.
+TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
+    TypeAmount(QStringLiteral("8"));
+    Choose(panel->cbFinaName, QStringLiteral("银行卡"));
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1 where FinaID=2"));
+    Click(panel->RzBitBtn7);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("已删除"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(EntryCount(), 0);
+    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("8"));
 }
 
 }  // namespace
