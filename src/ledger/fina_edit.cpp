@@ -91,21 +91,17 @@ void CheckEntry(const FinaRecord& r, const FinaRecord* stored) {
         const char* caption;
         const QString& value;
         const QString* before;
-        bool filterKey;  // a key of the search filters and the breakdown
     } texts[] = {
-        {"科目", r.itemName, stored ? &stored->itemName : nullptr, true},
-        {"受益人", r.benifit, stored ? &stored->benifit : nullptr, true},
-        {"经手人", r.dutyMan, stored ? &stored->dutyMan : nullptr, false},
-        {"记账人", r.logMan, stored ? &stored->logMan : nullptr, false},
+        {"科目", r.itemName, stored ? &stored->itemName : nullptr},
+        {"受益人", r.benifit, stored ? &stored->benifit : nullptr},
+        {"经手人", r.dutyMan, stored ? &stored->dutyMan : nullptr},
+        {"记账人", r.logMan, stored ? &stored->logMan : nullptr},
     };
     for (const auto& t : texts) {
         if (t.before && *t.before == t.value)
             continue;
-        const QString caption = QString::fromUtf8(t.caption);
         if (TextLength(t.value) > kNameColumnLength)
-            throw DbError(QStringLiteral("%1超过了%2个字, 请改短后再保存。").arg(caption).arg(kNameColumnLength));
-        if (t.filterKey && IsAllItemsWord(t.value))
-            throw DbError(QStringLiteral("“全部”在查询中表示不限, 不能用作%1。").arg(caption));
+            throw DbError(QStringLiteral("%1超过了%2个字, 请改短后再保存。").arg(QString::fromUtf8(t.caption)).arg(kNameColumnLength));
     }
     const auto account = ReadAccount(r.finaId);
     if (!account)

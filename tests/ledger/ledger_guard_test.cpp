@@ -125,7 +125,7 @@ TEST_F(LedgerGuardTest, EntryOfAnUnknownAccountMustBeGivenAnAccount) {
     ExpectLedgerTrue();
 }
 
-TEST_F(LedgerGuardTest, TextsBeyondTheirColumnOrTheAllItemsWordAreRefused) {
+TEST_F(LedgerGuardTest, TextsBeyondTheirColumnAreRefused) {
     const QString fifty = QStringLiteral("一二三四五六七八九十").repeated(5);
     const QString fiftyOne = fifty + QStringLiteral("多");
     struct Case {
@@ -136,9 +136,6 @@ TEST_F(LedgerGuardTest, TextsBeyondTheirColumnOrTheAllItemsWordAreRefused) {
         {"ItemName", fifty, ""},          {"ItemName", fiftyOne, "科目超过了50个字"},
         {"Benifit", fifty, ""},           {"Benifit", fiftyOne, "受益人超过了50个字"},
         {"DutyMan", fifty, ""},           {"DutyMan", fiftyOne, "经手人超过了50个字"},
-        {"ItemName", QStringLiteral("全部"), "不能用作科目"},
-        {"Benifit", QStringLiteral("全部"), "不能用作受益人"},
-        {"DutyMan", QStringLiteral("全部"), ""},  // no search or breakdown reads the handler
         {"MyMemo", QString(10000, QLatin1Char('m')), ""},  // a memo has no limit
     };
     for (const Case& c : cases) {
