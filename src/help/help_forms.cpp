@@ -128,6 +128,8 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
     RzLabel1 = makeLabel("RzLabel1", RzLabel1Lines());
     RzLabel2 = makeLabel("RzLabel2", RzLabel2Lines());
     textArea->setWidget(texts);
+    // The scroll area paints what it holds opaque unless told not to: the pane must show through.
+    texts->setAutoFillBackground(false);
 
     // Opened from the main window, the guide goes on the main window's screen.
     const QWidget* owner = parent ? parent->window() : nullptr;

@@ -94,6 +94,21 @@ void TForm1::buildWindow() {
     updateClock();
 }
 
+namespace {
+
+constexpr int kSummaryPaneWidth = 640;
+
+// The summary pane is 640 wide where the window allows and gives way where it does not, so the
+// panes never hold the window wider than the screen.
+class SummaryPane : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {kSummaryPaneWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+};
+
+}  // namespace
+
 void TForm1::buildStatusBar(QWidget* central) {
     auto* statusBar = new QFrame(central);
     statusBar->setObjectName(QStringLiteral("RzStatusBar1"));
@@ -106,9 +121,10 @@ void TForm1::buildStatusBar(QWidget* central) {
     panes->setContentsMargins(0, 0, 0, 0);
     panes->setSpacing(0);
     auto makePane = [&](const char* name, int width) {
-        auto* pane = new QLabel(statusBar);
+        auto* pane = width == kSummaryPaneWidth ? new SummaryPane(statusBar) : new QLabel(statusBar);
         pane->setObjectName(QString::fromLatin1(name));
-        pane->setFixedWidth(width);
+        if (width != kSummaryPaneWidth)
+            pane->setFixedWidth(width);
         pane->setFrameShape(QFrame::StyledPanel);
         pane->setContentsMargins(3, 0, 3, 0);
         panes->addWidget(pane);
@@ -116,13 +132,8 @@ void TForm1::buildStatusBar(QWidget* central) {
     };
     edUserName = makePane("edUserName", 100);
     RzClockStatus1 = makePane("RzClockStatus1", 169);
-    RzStatusPane1 = makePane("RzStatusPane1", 640);
-    // The summary pane is 640 wide where the window allows and gives way where it does not, so
-    // the panes never hold the window wider than the screen.
-    RzStatusPane1->setMinimumWidth(0);
-    RzStatusPane1->setMaximumWidth(640);
-    RzStatusPane1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    panes->setStretchFactor(RzStatusPane1, 1);
+    RzStatusPane1 = makePane("RzStatusPane1", kSummaryPaneWidth);
+    panes->addStretch(1);
     static_cast<QVBoxLayout*>(central->layout())->addWidget(statusBar);
 }
 

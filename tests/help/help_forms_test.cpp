@@ -43,8 +43,9 @@ TEST(HelpGuide, ThePaneLiesInsideTheGuideBeneathEveryControl) {
     EXPECT_EQ(pane->geometry(), guide.rect());
     // Only one window: the guide.
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible())
+        if (top->isVisible()) {
             EXPECT_EQ(top, &guide) << top->objectName().toStdString();
+        }
     }
 }
 
@@ -57,11 +58,17 @@ TEST(HelpGuide, TheGuidePaintsTheTranslucentPaneUnderItsTexts) {
     // Below the last text and beside the close button nothing else is drawn.
     const QPoint spot(4, guide.RzButton1->geometry().center().y());
     ASSERT_EQ(guide.childAt(spot), guide.Backdrop());
-    const QColor seen = image.pixelColor(spot * image.devicePixelRatio());
+    // And between the texts, beside the main guide under the picture.
+    QWidget* texts = guide.textArea->widget();
+    const QPoint betweenTexts =
+        texts->mapTo(&guide, QPoint(texts->width() - 6, guide.Image1->geometry().bottom() + 12));
     const QColor face = guide.palette().color(QPalette::Button);
-    EXPECT_NEAR(seen.alpha(), 220, 2);
-    EXPECT_NEAR(seen.red(), face.red(), 3);
-    EXPECT_NEAR(seen.blue(), face.blue(), 3);
+    for (const QPoint& at : {spot, betweenTexts}) {
+        const QColor seen = image.pixelColor(at * image.devicePixelRatio());
+        EXPECT_NEAR(seen.alpha(), 220, 2) << at.x() << "," << at.y();
+        EXPECT_NEAR(seen.red(), face.red(), 3);
+        EXPECT_NEAR(seen.blue(), face.blue(), 3);
+    }
 }
 
 // The guide is never higher than the screen leaves free; when the texts do not fit they scroll,
