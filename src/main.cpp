@@ -25,6 +25,7 @@ int main(int argc, char* argv[]) {
     }
     vestamor::VestamorApplication app(argc, argv);
     vestamor::TForm1 form;
+    form.PlaceOnScreen();
     // An error inside a start-up step ends the remaining steps; it is shown, and the window
     // opens in the state the finished steps left.
     bool goOn = true;

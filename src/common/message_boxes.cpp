@@ -1,5 +1,8 @@
 #include "common/message_boxes.h"
 
+#include "common/engine_errors.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QThread>
@@ -24,6 +27,12 @@ QMessageBox::StandardButton show(BoxRequest request, Qt::WindowFlags extraFlags)
     if (answerer())
         return answerer()(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, QApplication::activeWindow());
+    UseChineseButtonTexts(box);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    // Escape in a question answers it "否", as closing it does.
+    if (request.buttons & QMessageBox::No)
+        box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlags(box.windowFlags() | extraFlags);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -42,12 +51,52 @@ void InfoDialog(const QString& text) {
 }
 
 bool ConfirmDialog(const QString& text) {
-    return show({QStringLiteral("询问"), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+    return show({QStringLiteral("询问"), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No},
                 Qt::WindowStaysOnTopHint) == QMessageBox::Yes;
 }
 
 void ErrorBox(const QString& text) {
-    show({QStringLiteral("错误"), text, QMessageBox::Critical, QMessageBox::Ok}, {});
+    show({QStringLiteral("错误"), DescribeEngineError(text), QMessageBox::Critical, QMessageBox::Ok}, {});
+}
+
+QString ChineseButtonText(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return QStringLiteral("确定");
+    case QMessageBox::Yes:
+        return QStringLiteral("是");
+    case QMessageBox::No:
+        return QStringLiteral("否");
+    case QMessageBox::Cancel:
+        return QStringLiteral("取消");
+    case QMessageBox::Close:
+        return QStringLiteral("关闭");
+    case QMessageBox::Save:
+        return QStringLiteral("保存");
+    case QMessageBox::Discard:
+        return QStringLiteral("放弃");
+    case QMessageBox::Retry:
+        return QStringLiteral("重试");
+    case QMessageBox::Ignore:
+        return QStringLiteral("忽略");
+    case QMessageBox::Abort:
+        return QStringLiteral("中止");
+    case QMessageBox::YesToAll:
+        return QStringLiteral("全部是");
+    case QMessageBox::NoToAll:
+        return QStringLiteral("全部否");
+    default:
+        return {};
+    }
+}
+
+void UseChineseButtonTexts(QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+        const QString text = ChineseButtonText(box.standardButton(button));
+        if (!text.isEmpty())
+            button->setText(text);
+    }
 }
 
 QEvent::Type CopyDataEvent::eventType() {

@@ -17,6 +17,8 @@ struct BoxRequest {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button that Enter presses; NoButton leaves it to the box.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 using BoxAnswerer = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
 void SetBoxAnswerer(BoxAnswerer answerer);
@@ -25,11 +27,20 @@ void SetBoxAnswerer(BoxAnswerer answerer);
 void WarningBox(const QString& text);
 // "提示", information, OK; on top of every window.
 void InfoDialog(const QString& text);
-// "询问", question, Yes/No; true only for Yes.
+// "询问", question, Yes/No; true only for Yes. "否" is the default button: every question asks
+// before something is deleted, and a hasty Enter must not delete.
 bool ConfirmDialog(const QString& text);
 
-// The box for an unexpected error that reached the event loop: "错误", critical, OK.
+// The box for an unexpected error that reached the event loop: "错误", critical, OK. A bare
+// engine message gets its Chinese explanation in front (DescribeEngineError).
 void ErrorBox(const QString& text);
+
+// The Chinese caption of a standard button ("确定", "是", "否", "取消", ...), so that a box reads
+// right whether or not Qt's own translation could be loaded; empty for buttons the program
+// never shows.
+QString ChineseButtonText(QMessageBox::StandardButton button);
+// Gives every standard button of `box` its Chinese caption.
+void UseChineseButtonTexts(QMessageBox& box);
 
 // The in-process copy-data message: an identifier and bytes (a zero-terminated text for 8200).
 inline constexpr int kNotifyTextIdentifier = 8200;

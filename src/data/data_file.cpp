@@ -1,5 +1,6 @@
 #include "data/data_file.h"
 
+#include "common/engine_errors.h"
 #include "data/database.h"
 #include "data/schema.h"
 
@@ -51,7 +52,7 @@ bool CreateDataFile(const QString& path, QString* failure) {
     QString why;
     if (!db.open(path, DatabaseKey(), true, &why)) {
         if (failure)
-            *failure = describe(path, QStringLiteral("无法创建: %1").arg(why));
+            *failure = describe(path, QStringLiteral("无法创建: %1").arg(DescribeEngineError(db.openErrorCode(), why)));
         return false;
     }
     return true;
@@ -69,9 +70,10 @@ bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure)
         if (failure) {
             // A file held by another program is not a wrong key: say so, or the user may think
             // the ledger is damaged.
+            const QString engine = DescribeEngineError(conn.openErrorCode(), why);
             *failure = conn.openFailedOnLock()
-                           ? describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试): %1").arg(why))
-                           : describe(path, QStringLiteral("无法打开 (密码不符或不是数据文件): %1").arg(why));
+                           ? describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试): %1").arg(engine))
+                           : describe(path, QStringLiteral("无法打开 (密码不符或不是数据文件): %1").arg(engine));
         }
         return false;
     }
@@ -98,7 +100,7 @@ NewLedger makeNewLedger(const QString& path, Database& conn, QString* failure) {
     if (!conn.open(building, DatabaseKey(), true, &why)) {
         removeBuilding();
         if (failure)
-            *failure = describe(path, QStringLiteral("无法创建: %1").arg(why));
+            *failure = describe(path, QStringLiteral("无法创建: %1").arg(DescribeEngineError(conn.openErrorCode(), why)));
         return NewLedger::Failed;
     }
     try {
@@ -107,7 +109,7 @@ NewLedger makeNewLedger(const QString& path, Database& conn, QString* failure) {
         conn.close();
         removeBuilding();
         if (failure)
-            *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(QString::fromUtf8(e.what())));
+            *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(DescribeEngineError(QString::fromUtf8(e.what()))));
         return NewLedger::Failed;
     }
     conn.close();
@@ -161,7 +163,7 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
         } catch (const std::exception& e) {
             conn.close();
             if (failure)
-                *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(QString::fromUtf8(e.what())));
+                *failure = describe(path, QStringLiteral("无法建立数据表: %1").arg(DescribeEngineError(QString::fromUtf8(e.what()))));
             return false;
         }
     }

@@ -30,10 +30,12 @@ Database::~Database() { close(); }
 bool Database::open(const QString& path, const QByteArray& key, bool create, QString* error) {
     close();
     openFailedOnLock_ = false;
+    openErrorCode_ = 0;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     auto fail = [&](const QString& why) {
+        openErrorCode_ = rc != SQLITE_OK ? rc : (db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN);
         if (error)
             *error = why;
         sqlite3_close(db);
@@ -44,7 +46,8 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     // A second copy of the program waits for the lock instead of failing at once, and that holds
     // for the first read below too: a copy that is committing must not make this open fail.
     sqlite3_busy_timeout(db, 5000);
-    if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+    rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK)
         return fail(engineMessage(db));
     // Reading the schema is the first access that decrypts a page: a wrong key or a file that is
     // not a database fails here. A new file gets its first page written, so it exists on disk.
@@ -88,7 +91,7 @@ void Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw DbError(why);
+        throw DbError(why, rc);
     }
 }
 
@@ -106,9 +109,10 @@ Statement::Statement(Database& db, const QString& sql) : db_(db), sql_(sql) {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
         const QString why = engineMessage(db.handle());
+        const int code = sqlite3_extended_errcode(db.handle());
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(why);
+        throw DbError(why, code);
     }
 }
 
@@ -156,7 +160,7 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
         }
     }
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
 }
 
 Statement& Statement::bind(const char* name, const QVariant& value) {
@@ -175,7 +179,7 @@ bool Statement::step() {
         return false;
     const QString why = engineMessage(db_.handle());
     sqlite3_reset(stmt_);
-    throw DbError(why);
+    throw DbError(why, rc);
 }
 
 void Statement::run() {

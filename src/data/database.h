@@ -13,12 +13,19 @@ struct sqlite3_stmt;
 
 namespace vestamor {
 
-// An error of the data engine, carrying the engine's own message. Handlers let it reach the
-// event loop, where it is shown in a box and the program goes on.
+// An error of the data engine, carrying the engine's own message and, when the engine raised it,
+// its result code. Handlers let it reach the event loop, where it is shown in a box and the
+// program goes on.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit DbError(const QString& message, int engineCode = 0)
+        : std::runtime_error(message.toStdString()), engineCode_(engineCode) {}
     QString text() const { return QString::fromStdString(what()); }
+    // The engine's result code (extended where the engine gave one); 0 for the program's own errors.
+    int engineCode() const { return engineCode_; }
+
+private:
+    int engineCode_ = 0;
 };
 
 class Statement;
@@ -39,6 +46,8 @@ public:
     // After a failed open: the file was there but another program held it locked all the while
     // the open waited, so the key was never tried.
     bool openFailedOnLock() const { return openFailedOnLock_; }
+    // After a failed open: the engine's result code of the failure.
+    int openErrorCode() const { return openErrorCode_; }
     QString path() const { return path_; }
 
     // Runs statements that take no parameters and return no rows. Throws DbError.
@@ -59,6 +68,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     bool openFailedOnLock_ = false;
+    int openErrorCode_ = 0;
     StatementHook hook_;
 };
 

@@ -3,22 +3,43 @@
 #include "common/maker.h"
 #include "common/passwords.h"
 #include "common/pictures.h"
+#include "widgets/screen_fit.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace vestamor {
 
+namespace {
+
+// The translucent pane: the button-face colour at 220 of 255.
+class BackdropPane : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor pane = palette().color(QPalette::Button);
+        pane.setAlphaF(TBaseHelpForm::kBackdropOpacity);
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), pane);
+    }
+};
+
+}  // namespace
+
 TBaseHelpForm::TBaseHelpForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("帮助"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // The key colour of the background is see-through: only the controls are drawn.
+    // The key colour of the background is see-through: the pane shows instead.
     setAttribute(Qt::WA_TranslucentBackground);
     setGeometry(343, 189, 590, 417);
+    FormCreate();
 
     RzButton1 = new QPushButton(QStringLiteral("关闭帮助"), this);
     RzButton1->setObjectName(QStringLiteral("RzButton1"));
@@ -29,41 +50,32 @@ TBaseHelpForm::TBaseHelpForm(QWidget* parent) : QDialog(parent) {
     RzButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,255,193); }"
                                             "QPushButton:hover { background-color: rgb(255,240,150); }"));
     connect(RzButton1, &QPushButton::clicked, this, &TBaseHelpForm::RzButton1Click);
-    FormCreate();
 }
 
 TBaseHelpForm::~TBaseHelpForm() { FormDestroy(); }
 
 void TBaseHelpForm::FormCreate() {
-    auto* backdrop = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    auto* backdrop = new BackdropPane(this);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
-    backdrop->setWindowOpacity(kBackdropOpacity);
-    backdrop->setAttribute(Qt::WA_ShowWithoutActivating);
-    backdrop->setAutoFillBackground(true);
     backdrop_ = backdrop;
     AlignBackdrop();
 }
 
-void TBaseHelpForm::FormDestroy() {
-    delete backdrop_.data();
-}
+void TBaseHelpForm::FormDestroy() { delete backdrop_.data(); }
 
 void TBaseHelpForm::showEvent(QShowEvent* event) {
     AlignBackdrop();
-    if (backdrop_)
-        backdrop_->show();
     QDialog::showEvent(event);
     raise();
 }
 
-void TBaseHelpForm::hideEvent(QHideEvent* event) {
-    if (backdrop_)
-        backdrop_->hide();
-    QDialog::hideEvent(event);
+void TBaseHelpForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    AlignBackdrop();
 }
 
 void TBaseHelpForm::paintEvent(QPaintEvent* event) {
-    // Painting the key colour fully transparent is what makes the pane show through.
+    // Whatever the style would paint as a background stays off: the pane is the background.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
@@ -71,8 +83,11 @@ void TBaseHelpForm::paintEvent(QPaintEvent* event) {
 }
 
 void TBaseHelpForm::AlignBackdrop() {
-    if (backdrop_)
-        backdrop_->setGeometry(frameGeometry());
+    if (!backdrop_)
+        return;
+    backdrop_->setGeometry(rect());
+    // Beneath every control, whenever they were made.
+    backdrop_->lower();
 }
 
 void TBaseHelpForm::RzButton1Click() { close(); }
@@ -84,30 +99,43 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(638, 457);
 
+    textArea = new QScrollArea(this);
+    textArea->setObjectName(QStringLiteral("textArea"));
+    textArea->setFrameShape(QFrame::NoFrame);
+    textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textArea->setWidgetResizable(false);
+    textArea->viewport()->setAutoFillBackground(false);
+    auto* texts = new QWidget;
+    texts->setObjectName(QStringLiteral("texts"));
+    texts->setAutoFillBackground(false);
+
     QFont textFont(QStringLiteral("宋体"));
     textFont.setPixelSize(16);
     const QString blue = QStringLiteral("color: blue; background: transparent;");
-    auto makeLabel = [&](const char* name, const QRect& place, const QStringList& lines, bool wrap) {
-        auto* label = new QLabel(lines.join(QLatin1Char('\n')), this);
+    auto makeLabel = [&](const char* name, const QStringList& lines) {
+        auto* label = new QLabel(lines.join(QLatin1Char('\n')), texts);
         label->setObjectName(QString::fromLatin1(name));
-        label->setGeometry(place);
         label->setFont(textFont);
         label->setStyleSheet(blue);
-        label->setWordWrap(wrap);
+        label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     };
-    Label1 = makeLabel("Label1", QRect(0, 5, 648, 32), Label1Lines(), true);
-    Image1 = new QLabel(this);
+    Label1 = makeLabel("Label1", Label1Lines());
+    Image1 = new QLabel(texts);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(LedgerBookPicture(QSize(105, 105)));
-    RzLabel1 = makeLabel("RzLabel1", QRect(3, 41, 616, 272), RzLabel1Lines(), true);
-    RzLabel2 = makeLabel("RzLabel2", QRect(3, 305, 616, 112), RzLabel2Lines(), true);
-    layOutTexts();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        move(desk.center() - QPoint(width() / 2, height() / 2));
-    }
+    RzLabel1 = makeLabel("RzLabel1", RzLabel1Lines());
+    RzLabel2 = makeLabel("RzLabel2", RzLabel2Lines());
+    textArea->setWidget(texts);
+    // The scroll area paints what it holds opaque unless told not to: the pane must show through.
+    texts->setAutoFillBackground(false);
+
+    // Opened from the main window, the guide goes on the main window's screen.
+    const QWidget* owner = parent ? parent->window() : nullptr;
+    const QRect screenArea = owner ? AvailableAreaFor(owner) : AvailableScreenAreas().value(0);
+    layOutTexts(screenArea);
+    CentreOnScreen(this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TFinaHelpForm::Timer1Timer);
@@ -116,26 +144,53 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
 
 void TFinaHelpForm::Timer1Timer() { AlignBackdrop(); }
 
-void TFinaHelpForm::layOutTexts() {
+void TFinaHelpForm::showEvent(QShowEvent* event) {
+    TBaseHelpForm::showEvent(event);
+    // The real frame is known once the window manager has framed the guide; its title bar and its
+    // close button must be on the screen.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(this); });
+}
+
+void TFinaHelpForm::layOutTexts(const QRect& screenArea) {
     // The texts are stacked by the height they need in the font at hand, so that no line is cut
     // or drawn over another whatever font stands in for 宋体; the picture keeps the right margin
-    // beside the main guide.
+    // beside the main guide. The window is as high as the texts need, but never higher than the
+    // screen leaves free: then the texts scroll above the close button.
     constexpr int kMargin = 3;
     constexpr int kPictureSide = 105;
-    constexpr int kWidth = 638;
-    const int fullWidth = kWidth - 2 * kMargin;
-    const int guideWidth = fullWidth - kPictureSide - 12;
-    int y = 5;
-    Label1->setGeometry(kMargin, y, fullWidth, Label1->heightForWidth(fullWidth));
-    y += Label1->height() + 4;
-    Image1->setGeometry(kWidth - kMargin - kPictureSide, y, kPictureSide, kPictureSide);
-    RzLabel1->setGeometry(kMargin, y, guideWidth, RzLabel1->heightForWidth(guideWidth));
-    y += RzLabel1->height();
-    RzLabel2->setGeometry(kMargin, y, fullWidth, RzLabel2->heightForWidth(fullWidth));
-    y += RzLabel2->height() + 8;
-    RzButton1->move((kWidth - RzButton1->width()) / 2, y);
+    constexpr int kDesignedWidth = 638;
+    constexpr int kDesignedHeight = 457;
+    const QMargins frame = WindowFrameMargins(this);
+    const QSize room = screenArea.isEmpty() ? QSize(kDesignedWidth, 10000) : screenArea.size().shrunkBy(frame);
+    const int width = std::min(kDesignedWidth, room.width());
+    const int scrollBarWidth = textArea->verticalScrollBar()->sizeHint().width();
+    auto stackTexts = [&](int textWidth) {
+        const int fullWidth = textWidth - 2 * kMargin;
+        const int guideWidth = fullWidth - kPictureSide - 12;
+        int y = 5;
+        Label1->setGeometry(kMargin, y, fullWidth, Label1->heightForWidth(fullWidth));
+        y += Label1->height() + 4;
+        Image1->setGeometry(textWidth - kMargin - kPictureSide, y, kPictureSide, kPictureSide);
+        RzLabel1->setGeometry(kMargin, y, guideWidth, RzLabel1->heightForWidth(guideWidth));
+        y += std::max(RzLabel1->height(), kPictureSide);
+        RzLabel2->setGeometry(kMargin, y, fullWidth, RzLabel2->heightForWidth(fullWidth));
+        y += RzLabel2->height() + 4;
+        textArea->widget()->resize(textWidth, y);
+        return y;
+    };
+    constexpr int kButtonGap = 8;
+    const int buttonBand = kButtonGap + RzButton1->height() + kButtonGap;
+    int height = std::max(kDesignedHeight, stackTexts(width) + buttonBand);
+    if (height > room.height()) {
+        // Too low for everything: the texts scroll, so they give up the scroll bar's width.
+        height = room.height();
+        stackTexts(width - scrollBarWidth);
+    }
+    const int areaHeight = height - buttonBand;
+    textArea->setGeometry(0, 0, width, areaHeight);
+    RzButton1->move((width - RzButton1->width()) / 2, areaHeight + kButtonGap);
     RzButton1->raise();
-    resize(kWidth, std::max(457, y + RzButton1->height() + 8));
+    setFixedSize(width, height);
 }
 
 QStringList TFinaHelpForm::Label1Lines() {

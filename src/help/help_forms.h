@@ -6,12 +6,16 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace vestamor {
 
-// A see-through help window: only its controls are drawn, over a translucent pane (the
-// backdrop) that always covers the window's outer rectangle.
+// A see-through help window: its controls are drawn over a translucent pane (the backdrop).
+// The pane is the window's own bottom-most child covering all of it, so it lies between the
+// texts and whatever is under the window under any window manager: a separate window for it
+// could be stacked anywhere. With a compositor what is under the window shows faintly through
+// the pane; without one the pane is simply solid.
 class TBaseHelpForm : public QDialog {
     Q_OBJECT
 public:
@@ -31,7 +35,7 @@ protected:
     void FormCreate();
     void FormDestroy();
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -49,6 +53,9 @@ public:
     QLabel* RzLabel1 = nullptr;
     QLabel* RzLabel2 = nullptr;
     QTimer* Timer1 = nullptr;
+    // Holds the texts; they scroll when the screen is too low for all of them, while the close
+    // button stays in view below.
+    QScrollArea* textArea = nullptr;
 
     void Timer1Timer();
 
@@ -56,8 +63,11 @@ public:
     static QStringList RzLabel1Lines();
     static QStringList RzLabel2Lines();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    void layOutTexts();
+    void layOutTexts(const QRect& screenArea);
 };
 
 // The "帮助" menu item: shows the guide modally and returns when it is closed.

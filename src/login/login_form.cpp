@@ -4,6 +4,7 @@
 #include "common/passwords.h"
 #include "common/pictures.h"
 #include "data/dataset.h"
+#include "widgets/screen_fit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -43,6 +44,11 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(377, 203);
     move(366, 316);
+    // That place is for a desktop of a given size; where it would put the dialog partly off the
+    // screen (a small or scaled screen) the dialog is centred instead.
+    const QRect outer(pos(), size().grownBy(WindowFrameMargins(this)));
+    if (!AvailableAreaFor(this).contains(outer))
+        CentreOnScreen(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -1,6 +1,9 @@
 #include "shell/application.h"
 
+#include "common/chinese_locale.h"
+#include "common/engine_errors.h"
 #include "common/message_boxes.h"
+#include "data/database.h"
 
 #include <exception>
 
@@ -9,6 +12,7 @@ namespace vestamor {
 VestamorApplication::VestamorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Vestamor"));
     setApplicationVersion(QStringLiteral("1.1"));
+    UseChineseEverywhere(*this);
 }
 
 void ShowUnexpectedError(const QString& text) { ErrorBox(text); }
@@ -20,6 +24,8 @@ bool VestamorApplication::notify(QObject* receiver, QEvent* event) {
 bool DeliverGuarded(const std::function<bool()>& deliver) {
     try {
         return deliver();
+    } catch (const DbError& e) {
+        ShowUnexpectedError(DescribeEngineError(e.engineCode(), e.text()));
     } catch (const std::exception& e) {
         ShowUnexpectedError(QString::fromUtf8(e.what()));
     } catch (...) {

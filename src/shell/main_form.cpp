@@ -18,9 +18,11 @@
 #include "settings/sys_cfg_panel.h"
 #include "shell/application.h"
 #include "shell/web_flow.h"
+#include "shell/window_place.h"
 #include "update/update_ver_form.h"
 #include "widgets/data_grid.h"
 #include "widgets/drag_scroller.h"
+#include "widgets/screen_fit.h"
 #include "widgets/scroll_into_view.h"
 #include "widgets/size_panel.h"
 #include "widgets/tip_panel.h"
@@ -35,6 +37,8 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,6 +94,21 @@ void TForm1::buildWindow() {
     updateClock();
 }
 
+namespace {
+
+constexpr int kSummaryPaneWidth = 640;
+
+// The summary pane is 640 wide where the window allows and gives way where it does not, so the
+// panes never hold the window wider than the screen.
+class SummaryPane : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {kSummaryPaneWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+};
+
+}  // namespace
+
 void TForm1::buildStatusBar(QWidget* central) {
     auto* statusBar = new QFrame(central);
     statusBar->setObjectName(QStringLiteral("RzStatusBar1"));
@@ -102,9 +121,10 @@ void TForm1::buildStatusBar(QWidget* central) {
     panes->setContentsMargins(0, 0, 0, 0);
     panes->setSpacing(0);
     auto makePane = [&](const char* name, int width) {
-        auto* pane = new QLabel(statusBar);
+        auto* pane = width == kSummaryPaneWidth ? new SummaryPane(statusBar) : new QLabel(statusBar);
         pane->setObjectName(QString::fromLatin1(name));
-        pane->setFixedWidth(width);
+        if (width != kSummaryPaneWidth)
+            pane->setFixedWidth(width);
         pane->setFrameShape(QFrame::StyledPanel);
         pane->setContentsMargins(3, 0, 3, 0);
         panes->addWidget(pane);
@@ -112,7 +132,7 @@ void TForm1::buildStatusBar(QWidget* central) {
     };
     edUserName = makePane("edUserName", 100);
     RzClockStatus1 = makePane("RzClockStatus1", 169);
-    RzStatusPane1 = makePane("RzStatusPane1", 640);
+    RzStatusPane1 = makePane("RzStatusPane1", kSummaryPaneWidth);
     panes->addStretch(1);
     static_cast<QVBoxLayout*>(central->layout())->addWidget(statusBar);
 }
@@ -308,6 +328,17 @@ void TForm1::buildToolBar() {
     connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
     connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(editPanel->cbFinaName); });
     connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
+    // Ctrl+1 ... Ctrl+5 press the five buttons in the order they stand.
+    int number = 1;
+    for (QToolButton* button : {btnFina, btnStat, btnFind, btnFinaEdit, btnSysCfg}) {
+        const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_0 + number++));
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+        button->setToolTip(button->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                           QLatin1Char(')'));
+    }
 
     btnAbout = new QToolButton(toolBar);
     btnAbout->setObjectName(QStringLiteral("btnAbout"));
@@ -337,14 +368,47 @@ void TForm1::focusFromToolbar(QWidget* control) {
         control->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::updateClock() {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    // The long time format without its time zone, which would not fit the pane.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    RzClockStatus1->setText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                            locale.toString(now.time(), timeFormat.trimmed()));
+QString TForm1::ClockText(const QDateTime& now) {
+    // Written out, not taken from the desktop's locale: the program is Chinese on any desktop.
+    return QLocale::c().toString(now, QStringLiteral("yyyy年M月d日 HH:mm:ss"));
+}
+
+void TForm1::updateClock() { RzClockStatus1->setText(ClockText(QDateTime::currentDateTime())); }
+
+void TForm1::PlaceOnScreen() {
+    // The window manager's frame is not known before the window is shown; the guess leaves room
+    // for any usual one. A remembered place that fits keeps its exact size.
+    const QMargins margins = WindowFrameMargins(this);
+    QSettings settings(QSettings::UserScope, QStringLiteral("Vestamor"), QStringLiteral("Vestamor"));
+    const QPoint savedPos = settings.value(QStringLiteral("MainWindow/position")).toPoint();
+    const QSize savedSize = settings.value(QStringLiteral("MainWindow/size")).toSize();
+    if (savedSize.isValid() && !savedSize.isEmpty()) {
+        const QRect frame(savedPos, savedSize.grownBy(margins));
+        const QRect fitted = RememberedFrame(frame, AvailableScreenAreas());
+        resize(fitted.size() == frame.size() ? savedSize : fitted.size().shrunkBy(margins));
+        move(fitted.topLeft());
+    } else {
+        const QRect frame = FirstStartFrame(AvailableScreenAreas().value(0), margins);
+        resize(frame.size().shrunkBy(margins));
+        move(frame.topLeft());
+    }
+    if (settings.value(QStringLiteral("MainWindow/maximized")).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    placed_ = true;
+}
+
+void TForm1::SavePlace() {
+    if (!placed_)
+        return;
+    QSettings settings(QSettings::UserScope, QStringLiteral("Vestamor"), QStringLiteral("Vestamor"));
+    const bool maximized = isMaximized();
+    // A window's position is that of its frame; its size is that of its inside.
+    const QMargins margins = WindowFrameMargins(this);
+    const QRect normal = maximized ? normalGeometry() : geometry();
+    settings.setValue(QStringLiteral("MainWindow/position"),
+                      maximized ? normal.topLeft() - QPoint(margins.left(), margins.top()) : pos());
+    settings.setValue(QStringLiteral("MainWindow/size"), normal.size());
+    settings.setValue(QStringLiteral("MainWindow/maximized"), maximized);
 }
 
 bool TForm1::FormCreate() {
@@ -421,6 +485,7 @@ void TForm1::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    SavePlace();
     FreeUpdateNotice();
     // An account row still being typed is stored as the list closes, as it is when the list is
     // re-read; a failure is shown, and the rest of the close goes on.
@@ -440,6 +505,15 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         FormShow();
+        // Once the window manager has framed the window, its real frame may be larger than the
+        // one allowed for: the title bar and the toolbar must still be on the screen.
+        if (placed_) {
+            for (const int delay : {0, 500})
+                QTimer::singleShot(delay, this, [this] {
+                    if (!isMaximized() && !isFullScreen())
+                        KeepOnScreen(this);
+                });
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDateTime;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -54,6 +55,12 @@ public:
     void miAboutClick();
     // Sum of the five panels' widths plus 50: the strip's width.
     int StripWidth() const;
+    // Opens the window where it stood when it was last closed, brought back onto a screen if it
+    // no longer fits one; on the first start large enough for three panels where the screen
+    // allows. From then on closing the window remembers its place (per user).
+    void PlaceOnScreen();
+    // The clock pane's text.
+    static QString ClockText(const QDateTime& now);
 
     // Run-wide state.
     Database conn;
@@ -138,10 +145,12 @@ private:
     void wirePanels();
     void focusFromToolbar(QWidget* control);
     void updateClock();
+    void SavePlace();
 
     Options options_;
     bool closed_ = false;
     bool shownOnce_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace vestamor

@@ -4,6 +4,7 @@
 #include "update/update_reply.h"
 #include "update/update_store.h"
 #include "update/update_worker.h"
+#include "widgets/screen_fit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -43,6 +44,9 @@ TUpdateVerForm::TUpdateVerForm(QWidget* owner)
     lbOldVer->setObjectName(QStringLiteral("lbOldVer"));
     lbOldVer->move(24, 16);
     lbNewVer = new QLabel(QStringLiteral("最新版本:"), this);
+    // The version and its date come from the network: shown as the characters they are, never
+    // read as markup.
+    lbNewVer->setTextFormat(Qt::PlainText);
     lbNewVer->setObjectName(QStringLiteral("lbNewVer"));
     lbNewVer->move(264, 16);
     Label3 = new QLabel(QStringLiteral("版本更新内容:"), this);
@@ -70,8 +74,10 @@ TUpdateVerForm::TUpdateVerForm(QWidget* owner)
     connect(RzBitBtn1, &QPushButton::clicked, this, &TUpdateVerForm::RzBitBtn1Click);
     connect(btnClose, &QPushButton::clicked, this, &TUpdateVerForm::btnCloseClick);
 
-    for (QLabel* label : {lbOldVer, lbNewVer, Label3})
+    for (QLabel* label : {lbOldVer, lbNewVer, Label3}) {
+        label->setTextFormat(Qt::PlainText);
         label->adjustSize();
+    }
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -140,6 +146,9 @@ void TUpdateVerForm::ShowUpdateNotice() {
     QString content = UpdateParam.content;
     content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(content);
+    // Its place is for a desktop of a given size; on a smaller or scaled screen it moves (and if
+    // need be shrinks) to lie wholly on the screen.
+    KeepOnScreen(this);
     show();
     MarkUpdateShown(UpdateParam.ver, UpdateParam.date);
 }

@@ -1,10 +1,16 @@
 #include "gui_helpers.h"
 
+#include "ledger/fina_edit_panel.h"
+#include "settings/pick_lists.h"
 #include "shell/main_form.h"
 #include "shell/web_flow.h"
 #include "widgets/data_grid.h"
 #include "widgets/size_panel.h"
 
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -13,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +78,55 @@ TEST_F(ShownWindow, ToolbarButtonsFocusTheirControlsAndNeverTakeTheFocus) {
     EXPECT_TRUE(visibleStrip().contains(inStrip(form.gridFind->view())));
     for (QToolButton* b : {form.btnFina, form.btnStat, form.btnFind, form.btnFinaEdit, form.btnSysCfg, form.btnAbout})
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+}
+
+// Ctrl+1 ... Ctrl+5 do what the five toolbar buttons do, in the order the buttons stand, from
+// wherever the focus is in the window.
+TEST_F(ShownWindow, CtrlOneToFiveBringThePanelsAsTheirButtonsDo) {
+    const struct {
+        Qt::Key key;
+        std::function<bool(QWidget*)> focused;
+    } cases[] = {
+        {Qt::Key_5, [this](QWidget* w) { return form.gridSysCfg->isAncestorOf(w); }},
+        {Qt::Key_1, [this](QWidget* w) { return w == form.DBGridEh1->view(); }},
+        {Qt::Key_3, [this](QWidget* w) { return w == form.gridFind->view(); }},
+        {Qt::Key_4, [this](QWidget* w) { return w == static_cast<QWidget*>(form.editPanel->cbFinaName); }},
+        {Qt::Key_2, [this](QWidget* w) { return w == form.DBGridEh2->view(); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_NE(from, nullptr);
+        QTest::keyClick(from, c.key, Qt::ControlModifier);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr) << c.key;
+        EXPECT_TRUE(c.focused(now)) << "Ctrl+" << (c.key - Qt::Key_0) << " focused "
+                                    << now->objectName().toStdString();
+        EXPECT_TRUE(visibleStrip().intersects(inStrip(now))) << c.key;
+    }
+    EXPECT_TRUE(form.btnFina->toolTip().contains(QStringLiteral("Ctrl+1")));
+}
+
+// The status panes give way: they never hold the window wider than it was designed, and the
+// clock reads Chinese whatever the desktop's language.
+TEST_F(ShownWindow, StatusPanesLetTheWindowNarrowAndTheClockReadsChinese) {
+    EXPECT_LE(form.minimumSizeHint().width(), 849);
+    form.resize(640, 480);
+    QTest::qWait(20);
+    EXPECT_EQ(form.width(), 640);
+    form.resize(1200, 600);
+    QTest::qWait(20);
+    EXPECT_EQ(form.RzStatusPane1->width(), 640);
+    EXPECT_EQ(form.edUserName->width(), 100);
+    EXPECT_EQ(form.RzClockStatus1->width(), 169);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString clock = TForm1::ClockText(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+    QLocale::setDefault(before);
+    EXPECT_EQ(clock, QStringLiteral("2026年12月13日 09:05:07"));
+    const int room = form.RzClockStatus1->contentsRect().width();
+    EXPECT_LE(form.RzClockStatus1->fontMetrics().horizontalAdvance(clock), room);
+    EXPECT_TRUE(form.RzClockStatus1->text().contains(QStringLiteral("年")));
 }
 
 TEST_F(ShownWindow, DraggingAGridMovesTheStripWithThePointerWithinItsRange) {

@@ -114,6 +114,30 @@ TEST_F(Notice, SameVersionReturnsOnlyWhenTheDateMovedFiveOrMore) {
     EXPECT_EQ(ScalarInt(ledger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 2);
 }
 
+// What the service sends is shown as the characters it is: markup in a reply never changes the
+// look of the notice nor turns into a link.
+TEST_F(Notice, TextsFromTheNetworkAreShownAsPlainCharacters) {
+    CreateUpdateNotice();
+    TUpdateVerForm* form = UpdateVerForm;
+    form->UpdateParam.ver = QStringLiteral("<font size=6>9.9</font>");
+    form->UpdateParam.date = QStringLiteral("1");
+    form->UpdateParam.disdate = QStringLiteral("<a href=\"http://x/\">2026</a>");
+    const QString content = QStringLiteral("<font size=6>大</font> <a href=\"http://x/\">下载</a>");
+    form->UpdateParam.content = content;
+    form->ShowUpdateNotice();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Memo1->toPlainText(), content);
+    EXPECT_EQ(form->lbNewVer->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form->lbNewVer->text(),
+              QStringLiteral("最新版本: <font size=6>9.9</font>(<a href=\"http://x/\">2026</a>)"));
+    EXPECT_FALSE(form->lbNewVer->openExternalLinks());
+    // The label is as wide as the characters, markup included, in the window's own font.
+    EXPECT_GE(form->lbNewVer->width(), form->lbNewVer->fontMetrics().horizontalAdvance(form->lbNewVer->text()));
+    EXPECT_EQ(form->lbNewVer->font().pixelSize(), form->lbOldVer->font().pixelSize());
+    for (const QLabel* label : {form->lbOldVer, form->Label3})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
 TEST_F(Notice, MemoShowsTheContentLineByLine) {
     CreateUpdateNotice();
     UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
