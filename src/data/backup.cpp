@@ -67,8 +67,29 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure) {
             removeBuilding();
             return fail(QStringLiteral("无法复制账本: %1").arg(why));
         }
-        // One step: the whole copy is read under one read lock, so it is one moment of the ledger.
-        const int stepped = sqlite3_backup_step(backup, -1);
+        // A few hundred pages at a time, so that the program's own saves never wait long for the
+        // read lock of a large copy. A save by another connection between two steps makes the
+        // engine start the copy again, so the copy is still one moment of the ledger; should it
+        // have to start over again and again, the rest goes in one step under one lock.
+        constexpr int kPagesPerStep = 256;
+        constexpr int kRestartsAllowed = 3;
+        int stepped = SQLITE_OK;
+        int restarts = 0;
+        int lastRemaining = -1;
+        int waits = 0;
+        while (stepped == SQLITE_OK) {
+            stepped = sqlite3_backup_step(backup, restarts < kRestartsAllowed ? kPagesPerStep : -1);
+            // A save that is committing holds the ledger a moment: wait for it as a save would.
+            if (((stepped & 0xFF) == SQLITE_BUSY || (stepped & 0xFF) == SQLITE_LOCKED) && ++waits < 200) {
+                sqlite3_sleep(50);
+                stepped = SQLITE_OK;
+                continue;
+            }
+            const int remaining = sqlite3_backup_remaining(backup);
+            if (lastRemaining >= 0 && remaining > lastRemaining)
+                ++restarts;
+            lastRemaining = remaining;
+        }
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
             why = QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
