@@ -8,11 +8,14 @@
 
 namespace {
 
-// "--check" and "--repair" run before any window, without a display.
+// The ledger commands run before any window, without a display.
 bool AsksForLedgerCommand(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--check") == 0 || std::strcmp(argv[i], "--repair") == 0)
-            return true;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* command : {"--check", "--repair", "--backup", "--restore"}) {
+            if (std::strcmp(argv[i], command) == 0)
+                return true;
+        }
+    }
     return false;
 }
 

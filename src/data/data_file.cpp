@@ -2,6 +2,7 @@
 
 #include "common/engine_errors.h"
 #include "data/database.h"
+#include "data/ledger_files.h"
 #include "data/schema.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace vestamor {
 
@@ -27,6 +32,29 @@ QString describe(const QString& path, const QString& reason) {
 bool isBlank(Database& conn) {
     Statement count(conn, QStringLiteral("select count(*) from sqlite_master"));
     return count.step() && count.int64(0) == 0;
+}
+
+// The engine writes its journal beside the ledger, so a ledger in a folder this process may not
+// write can be read but never changed, although the file itself may be writable.
+bool folderWritable(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+#else
+    return QFileInfo(folder).isWritable();
+#endif
+}
+
+QString openFailure(const QString& path, const Database& conn, const QString& engineText) {
+    const QString why = DescribeEngineError(conn.openErrorCode(), engineText);
+    // A file held by another program is not a wrong key: say so, or the user may think the
+    // ledger is damaged.
+    if (conn.openFailedOnLock())
+        return describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试): %1").arg(engineText));
+    if (conn.openFailedOnHotJournal())
+        return describe(path, QStringLiteral("旁边有未完成写入的日志文件 %1 (程序上次可能异常中止), 以只读方式打开时无法恢复")
+                                  .arg(QDir::toNativeSeparators(JournalPath(path))));
+    return describe(path, QStringLiteral("无法打开 (密码不符或不是数据文件): %1").arg(why));
 }
 
 }  // namespace
@@ -65,16 +93,30 @@ bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure)
             *failure = describe(path, QStringLiteral("不存在"));
         return false;
     }
+    // A journal that is not this ledger's own must not be played back into it.
     QString why;
-    if (!conn.open(path, DatabaseKey(), false, &why)) {
-        if (failure) {
-            // A file held by another program is not a wrong key: say so, or the user may think
-            // the ledger is damaged.
-            const QString engine = DescribeEngineError(conn.openErrorCode(), why);
-            *failure = conn.openFailedOnLock()
-                           ? describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试): %1").arg(engine))
-                           : describe(path, QStringLiteral("无法打开 (密码不符或不是数据文件): %1").arg(engine));
-        }
+    SetAsideForeignJournal(path, &why);
+    const bool opened = folderWritable(path) ? conn.open(path, DatabaseKey(), false, &why)
+                                             : conn.openReadOnly(path, DatabaseKey(), &why);
+    if (!opened) {
+        if (failure)
+            *failure = openFailure(path, conn, why);
+        return false;
+    }
+    return true;
+}
+
+bool OpenDataFileForReading(const QString& path, Database& conn, QString* failure) {
+    conn.close();
+    if (!QFileInfo::exists(path)) {
+        if (failure)
+            *failure = describe(path, QStringLiteral("不存在"));
+        return false;
+    }
+    QString why;
+    if (!conn.openReadOnly(path, DatabaseKey(), &why)) {
+        if (failure)
+            *failure = openFailure(path, conn, why);
         return false;
     }
     return true;
@@ -135,8 +177,11 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
         path += QLatin1Char('/');
     path += QLatin1String(kDataFileName);
 
+    RemoveLeftoverBuilds(path);
     bool made = false;
     if (!QFileInfo::exists(path)) {
+        // The journal of a ledger that is gone would be played back into the new one.
+        RemoveOrphanJournal(path);
         switch (makeNewLedger(path, conn, failure)) {
         case NewLedger::Failed:
             return false;
@@ -151,15 +196,24 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
         return false;
     if (!made) {
         // A file without a single table (an empty file put there by hand) is set up as a new one
-        // would be; a file with any table in it is taken as it is. The check and the set-up are
-        // one write, so two copies opening such a file do not both seed it.
+        // would be; a file with any table in it is taken as it is. Only a blank file needs the
+        // write, and there the check is repeated inside it, so two copies opening such a file do
+        // not both seed it; a ledger that is only read never needs a write here.
         try {
-            Transaction tx(conn);
             if (isBlank(conn)) {
-                CreateTables(conn);
-                made = true;
+                if (conn.isReadOnly()) {
+                    conn.close();
+                    if (failure)
+                        *failure = describe(path, QStringLiteral("是空文件, 但只读, 无法建立数据表"));
+                    return false;
+                }
+                Transaction tx(conn);
+                if (isBlank(conn)) {
+                    CreateTables(conn);
+                    made = true;
+                }
+                tx.commit();
             }
-            tx.commit();
         } catch (const std::exception& e) {
             conn.close();
             if (failure)
@@ -168,7 +222,8 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
         }
     }
     firstRun = made;
-    EnsureIndexes(conn);
+    if (!conn.isReadOnly())
+        EnsureIndexes(conn);
     return true;
 }
 

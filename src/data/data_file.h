@@ -22,12 +22,23 @@ QString DataFilePath();
 // place, so no half-made ledger is ever found; a file without any table (an empty file) is set
 // up like a new one. `firstRun` tells that this call did the set-up. False when `conn` could not be opened; then
 // `failure` (when given) names the file and the reason, and `conn` stays closed.
+// Before that it clears what earlier runs may have left: unfinished builds of a new ledger
+// (RemoveLeftoverBuilds), a journal with no ledger beside it (RemoveOrphanJournal) and a journal
+// that is not the ledger's own (SetAsideForeignJournal). The ledger's own journal, left by a
+// crash of this program, is rolled back by the engine as the file opens, as it must be.
+// A ledger this process may not write (read-only file or folder) is opened read-only:
+// `conn.isReadOnly()` then tells the caller that nothing can be saved.
 bool OpenDataFile(Database& conn, bool& firstRun, QString* failure = nullptr);
 // The same in a given folder (the folder of the program in normal use; tests pass their own).
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure = nullptr);
 
-// Opens an existing ledger file without ever creating one (for the command-line tools).
+// Opens an existing ledger file without ever creating one (for the command-line tools), with the
+// journal rules of OpenDataFileIn; read-only when it cannot be written.
 bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure = nullptr);
+
+// Opens an existing ledger file only to read it: nothing is written, moved or rolled back. When an
+// interrupted write's journal lies beside it the open fails (conn.openFailedOnHotJournal()).
+bool OpenDataFileForReading(const QString& path, Database& conn, QString* failure = nullptr);
 
 // Creates an empty, key-protected ledger file at `path`. False when it cannot be made there.
 bool CreateDataFile(const QString& path, QString* failure = nullptr);

@@ -28,10 +28,19 @@ Database::Database() = default;
 Database::~Database() { close(); }
 
 bool Database::open(const QString& path, const QByteArray& key, bool create, QString* error) {
+    return openWith(path, key, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), create, error);
+}
+
+bool Database::openReadOnly(const QString& path, const QByteArray& key, QString* error) {
+    return openWith(path, key, SQLITE_OPEN_READONLY, false, error);
+}
+
+bool Database::openWith(const QString& path, const QByteArray& key, int flags, bool create, QString* error) {
     close();
     openFailedOnLock_ = false;
     openErrorCode_ = 0;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    openFailedOnHotJournal_ = false;
+    readOnly_ = false;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     auto fail = [&](const QString& why) {
@@ -43,6 +52,7 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
     };
     if (rc != SQLITE_OK)
         return fail(engineMessage(db));
+    sqlite3_extended_result_codes(db, 1);
     // A second copy of the program waits for the lock instead of failing at once, and that holds
     // for the first read below too: a copy that is committing must not make this open fail.
     sqlite3_busy_timeout(db, 5000);
@@ -59,15 +69,20 @@ bool Database::open(const QString& path, const QByteArray& key, bool create, QSt
         const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         openFailedOnLock_ = isLockedOut(rc);
+        openFailedOnHotJournal_ = rc == SQLITE_READONLY_ROLLBACK;
         return fail(why);
     }
-    // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
-        sqlite3_free(message);
-        openFailedOnLock_ = isLockedOut(rc);
-        return fail(why);
+    // The engine opens a file it may not write read-only without a word; say so.
+    readOnly_ = sqlite3_db_readonly(db, "main") == 1;
+    if (!readOnly_) {
+        // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+            sqlite3_free(message);
+            openFailedOnLock_ = isLockedOut(rc);
+            return fail(why);
+        }
     }
     db_ = db;
     path_ = path;

@@ -40,14 +40,24 @@ public:
 
     // Opens an existing file (create = false) or makes a new one, keys it and checks that the key
     // reads it. On failure the connection stays closed and `error` says why.
+    // A file that cannot be written is opened read-only (see isReadOnly).
     bool open(const QString& path, const QByteArray& key, bool create, QString* error = nullptr);
+    // Opens an existing file for reading only: nothing is ever written to it or beside it, and a
+    // journal left by an interrupted write is not rolled back (the open fails instead, see
+    // openFailedOnHotJournal).
+    bool openReadOnly(const QString& path, const QByteArray& key, QString* error = nullptr);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // The connection can read but not write: opened read-only, or the file is not writable.
+    bool isReadOnly() const { return readOnly_; }
     // After a failed open: the file was there but another program held it locked all the while
     // the open waited, so the key was never tried.
     bool openFailedOnLock() const { return openFailedOnLock_; }
     // After a failed open: the engine's result code of the failure.
     int openErrorCode() const { return openErrorCode_; }
+    // After a failed read-only open: a journal of an unfinished write lies beside the file and
+    // would have to be rolled back before the file can be read.
+    bool openFailedOnHotJournal() const { return openFailedOnHotJournal_; }
     QString path() const { return path_; }
 
     // Runs statements that take no parameters and return no rows. Throws DbError.
@@ -69,7 +79,11 @@ private:
     QString path_;
     bool openFailedOnLock_ = false;
     int openErrorCode_ = 0;
+    bool openFailedOnHotJournal_ = false;
+    bool readOnly_ = false;
     StatementHook hook_;
+
+    bool openWith(const QString& path, const QByteArray& key, int flags, bool create, QString* error);
 };
 
 // One prepared statement. Parameters are bound by name (":FinaID"); values are converted to

@@ -1,12 +1,18 @@
 #include "ledger/ledger_cli.h"
 
+#include "data/backup.h"
 #include "data/data_file.h"
 #include "data/database.h"
+#include "data/ledger_files.h"
 #include "ledger/ledger_check.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <cstdio>
@@ -15,56 +21,252 @@ namespace vestamor {
 
 namespace {
 
-int Check(Database& conn, QTextStream& out) {
-    const LedgerCheck check = CheckLedger(conn);
-    for (const LedgerBreach& breach : check.breaches)
-        out << breach.text << '\n';
-    out << check.summary() << '\n';
-    return check.ok() ? 0 : 1;
-}
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString BackupPath(const QString& path) {
-    const QString base = path + QStringLiteral(".bak-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+QString Stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
+
+// `base` itself, or with "-2", "-3"... when that name is taken (by a file or by its journal).
+QString FreeName(const QString& base) {
     QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo::exists(JournalPath(candidate)); ++n)
         candidate = base + QStringLiteral("-%1").arg(n);
     return candidate;
 }
 
-int Repair(Database& conn, const QString& path, QTextStream& out) {
-    // The copy is taken while no write is open on the connection, so it is the ledger as it
-    // stands; the repair only starts once the copy is safely on disk.
-    const QString backup = BackupPath(path);
-    if (!QFile::copy(path, backup)) {
-        out << QStringLiteral("无法备份数据文件到 %1, 未做任何修改。").arg(backup) << '\n';
+void PrintBreaches(const LedgerCheck& check, QTextStream& out) {
+    for (const LedgerBreach& breach : check.breaches)
+        out << breach.text << '\n';
+}
+
+int Check(Database& conn, QTextStream& out) {
+    const LedgerCheck check = CheckLedger(conn);
+    PrintBreaches(check, out);
+    out << check.summary() << '\n';
+    return check.ok() ? 0 : 1;
+}
+
+void TellHotJournal(const QString& path, QTextStream& out) {
+    out << QStringLiteral("账本 %1 旁有未完成写入的日志文件 %2 (程序上次可能异常中止)。")
+               .arg(native(path), native(JournalPath(path)))
+        << '\n';
+    const QString foreign = ForeignJournalReason(path);
+    if (!foreign.isEmpty())
+        out << QStringLiteral("此日志看来不属于这个账本 (%1), 恢复时会把它移到一旁, 不写入账本。").arg(foreign) << '\n';
+    out << QStringLiteral("检查只读不写, 账本和日志都未改动。正常启动程序一次, 或运行 vestamor --check --recover, "
+                          "会先恢复账本再检查。")
+        << '\n';
+}
+
+int CheckCommand(const QString& path, bool recover, QTextStream& out) {
+    Database conn;
+    QString failure;
+    // Without --recover nothing may change: read-only, and a hot journal stays where it is.
+    const bool opened = recover ? OpenExistingDataFile(path, conn, &failure) : OpenDataFileForReading(path, conn, &failure);
+    if (!opened) {
+        if (conn.openFailedOnHotJournal())
+            TellHotJournal(path, out);
+        else
+            out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
         return 2;
     }
-    out << QStringLiteral("已备份数据文件到 %1").arg(backup) << '\n';
+    return Check(conn, out);
+}
+
+// What the repair could not mend, with the entries of each missing account together so that the
+// user sees at once which account numbers to create or which entries to move.
+void TellUnmended(const LedgerCheck& after, QTextStream& out) {
+    out << QStringLiteral("仍有 %1 处问题无法自动修复, 请手工处理:").arg(after.breaches.size()) << '\n';
+    PrintBreaches(after, out);
+    QMap<int, QStringList> unknown;
+    for (const LedgerBreach& breach : after.breaches) {
+        if (breach.kind == LedgerBreach::Kind::UnknownAccount)
+            unknown[breach.finaId] << QString::number(breach.entryId);
+    }
+    for (auto it = unknown.cbegin(); it != unknown.cend(); ++it) {
+        out << QStringLiteral("账户 %1 不存在, 记在它名下的 %2 条记录 ID: %3")
+                   .arg(it.key())
+                   .arg(it.value().size())
+                   .arg(it.value().join(QStringLiteral(", ")))
+            << '\n';
+    }
+}
+
+int RepairCommand(const QString& path, QTextStream& out) {
+    if (!QFileInfo::exists(path)) {
+        out << QStringLiteral("无法打开数据文件: %1 不存在").arg(native(path)) << '\n';
+        return 2;
+    }
+    // The copy is taken byte for byte before anything opens the ledger, journal included: opening
+    // may already change the file (a hot journal is played back), and the copy must show the
+    // ledger exactly as it was found. The journal copy carries the copy's name, so the two still
+    // open as the pair they were.
+    const QString backup = FreeName(path + QStringLiteral(".bak-") + Stamp());
+    const QString journal = JournalPath(path);
+    const bool withJournal = QFileInfo::exists(journal);
+    if (!QFile::copy(path, backup) || (withJournal && !QFile::copy(journal, JournalPath(backup)))) {
+        QFile::remove(backup);
+        out << QStringLiteral("无法备份数据文件到 %1, 未做任何修改。").arg(native(backup)) << '\n';
+        return 2;
+    }
+    out << QStringLiteral("已备份数据文件到 %1").arg(native(backup)) << '\n';
+    if (withJournal)
+        out << QStringLiteral("已备份日志文件到 %1").arg(native(JournalPath(backup))) << '\n';
+
+    Database conn;
+    QString failure;
+    if (!OpenExistingDataFile(path, conn, &failure)) {
+        out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
+        return 2;
+    }
+    if (conn.isReadOnly()) {
+        out << QStringLiteral("数据文件 %1 只读, 无法修复。").arg(native(path)) << '\n';
+        return 2;
+    }
     const LedgerRepair repair = RepairLedger(conn);
     for (const QString& line : repair.lines)
         out << line << '\n';
     out << repair.summary() << '\n';
+    const LedgerCheck after = CheckLedger(conn);
+    if (after.ok())
+        return 0;
+    TellUnmended(after, out);
+    return 1;
+}
+
+constexpr int kInUse = 3;
+
+void TellInUse(const QString& path, QTextStream& out) {
+    out << QStringLiteral("账本 %1 正被另一个运行中的程序使用, 请先关闭它再试。未做任何修改。").arg(native(path)) << '\n';
+}
+
+int BackupCommand(const QString& path, const QString& target, QTextStream& out) {
+    LedgerUseLock lock;
+    if (!lock.tryExclusive(path) || LedgerHeldByEngine(path)) {
+        TellInUse(path, out);
+        return kInUse;
+    }
+    Database source;
+    QString failure;
+    if (!OpenDataFileForReading(path, source, &failure)) {
+        if (source.openFailedOnHotJournal())
+            TellHotJournal(path, out);
+        else
+            out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
+        return 2;
+    }
+    if (!BackupDatabase(source, target, &failure)) {
+        out << QStringLiteral("备份失败: %1").arg(failure) << '\n';
+        return 2;
+    }
+    out << QStringLiteral("已备份账本到 %1").arg(native(target)) << '\n';
     return 0;
+}
+
+int RestoreCommand(const QString& path, const QString& source, QTextStream& out) {
+    // Held to the end, so that no copy of the program starts on the ledger while it is swapped.
+    LedgerUseLock lock;
+    if (!lock.tryExclusive(path)) {
+        TellInUse(path, out);
+        return kInUse;
+    }
+    Database copy;
+    QString failure;
+    if (!OpenDataFileForReading(source, copy, &failure)) {
+        out << QStringLiteral("备份文件无法打开, 未做任何修改: %1").arg(failure) << '\n';
+        return 2;
+    }
+    try {
+        const LedgerCheck check = CheckLedger(copy);
+        if (!check.ok()) {
+            PrintBreaches(check, out);
+            out << QStringLiteral("备份文件 %1 未通过账本检查 (%2 处错误), 未做任何修改。")
+                       .arg(native(source))
+                       .arg(check.breaches.size())
+                << '\n';
+            return 1;
+        }
+    } catch (const DbError& e) {
+        out << QStringLiteral("备份文件 %1 不是完整的账本, 未做任何修改: %2").arg(native(source), e.text()) << '\n';
+        return 2;
+    }
+    if (LedgerHeldByEngine(path)) {
+        TellInUse(path, out);
+        return kInUse;
+    }
+    // The copy goes in under a name of its own first (cleaned up like an unfinished ledger if the
+    // restore dies), so the ledger is moved aside only once its replacement is complete.
+    const QString staged = path + QStringLiteral(".new-%1-%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    if (!BackupDatabase(copy, staged, &failure)) {
+        out << QStringLiteral("无法复制备份文件, 未做任何修改: %1").arg(failure) << '\n';
+        return 2;
+    }
+    copy.close();
+    // The ledger and its journal move aside together under one name, so they still open as the
+    // pair they were; the journal never meets the restored file.
+    const QString aside = FreeName(path + QStringLiteral(".before-restore-") + Stamp());
+    const QString journal = JournalPath(path);
+    const bool hadLedger = QFileInfo::exists(path);
+    const bool hadJournal = QFileInfo::exists(journal);
+    auto putBack = [&] {
+        if (hadLedger)
+            QFile::rename(aside, path);
+        if (hadJournal)
+            QFile::rename(JournalPath(aside), journal);
+        QFile::remove(staged);
+    };
+    if ((hadLedger && !QFile::rename(path, aside)) || (hadJournal && !QFile::rename(journal, JournalPath(aside)))) {
+        putBack();
+        out << QStringLiteral("无法移开现有账本 %1, 未做任何修改。").arg(native(path)) << '\n';
+        return 2;
+    }
+    if (!QFile::rename(staged, path)) {
+        putBack();
+        out << QStringLiteral("无法放入恢复的账本, 原账本未改动。") << '\n';
+        return 2;
+    }
+    out << QStringLiteral("已用 %1 恢复账本 %2。").arg(native(source), native(path)) << '\n';
+    if (hadLedger)
+        out << QStringLiteral("原账本已移到 %1").arg(native(aside)) << '\n';
+    if (hadJournal)
+        out << QStringLiteral("原日志文件已移到 %1").arg(native(JournalPath(aside))) << '\n';
+    return 0;
+}
+
+// The file named after `flag`, taken from the working directory when relative.
+QString FileArgument(const QStringList& arguments, const QString& flag) {
+    const qsizetype at = arguments.indexOf(flag);
+    if (at < 0 || at + 1 >= arguments.size() || arguments.at(at + 1).startsWith(QStringLiteral("--")))
+        return QString();
+    return QFileInfo(arguments.at(at + 1)).absoluteFilePath();
 }
 
 }  // namespace
 
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& path, QTextStream& out) {
-    const bool check = arguments.contains(QStringLiteral("--check"));
-    const bool repair = arguments.contains(QStringLiteral("--repair"));
-    if (!check && !repair)
+    const QString check = QStringLiteral("--check");
+    const QString repair = QStringLiteral("--repair");
+    const QString backup = QStringLiteral("--backup");
+    const QString restore = QStringLiteral("--restore");
+    const bool asked = arguments.contains(check) || arguments.contains(repair) || arguments.contains(backup) ||
+                       arguments.contains(restore);
+    if (!asked)
         return std::nullopt;
-    Database conn;
-    QString failure;
-    if (!OpenExistingDataFile(path, conn, &failure)) {
-        out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
-        out.flush();
-        return 2;
-    }
-    int code = 0;
+    int code = 2;
     try {
-        code = repair ? Repair(conn, path, out) : Check(conn, out);
+        if (arguments.contains(backup) || arguments.contains(restore)) {
+            const QString& flag = arguments.contains(backup) ? backup : restore;
+            const QString file = FileArgument(arguments, flag);
+            if (file.isEmpty())
+                out << QStringLiteral("用法: vestamor %1 文件").arg(flag) << '\n';
+            else
+                code = flag == backup ? BackupCommand(path, file, out) : RestoreCommand(path, file, out);
+        } else if (arguments.contains(repair)) {
+            code = RepairCommand(path, out);
+        } else {
+            code = CheckCommand(path, arguments.contains(QStringLiteral("--recover")), out);
+        }
     } catch (const DbError& e) {
         out << QStringLiteral("读写数据文件出错: %1").arg(e.text()) << '\n';
         code = 2;

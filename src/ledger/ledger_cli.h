@@ -9,12 +9,26 @@ class QTextStream;
 
 namespace vestamor {
 
-// The command-line tools, run before any window: "--check" reports every wrong number or
-// balance of the ledger beside the program (exit 0 when the ledger is true, 1 when it is not, 2
-// when the file cannot be opened); "--repair" first copies the file to
-// "vestamor.db.bak-YYYYMMDD-HHMMSS" beside it, then recomputes the numbers and balances and
-// reports what it changed (exit 0; 2 when the file cannot be opened or copied). Neither ever
-// creates a data file. Nothing (no exit code) when the arguments ask for neither.
+// The command-line tools, run before any window, on the ledger beside the program. Neither ever
+// creates a ledger.
+//  --check: reports every wrong number or balance, reading only: nothing is written, and a journal
+//    left by an interrupted write is reported (exit 2) instead of being played back. Exit 0 when
+//    the ledger is true, 1 when it is not, 2 when it cannot be opened.
+//  --check --recover: first opens the ledger as the program does (its own hot journal is played
+//    back, another file's journal moved aside), then checks.
+//  --repair: copies the ledger (and its journal, if any) byte for byte to
+//    "vestamor.db.bak-YYYYMMDD-HHMMSS" beside it before opening anything, then recomputes the
+//    numbers and balances and reports what it changed. Exit 0 when the ledger is then true, 1 when
+//    breaches remain that it cannot mend (listed, e.g. entries of accounts that do not exist),
+//    2 when the file cannot be opened or copied.
+//  --backup FILE: writes a consistent copy of the ledger to FILE (never over an existing file).
+//  --restore FILE: checks that FILE opens with the key and passes the ledger check, moves the
+//    ledger and its journal aside as "vestamor.db.before-restore-YYYYMMDD-HHMMSS[-journal]" and
+//    puts a copy of FILE in its place.
+//    Both exit 0 when done, 1 when FILE fails the check, 2 when a file cannot be read or written,
+//    3 while a running program (or any other connection) holds the ledger; they change nothing
+//    unless they succeed.
+// Nothing (no exit code) when the arguments ask for none of them.
 std::optional<int> RunLedgerCommand(const QStringList& arguments);
 // The same on a given data file, writing to `out`.
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out);

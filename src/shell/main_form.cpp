@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -415,12 +416,17 @@ bool TForm1::FormCreate() {
     // 1-2. The ledger file and its connection. When it cannot be opened the window opens empty;
     // the user is told which file and why instead of facing an empty window without a word.
     const QString folder = options_.dataFolder.isEmpty() ? DataFileFolder() : options_.dataFolder;
+    useLock_.holdShared(QDir(folder).filePath(QLatin1String(kDataFileName)));
     DataFileOpen = OpenDataFileIn(folder, conn, FirstRun, &DataFileFailure);
     if (!DataFileOpen) {
         WarningBox(DataFileFailure);
         return true;
     }
     SetDefaultConnection(&conn);
+    // The first start of a day keeps a copy of the ledger; its own thread and connection, so a
+    // large ledger does not hold up the window.
+    dailyBackup = std::make_unique<DailyBackupRunner>();
+    dailyBackup->start(conn.path(), QDate::currentDate());
 
     // 3. On the first run the guide comes first; it is modal, so the login waits for it.
     if (FirstRun && runGuide)
@@ -453,8 +459,9 @@ bool TForm1::FormCreate() {
     FillFinaPickList(findPanel->cbFinaNameFind, *qr);
     FillFinaPickList(editPanel->cbFinaName, *qr);
 
-    // 13. The run's operation batch and what this run has saved (nothing yet).
-    OperBatchNo = GetOperBatchNo(*qr);
+    // 13. The run's operation batch and what this run has saved (nothing yet). A ledger that
+    // cannot be written hands out no batch: nothing will be saved under it.
+    OperBatchNo = conn.isReadOnly() ? 0 : GetOperBatchNo(*qr);
     editPanel->setRunState(OperBatchNo, LoginUser);
     editPanel->OpenRecentList();
 
@@ -472,8 +479,15 @@ bool TForm1::FormCreate() {
 
     // 16. The update notice waits unseen; its own timer asks the service ten seconds from now.
     CreateUpdateNotice(this);
+
+    if (conn.isReadOnly()) {
+        RzStatusPane1->setText(ReadOnlyNotice());
+        ShowTip(ReadOnlyNotice());
+    }
     return true;
 }
+
+QString TForm1::ReadOnlyNotice() { return QStringLiteral("账本文件只读, 所做修改无法保存"); }
 
 void TForm1::FormShow() {
     // The accounts panel is in view with its grid focused.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/backup.h"
 #include "data/database.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QDateTime;
 class QLabel;
@@ -127,6 +129,10 @@ public:
     std::function<bool(Dataset& query, QString& userName)> runLogin;
     // Why the data file could not be opened, when it could not.
     QString DataFileFailure;
+    // Shown at start-up when the ledger can be read but not written.
+    static QString ReadOnlyNotice();
+    // Today's copy of the ledger, made beside it on a thread of its own.
+    std::unique_ptr<DailyBackupRunner> dailyBackup;
 
 protected:
     bool event(QEvent* event) override;
@@ -148,6 +154,8 @@ private:
     void SavePlace();
 
     Options options_;
+    // Held for the whole run: tells --backup and --restore that the ledger is in use.
+    LedgerUseLock useLock_;
     bool closed_ = false;
     bool shownOnce_ = false;
     bool placed_ = false;

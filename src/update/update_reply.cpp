@@ -13,13 +13,21 @@ constexpr int kMaxDepth = 256;
 
 enum class JsonKind { String, Number, Array, Object, Literal };
 
+// One top-level member as read: its value as text by the reply rules, and what it was.
+struct JsonMember {
+    QString name;
+    QString text;
+    JsonKind kind = JsonKind::Literal;
+    QString raw;  // the value's JSON text as sent
+};
+
 // A strict JSON reader that keeps what QJsonDocument throws away and the reply rules need:
 // every top-level member in order (duplicates included) and the exact text of each number.
 class JsonReader {
 public:
     explicit JsonReader(const QString& text) : text_(text) {}
 
-    bool readDocument(TJsonValues& members, bool& isObject) {
+    bool readDocument(QList<JsonMember>& members, bool& isObject) {
         skipSpace();
         isObject = peek() == u'{';
         if (isObject) {
@@ -54,7 +62,7 @@ private:
         return true;
     }
 
-    bool readTopObject(TJsonValues& members) {
+    bool readTopObject(QList<JsonMember>& members) {
         ++pos_;  // '{'
         skipSpace();
         if (expect(u'}'))
@@ -73,7 +81,8 @@ private:
             QString decoded;
             if (!readValue(kind, &decoded, 1))
                 return false;
-            members.append({name, valueText(kind, decoded, text_.mid(start, pos_ - start))});
+            const QString raw = text_.mid(start, pos_ - start);
+            members.append({name, valueText(kind, decoded, raw), kind, raw});
             skipSpace();
             if (expect(u'}'))
                 return true;
@@ -367,40 +376,71 @@ QString JsonNumberText(const QString& number) {
     return QString::number(whole);
 }
 
-bool ParseJsonValues(const QString& text, TJsonValues& values) {
+namespace {
+
+// The reply's members with the wrapper rule applied. False when the text is not JSON.
+bool ReadMembers(const QString& text, QList<JsonMember>& members, bool& isObject) {
     QString body = text;
     if (body.startsWith(u'['))
         body = body.mid(1).chopped(body.size() > 1 ? 1 : 0);
-    TJsonValues members;
-    bool isObject = false;
     JsonReader reader(body);
-    if (!reader.readDocument(members, isObject))
+    return reader.readDocument(members, isObject);
+}
+
+// The last member of that name (letter case ignored), as a later one replaces an earlier one.
+const JsonMember* LastMember(const QList<JsonMember>& members, const QString& name) {
+    for (auto it = members.crbegin(); it != members.crend(); ++it) {
+        if (it->name.compare(name, Qt::CaseInsensitive) == 0)
+            return &*it;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ParseJsonValues(const QString& text, TJsonValues& values) {
+    QList<JsonMember> members;
+    bool isObject = false;
+    if (!ReadMembers(text, members, isObject))
         return false;
     for (auto& member : members) {
         bool replaced = false;
         for (auto& existing : values) {
-            if (existing.first.compare(member.first, Qt::CaseInsensitive) == 0) {
-                existing.second = member.second;
+            if (existing.first.compare(member.name, Qt::CaseInsensitive) == 0) {
+                existing.second = member.text;
                 replaced = true;
                 break;
             }
         }
         if (!replaced)
-            values.append(std::move(member));
+            values.append({std::move(member.name), std::move(member.text)});
     }
     return true;
 }
 
 bool ParseUpdateReply(const QString& text, TUpdateParam& param) {
-    TJsonValues values;
-    if (!ParseJsonValues(text, values))
+    // Only an object that names a version is a reply: anything else (null, a bare number or
+    // text, an empty object) says nothing about versions, and taking it would show an empty
+    // notice and replace the good reply kept from before.
+    QList<JsonMember> members;
+    bool isObject = false;
+    if (!ReadMembers(text, members, isObject) || !isObject)
         return false;
+    const JsonMember* version = LastMember(members, QStringLiteral("ver"));
+    if (!version || (version->kind != JsonKind::String && version->kind != JsonKind::Number))
+        return false;
+    // A version sent as a number keeps the digits as sent: 1.2 is version "1.2", not 1.
+    const QString versionText = version->kind == JsonKind::Number ? version->raw : version->text;
+    if (versionText.trimmed().isEmpty())
+        return false;
+    TJsonValues values;
+    ParseJsonValues(text, values);
     const auto get = [&values](const char* name) { return JsonValue(values, QString::fromLatin1(name)); };
 
     TUpdateParam read;
     read.retucode = get("retucode");
     read.softno = get("softno");
-    read.ver = get("ver");
+    read.ver = versionText;
     read.disdate = get("disdate");
     read.date = get("date");
     read.webroot = get("webroot");

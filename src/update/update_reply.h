@@ -18,6 +18,10 @@ QString JsonValue(const TJsonValues& values, const QString& name);
 // Body bytes to text: UTF-8, with a leading byte-order mark dropped.
 QString DecodeReplyBody(const QByteArray& body);
 
+// Reads a reply into `param`. False, with `param` untouched, when the text is not JSON or not an
+// object naming a version as text or number (the reply is then not understood: nothing of it is
+// kept or shown). A numeric version keeps its digits as sent ("1.2"); other numbers follow the
+// whole-number rule of JsonNumberText.
 bool ParseUpdateReply(const QString& text, TUpdateParam& param);
 bool ParseJsonValues(const QString& text, TJsonValues& values);
 

@@ -3,4 +3,6 @@ vestamor_add_test(data_tests
           ${CMAKE_CURRENT_LIST_DIR}/counters_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dataset_helpers_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ledger_files_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp
   LIBS vestamor_data)

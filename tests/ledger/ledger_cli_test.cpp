@@ -1,9 +1,13 @@
 #include "ledger_fixture.h"
 
+#include "ledger_files_support.h"
+
+#include "data/backup.h"
 #include "ledger/ledger_cli.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -12,10 +16,11 @@ namespace {
 
 class LedgerCliTest : public LedgerTest {
 protected:
-    int Run(const char* flag, QString* output = nullptr) {
+    int Run(const char* flag, QString* output = nullptr) { return Run(QStringList{QString::fromLatin1(flag)}, output); }
+    int Run(const QStringList& arguments, QString* output = nullptr) {
         QString text;
         QTextStream out(&text);
-        const auto code = RunLedgerCommand({QStringLiteral("vestamor"), QString::fromLatin1(flag)}, ledger.path(), out);
+        const auto code = RunLedgerCommand(QStringList{QStringLiteral("vestamor")} + arguments, ledger.path(), out);
         if (output)
             *output = text;
         return code.value_or(-1);
@@ -95,6 +100,211 @@ TEST_F(LedgerCliTest, NoFlagMissingFileAndHealthyLedger) {
     junk.write("not a ledger at all, just some bytes");
     junk.close();
     EXPECT_EQ(RunLedgerCommand({QStringLiteral("--check")}, junk.fileName(), out), 2);
+}
+
+TEST_F(LedgerCliTest, RepairListsEntriesOfAccountsThatDoNotExistAndFails) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    const int lost99 = Post(QDate(2024, 3, 2), 2, Yuan("6"), 2);
+    const int lost0 = Post(QDate(2024, 3, 3), 3, Yuan("7"), 1);
+    const int lost99b = Post(QDate(2024, 3, 4), 2, Yuan("8"), 1);
+    ledger.conn.exec(QStringLiteral("update tFinaDetail set FinaID=99 where ID in (%1, %2)").arg(lost99).arg(lost99b));
+    ledger.conn.exec(QStringLiteral("update tFinaDetail set FinaID=0 where ID=%1").arg(lost0));
+    ledger.conn.exec(QStringLiteral("update tFinaDetail set FinaBal=0"));  // something it can mend
+    ledger.conn.close();
+
+    QString out;
+    EXPECT_EQ(Run("--repair", &out), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("无需修改"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("仍有 3 处问题无法自动修复"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("账户 99 不存在, 记在它名下的 2 条记录 ID: %1, %2").arg(lost99).arg(lost99b)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("账户 0 不存在, 记在它名下的 1 条记录 ID: %1").arg(lost0))) << out.toStdString();
+    // What it could mend is mended; what it could not is still reported by the check.
+    EXPECT_EQ(Run("--check", &out), 1);
+    EXPECT_EQ(out.count(QStringLiteral("账户不存在")), 3) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("FinaBal 为"))) << out.toStdString();
+    // Once the account exists again, the repair has nothing left over.
+    ASSERT_TRUE(ledger.conn.open(ledger.path(), DatabaseKey(), false));
+    AddAccount(99);
+    AddAccount(0);
+    ledger.conn.close();
+    EXPECT_EQ(Run("--repair", &out), 0) << out.toStdString();
+    EXPECT_EQ(Run("--check", &out), 0) << out.toStdString();
+}
+
+TEST_F(LedgerCliTest, RepairCopiesLedgerAndJournalBeforeOpeningAnything) {
+    ledger.conn.close();
+    QTemporaryDir crashed;
+    const QString before = MakeCrashedLedger(crashed.path());
+    const QString path = crashed.path() + QStringLiteral("/vestamor.db");
+    const QByteArray ledgerBytes = FileBytes(path);
+    const QByteArray journalBytes = FileBytes(path + QStringLiteral("-journal"));
+
+    QString text;
+    QTextStream out(&text);
+    EXPECT_EQ(RunLedgerCommand({QStringLiteral("--repair")}, path, out), 0) << text.toStdString();
+    const QStringList copies = QDir(crashed.path()).entryList({QStringLiteral("vestamor.db.bak-*")});
+    ASSERT_EQ(copies.size(), 2) << copies.join(' ').toStdString();
+    const QString copy = crashed.path() + QLatin1Char('/') + copies[0];
+    EXPECT_EQ(FileBytes(copy), ledgerBytes);
+    EXPECT_EQ(FileBytes(copy + QStringLiteral("-journal")), journalBytes);
+    EXPECT_EQ(Fingerprint(path), before);
+}
+
+TEST_F(LedgerCliTest, CheckWithAHotJournalChangesNothingUnlessAskedToRecover) {
+    ledger.conn.close();
+    QTemporaryDir crashed;
+    const QString before = MakeCrashedLedger(crashed.path());
+    const QString path = crashed.path() + QStringLiteral("/vestamor.db");
+    const QByteArray ledgerBytes = FileBytes(path);
+    const QByteArray journalBytes = FileBytes(path + QStringLiteral("-journal"));
+    QString text;
+    QTextStream out(&text);
+    EXPECT_EQ(RunLedgerCommand({QStringLiteral("--check")}, path, out), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("未完成写入的日志文件"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("--recover"))) << text.toStdString();
+    EXPECT_EQ(FileBytes(path), ledgerBytes);
+    EXPECT_EQ(FileBytes(path + QStringLiteral("-journal")), journalBytes);
+
+    text.clear();
+    EXPECT_EQ(RunLedgerCommand({QStringLiteral("--check"), QStringLiteral("--recover")}, path, out), 0) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    EXPECT_EQ(Fingerprint(path), before);
+}
+
+TEST_F(LedgerCliTest, BackupWritesACopyOnDemandAndNeverOverAFile) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.close();
+    const QString target = ledger.folder() + QStringLiteral("/kept/copy.db");
+    ASSERT_TRUE(QDir().mkpath(ledger.folder() + QStringLiteral("/kept")));
+    QString out;
+    EXPECT_EQ(Run({QStringLiteral("--backup"), target}, &out), 0) << out.toStdString();
+    EXPECT_EQ(Fingerprint(target), Fingerprint(ledger.path()));
+    const QByteArray bytes = FileBytes(target);
+    EXPECT_EQ(Run({QStringLiteral("--backup"), target}, &out), 2);
+    EXPECT_TRUE(out.contains(QStringLiteral("已存在"))) << out.toStdString();
+    EXPECT_EQ(FileBytes(target), bytes);
+    EXPECT_EQ(Run({QStringLiteral("--backup")}, &out), 2);
+    EXPECT_TRUE(out.contains(QStringLiteral("用法"))) << out.toStdString();
+}
+
+TEST_F(LedgerCliTest, RestorePutsACheckedCopyInPlaceAndKeepsTheOldLedgerAside) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.close();
+    QTemporaryDir other;
+    const QString copy = MakeLedgerWithEntries(other.path(), 4);
+    const QByteArray currentBytes = FileBytes(ledger.path());
+    // A journal lies beside the ledger (left by a crash): it goes aside with it.
+    const QByteArray journal("\xd9\xd5\x05\xf9 not played back");
+    {
+        QFile file(ledger.path() + QStringLiteral("-journal"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(journal);
+    }
+
+    QString out;
+    EXPECT_EQ(Run({QStringLiteral("--restore"), other.path() + QStringLiteral("/vestamor.db")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(Fingerprint(ledger.path()), copy);
+    EXPECT_FALSE(QFile::exists(ledger.path() + QStringLiteral("-journal")));
+    const QStringList aside = QDir(ledger.folder()).entryList({QStringLiteral("vestamor.db.before-restore-*")});
+    ASSERT_EQ(aside.size(), 2) << aside.join(' ').toStdString();
+    const QString oldLedger = ledger.folder() + QLatin1Char('/') + aside[0];
+    EXPECT_EQ(FileBytes(oldLedger), currentBytes);
+    EXPECT_EQ(FileBytes(oldLedger + QStringLiteral("-journal")), journal);
+    EXPECT_TRUE(out.contains(aside[0])) << out.toStdString();
+    EXPECT_EQ(Run("--check", &out), 0) << out.toStdString();
+}
+
+TEST_F(LedgerCliTest, RestoreRefusesADamagedCopyAndChangesNothing) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.close();
+    QTemporaryDir other;
+    // A ledger that fails the check.
+    MakeLedgerWithEntries(other.path(), 3);
+    {
+        Database conn;
+        ASSERT_TRUE(conn.open(other.path() + QStringLiteral("/vestamor.db"), DatabaseKey(), false));
+        conn.exec(QStringLiteral("update tFinaDetail set FinaBal=FinaBal+1"));
+    }
+    QFile text(other.path() + QStringLiteral("/notes.db"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("not a ledger\n").repeated(300));
+    text.close();
+    {
+        const QByteArray keep = qgetenv("VESTAMOR_DB_KEY");
+        qputenv("VESTAMOR_DB_KEY", "someone else's key");
+        ASSERT_TRUE(QDir().mkpath(other.path() + QStringLiteral("/otherkey")));
+        MakeLedgerWithEntries(other.path() + QStringLiteral("/otherkey"), 1);
+        if (keep.isEmpty())
+            qunsetenv("VESTAMOR_DB_KEY");
+        else
+            qputenv("VESTAMOR_DB_KEY", keep);
+    }
+    QTemporaryDir empty;
+    {
+        // A file of the engine with the key but without the ledger's tables.
+        Database conn;
+        ASSERT_TRUE(conn.open(empty.path() + QStringLiteral("/blank.db"), DatabaseKey(), true));
+    }
+    struct Case {
+        const char* name;
+        QString file;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"fails the check", other.path() + QStringLiteral("/vestamor.db"), 1, "未通过账本检查"},
+        {"not a database", other.path() + QStringLiteral("/notes.db"), 2, "无法打开"},
+        {"another key", other.path() + QStringLiteral("/otherkey/vestamor.db"), 2, "密码不符"},
+        {"no tables", empty.path() + QStringLiteral("/blank.db"), 2, "不是完整的账本"},
+        {"missing", other.path() + QStringLiteral("/none.db"), 2, "不存在"},
+    };
+    const QByteArray bytes = FileBytes(ledger.path());
+    const QStringList files = FilesIn(ledger.folder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString out;
+        EXPECT_EQ(Run({QStringLiteral("--restore"), c.file}, &out), c.code) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.says))) << out.toStdString();
+        EXPECT_EQ(FileBytes(ledger.path()), bytes);
+        EXPECT_EQ(FilesIn(ledger.folder()), files);
+    }
+}
+
+TEST_F(LedgerCliTest, BackupAndRestoreRefuseWhileTheLedgerIsInUse) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.close();
+    QTemporaryDir other;
+    const QString good = other.path() + QStringLiteral("/vestamor.db");
+    MakeLedgerWithEntries(other.path(), 2);
+    const QByteArray bytes = FileBytes(ledger.path());
+    const QStringList files = FilesIn(ledger.folder());
+    auto expectRefused = [&](const char* who) {
+        SCOPED_TRACE(who);
+        QString out;
+        EXPECT_EQ(Run({QStringLiteral("--restore"), good}, &out), 3) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("正被另一个运行中的程序使用"))) << out.toStdString();
+        EXPECT_EQ(Run({QStringLiteral("--backup"), other.path() + QStringLiteral("/b.db")}, &out), 3) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(other.path() + QStringLiteral("/b.db")));
+        EXPECT_EQ(FileBytes(ledger.path()), bytes);
+        EXPECT_EQ(FilesIn(ledger.folder()), files);
+    };
+    {
+        // A running program, between two operations: it holds no lock of the engine.
+        LedgerUseLock running;
+        ASSERT_TRUE(running.holdShared(ledger.path()));
+        expectRefused("running program");
+    }
+    {
+        // Another connection in the middle of something.
+        Database holder;
+        ASSERT_TRUE(holder.open(ledger.path(), DatabaseKey(), false));
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        expectRefused("engine lock");
+        holder.exec(QStringLiteral("ROLLBACK"));
+    }
+    QString out;
+    EXPECT_EQ(Run({QStringLiteral("--restore"), good}, &out), 0) << out.toStdString();
 }
 
 }  // namespace

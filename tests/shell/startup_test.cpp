@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "ledger_files_support.h"
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
@@ -7,6 +8,9 @@
 #include "shell/main_form.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +21,7 @@
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
 using vestamor::testing::ScalarInt;
+using namespace vestamor::testing;
 
 namespace {
 
@@ -157,4 +162,72 @@ TEST(Startup, CloseStepClosesTheConnection) {
     EXPECT_TRUE(form.conn.isOpen());
     form.close();
     EXPECT_FALSE(form.conn.isOpen());
+}
+
+TEST(Startup, TheFirstStartOfADayLeavesACopyOfTheLedger) {
+    QTemporaryDir folder;
+    {
+        BoxRecorder boxes;
+        TForm1 form({folder.path()});
+        form.runGuide = [] {};
+        form.runLogin = [](Dataset&, QString& user) {
+            user = QStringLiteral("管理员");
+            return true;
+        };
+        ASSERT_TRUE(form.FormCreate());
+        ASSERT_TRUE(form.dailyBackup);
+        ASSERT_TRUE(form.dailyBackup->wait(60000));
+        EXPECT_TRUE(form.dailyBackup->result().made) << form.dailyBackup->result().failure.toStdString();
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+    const QString copy = folder.path() + QStringLiteral("/backups/vestamor-") +
+                         QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db");
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(Fingerprint(copy), Fingerprint(folder.path() + QStringLiteral("/vestamor.db")));
+}
+
+// Run only inside a copy of this program started by the test below, as an ordinary user.
+TEST(ReadOnlyStartChild, OpensWithTheNotice) {
+    const QString folder = qEnvironmentVariable("VESTAMOR_TEST_READONLY_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as a child of ReadOnlyLedgerOpensWithANotice";
+    BoxRecorder boxes;
+    TForm1 form({folder});
+    form.runLogin = [](Dataset&, QString& user) {
+        user = QStringLiteral("管理员");
+        return true;
+    };
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_TRUE(form.DataFileOpen);
+    EXPECT_TRUE(form.conn.isReadOnly());
+    EXPECT_TRUE(form.Ready);
+    EXPECT_EQ(form.OperBatchNo, 0);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(form.RzStatusPane1->text(), QStringLiteral("账本文件只读, 所做修改无法保存"));
+}
+
+TEST(Startup, ReadOnlyLedgerOpensWithANotice) {
+    QTemporaryDir programDir;
+    OpenToUnprivileged(programDir.path());
+    const QString program = programDir.path() + QStringLiteral("/shell_tests");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QTemporaryDir folder;
+    OpenToUnprivileged(folder.path());
+    MakeLedgerWithEntries(folder.path(), 2);
+    const QString ledger = folder.path() + QStringLiteral("/vestamor.db");
+    const QByteArray bytes = FileBytes(ledger);
+    ASSERT_TRUE(QFile::setPermissions(ledger, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                         QFileDevice::ReadOther | QFileDevice::ExeOwner |
+                                                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESTAMOR_TEST_READONLY_FOLDER"), folder.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QString output;
+    EXPECT_EQ(RunUnprivileged(program, {QStringLiteral("--gtest_filter=ReadOnlyStartChild.*")}, env, &output), 0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_EQ(FileBytes(ledger), bytes);
+    EXPECT_EQ(FilesIn(folder.path()), QStringList{QStringLiteral("vestamor.db")});
+    QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFileDevice::WriteOwner);
 }

@@ -165,11 +165,26 @@ TEST_F(UpdateQuery, NotJsonOnAFirstRunStoresNothing) {
     EXPECT_EQ(ShowRows(), 0);
 }
 
-TEST_F(UpdateQuery, NonObjectJsonIsStoredAndDecidedAsAnEmptyVersion) {
-    server.reply.body = "42";
+TEST_F(UpdateQuery, ReplyWithoutAVersionIsNotUnderstoodAndKeepsTheStoredOne) {
+    for (const char* body : {"null", "3", "\"x\"", "[]", "{}", R"({"date":"100"})"}) {
+        SCOPED_TRACE(body);
+        TempLedger caseLedger;
+        SetDefaultConnection(&caseLedger.conn);
+        SaveUpdateParam(kStored13);
+        server.reply.body = body;
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本:"));
+        EXPECT_EQ(LoadUpdateParam(), kStored13);
+        EXPECT_EQ(ScalarInt(caseLedger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 0);
+        FreeUpdateNotice();
+    }
+    SetDefaultConnection(&ledger.conn);
+}
+
+TEST_F(UpdateQuery, NumericVersionIsShownAsSent) {
+    server.reply.body = R"({"ver":1.2,"disdate":"d","date":100})";
     ASSERT_TRUE(Run());
-    EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: ()"));
-    EXPECT_EQ(StoredReply(), QStringLiteral("42"));
+    EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.2(d)"));
 }
 
 TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {

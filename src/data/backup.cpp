@@ -1,0 +1,265 @@
+#include "data/backup.h"
+
+#include "data/data_file.h"
+#include "data/database.h"
+#include "data/ledger_files.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <sqlcipher/sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace vestamor {
+
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+const QRegularExpression& dailyName() {
+    static const QRegularExpression pattern(QStringLiteral("^vestamor-\\d{8}\\.db$"));
+    return pattern;
+}
+
+}  // namespace
+
+bool BackupDatabase(Database& source, const QString& target, QString* failure) {
+    auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
+    if (!source.isOpen())
+        return fail(QStringLiteral("账本未打开"));
+    if (QFileInfo::exists(target))
+        return fail(QStringLiteral("文件 %1 已存在, 未覆盖").arg(native(target)));
+    // Named like an unfinished ledger build, so that a copy cut short is cleaned up as one.
+    const QString building = target + QStringLiteral(".new-%1-%2")
+                                          .arg(QCoreApplication::applicationPid())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    auto removeBuilding = [&building] {
+        QFile::remove(building);
+        QFile::remove(JournalPath(building));
+    };
+    {
+        Database copy;
+        QString why;
+        if (!copy.open(building, DatabaseKey(), true, &why)) {
+            removeBuilding();
+            return fail(QStringLiteral("无法创建 %1: %2").arg(native(target), why));
+        }
+        sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
+        if (!backup) {
+            why = QString::fromUtf8(sqlite3_errmsg(copy.handle()));
+            copy.close();
+            removeBuilding();
+            return fail(QStringLiteral("无法复制账本: %1").arg(why));
+        }
+        // A few hundred pages at a time, so that the program's own saves never wait long for the
+        // read lock of a large copy. A save by another connection between two steps makes the
+        // engine start the copy again, so the copy is still one moment of the ledger; should it
+        // have to start over again and again, the rest goes in one step under one lock.
+        constexpr int kPagesPerStep = 256;
+        constexpr int kRestartsAllowed = 3;
+        int stepped = SQLITE_OK;
+        int restarts = 0;
+        int lastRemaining = -1;
+        int waits = 0;
+        while (stepped == SQLITE_OK) {
+            stepped = sqlite3_backup_step(backup, restarts < kRestartsAllowed ? kPagesPerStep : -1);
+            // A save that is committing holds the ledger a moment: wait for it as a save would.
+            if (((stepped & 0xFF) == SQLITE_BUSY || (stepped & 0xFF) == SQLITE_LOCKED) && ++waits < 200) {
+                sqlite3_sleep(50);
+                stepped = SQLITE_OK;
+                continue;
+            }
+            const int remaining = sqlite3_backup_remaining(backup);
+            if (lastRemaining >= 0 && remaining > lastRemaining)
+                ++restarts;
+            lastRemaining = remaining;
+        }
+        const int finished = sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+            why = QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+            copy.close();
+            removeBuilding();
+            return fail(QStringLiteral("无法复制账本: %1").arg(why));
+        }
+    }
+    QFile built(building);
+    if (!built.rename(target)) {
+        const QString why = built.errorString();
+        removeBuilding();
+        return fail(QStringLiteral("无法写入 %1: %2").arg(native(target), why));
+    }
+    return true;
+}
+
+bool BackupDataFile(const QString& ledgerPath, const QString& target, QString* failure) {
+    Database source;
+    if (!OpenDataFileForReading(ledgerPath, source, failure))
+        return false;
+    return BackupDatabase(source, target, failure);
+}
+
+QString BackupFolder(const QString& ledgerPath) {
+    return QFileInfo(ledgerPath).absolutePath() + QStringLiteral("/backups");
+}
+
+QString DailyBackupPath(const QString& ledgerPath, const QDate& day) {
+    return BackupFolder(ledgerPath) + QStringLiteral("/vestamor-") + day.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".db");
+}
+
+DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int keep) {
+    DailyBackup result;
+    result.path = DailyBackupPath(ledgerPath, today);
+    const QString folder = BackupFolder(ledgerPath);
+    if (!QDir().mkpath(folder)) {
+        result.failure = QStringLiteral("无法建立备份文件夹 %1").arg(native(folder));
+        return result;
+    }
+    QDir dir(folder);
+    // Copies cut short by an earlier run that died.
+    QStringList cutShort;
+    for (const QString& name : dir.entryList({QStringLiteral("vestamor-*.db.new-*")}, QDir::Files))
+        cutShort << name.left(name.indexOf(QStringLiteral(".new-")));
+    cutShort.removeDuplicates();
+    for (const QString& name : cutShort)
+        RemoveLeftoverBuilds(dir.filePath(name));
+    if (!QFileInfo::exists(result.path))
+        result.made = BackupDataFile(ledgerPath, result.path, &result.failure);
+    // The names carry the day, so their order is the order of the days.
+    QStringList copies;
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (dailyName().match(name).hasMatch())
+            copies << name;
+    }
+    while (copies.size() > keep) {
+        const QString oldest = copies.takeFirst();
+        if (dir.remove(oldest))
+            result.removed << oldest;
+    }
+    return result;
+}
+
+DailyBackupRunner::DailyBackupRunner() = default;
+
+DailyBackupRunner::~DailyBackupRunner() { wait(); }
+
+void DailyBackupRunner::start(const QString& ledgerPath, const QDate& today) {
+    wait();
+    thread_.reset(QThread::create([this, ledgerPath, today] { result_ = MakeDailyBackup(ledgerPath, today); }));
+    thread_->start(QThread::LowPriority);
+}
+
+bool DailyBackupRunner::wait(int msecs) {
+    if (!thread_)
+        return true;
+    return thread_->wait(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+}
+
+LedgerUseLock::~LedgerUseLock() { release(); }
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+int openFolder(const QString& ledgerPath) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(ledgerPath).absolutePath());
+    return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+bool LedgerUseLock::holdShared(const QString& ledgerPath, int waitMsecs) {
+    release();
+    const int fd = openFolder(ledgerPath);
+    if (fd < 0)
+        return false;
+    QDeadlineTimer deadline(waitMsecs);
+    for (;;) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            fd_ = fd;
+            return true;
+        }
+        if (errno != EWOULDBLOCK || deadline.hasExpired())
+            break;
+        QThread::msleep(50);
+    }
+    ::close(fd);
+    return false;
+}
+
+bool LedgerUseLock::tryExclusive(const QString& ledgerPath) {
+    release();
+    const int fd = openFolder(ledgerPath);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        return true;
+    }
+    const bool taken = errno == EWOULDBLOCK;
+    ::close(fd);
+    // A folder that cannot be locked at all (a file system without flock) tells nothing; the
+    // engine's own locks are asked next.
+    return !taken;
+}
+
+void LedgerUseLock::release() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+#else
+
+bool LedgerUseLock::holdShared(const QString&, int) { return false; }
+bool LedgerUseLock::tryExclusive(const QString&) { return true; }
+void LedgerUseLock::release() {}
+
+#endif
+
+bool LedgerHeldByEngine(const QString& ledgerPath, int waitMsecs) {
+    if (!QFileInfo::exists(ledgerPath))
+        return false;
+    QFile journal(JournalPath(ledgerPath));
+    const bool journalInUse = journal.open(QIODevice::ReadOnly) && journal.read(1) != QByteArray(1, '\0') &&
+                              journal.size() > 0;
+    journal.close();
+    Database probe;
+    if (journalInUse) {
+        // A journal that the engine does not call hot belongs to a write under way; a hot one
+        // was left by a crash and holds nobody.
+        if (probe.openReadOnly(ledgerPath, DatabaseKey()))
+            return true;
+        return probe.openFailedOnLock();
+    }
+    if (!probe.open(ledgerPath, DatabaseKey(), false))
+        return probe.openFailedOnLock();
+    if (probe.isReadOnly())
+        return false;
+    sqlite3_busy_timeout(probe.handle(), waitMsecs);
+    const int rc = sqlite3_exec(probe.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+}  // namespace vestamor

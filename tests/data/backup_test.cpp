@@ -1,0 +1,158 @@
+#include "data_test_util.h"
+#include "ledger_files_support.h"
+#include "temp_ledger.h"
+
+#include "data/backup.h"
+#include "data/data_file.h"
+#include "data/database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vestamor;
+using namespace vestamor::testing;
+
+namespace {
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+TEST(Backup, CopyOpensWithTheKeyAndHoldsOnlyWhatWasCommitted) {
+    TempLedger ledger;
+    const QString copy = ledger.folder() + QStringLiteral("/copy.db");
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaName='家用' where FinaID=1"));
+    // Another connection is in the middle of a write: the copy is the ledger as committed.
+    Database writer;
+    ASSERT_TRUE(writer.open(ledger.path(), DatabaseKey(), false));
+    writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    writer.exec(QStringLiteral("update dFinaInfo set FinaName='未提交' where FinaID=1"));
+
+    QString failure;
+    ASSERT_TRUE(BackupDatabase(ledger.conn, copy, &failure)) << failure.toStdString();
+    writer.exec(QStringLiteral("ROLLBACK"));
+    Database read;
+    ASSERT_TRUE(OpenDataFileForReading(copy, read, &failure)) << failure.toStdString();
+    EXPECT_EQ(Column(read, "select FinaName from dFinaInfo"), QStringList{"家用"});
+    EXPECT_EQ(ScalarInt(read, "select count(*) from dSysCfg"), 36);
+    EXPECT_EQ(Column(read, "PRAGMA integrity_check"), QStringList{"ok"});
+    {
+        EnvGuard other("VESTAMOR_DB_KEY", QByteArray("another key"));
+        Database wrongKey;
+        EXPECT_FALSE(OpenDataFileForReading(copy, wrongKey));
+    }
+
+    // An existing file is never written over.
+    const QByteArray bytes = FileBytes(copy);
+    EXPECT_FALSE(BackupDatabase(ledger.conn, copy, &failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("已存在"))) << failure.toStdString();
+    EXPECT_EQ(FileBytes(copy), bytes);
+    EXPECT_EQ(FilesIn(ledger.folder()), (QStringList{QStringLiteral("copy.db"), QStringLiteral("vestamor.db")}));
+}
+
+TEST(DailyBackup, KeepsTheNewestFourteenAndTouchesNothingElse) {
+    TempLedger ledger;
+    const QString folder = BackupFolder(ledger.path());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDate today(2026, 12, 13);
+    // Sixteen earlier copies, one a day.
+    QStringList earlier;
+    for (int k = 16; k >= 1; --k) {
+        const QString path = DailyBackupPath(ledger.path(), today.addDays(-k));
+        WriteText(path, "copy");
+        earlier << QFileInfo(path).fileName();
+    }
+    const QStringList others = {"notes.txt", "vestamor-2026.db", "vestamor-20260101.db.txt", "other-20260101.db",
+                                "vestamor-20260101.db-journal"};
+    for (const QString& name : others)
+        WriteText(folder + QLatin1Char('/') + name, "mine");
+
+    const DailyBackup first = MakeDailyBackup(ledger.path(), today);
+    EXPECT_TRUE(first.made) << first.failure.toStdString();
+    EXPECT_EQ(first.path, folder + QStringLiteral("/vestamor-20261213.db"));
+    EXPECT_EQ(first.removed, (QStringList{earlier[0], earlier[1], earlier[2]}));
+    QStringList expected = earlier.mid(3) + others;
+    expected << QStringLiteral("vestamor-20261213.db");
+    expected.sort();
+    EXPECT_EQ(FilesIn(folder), expected);
+    Database copy;
+    ASSERT_TRUE(OpenDataFileForReading(first.path, copy));
+    EXPECT_EQ(ScalarInt(copy, "select count(*) from dSysCfg"), 36);
+    copy.close();
+
+    // The same day again: today's copy stays as it is, nothing else goes.
+    const QByteArray bytes = FileBytes(first.path);
+    const DailyBackup again = MakeDailyBackup(ledger.path(), today);
+    EXPECT_FALSE(again.made);
+    EXPECT_TRUE(again.removed.isEmpty());
+    EXPECT_EQ(FileBytes(first.path), bytes);
+    EXPECT_EQ(FilesIn(folder), expected);
+}
+
+TEST(DailyBackup, RunsOnItsOwnThreadAndClearsCopiesCutShort) {
+    TempLedger ledger;
+    const QString folder = BackupFolder(ledger.path());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // What a run killed in the middle of its copy leaves.
+    const QString cutShort = folder + QStringLiteral("/vestamor-20261201.db.new-999999-0000beef");
+    WriteText(cutShort, "half");
+    {
+        QFile file(cutShort);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-300), QFileDevice::FileModificationTime));
+    }
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaName='家用' where FinaID=1"));
+
+    DailyBackupRunner runner;
+    runner.start(ledger.path(), QDate(2026, 12, 13));
+    ASSERT_TRUE(runner.wait(60000));
+    EXPECT_TRUE(runner.result().made) << runner.result().failure.toStdString();
+    EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("vestamor-20261213.db")});
+    Database copy;
+    ASSERT_TRUE(OpenDataFileForReading(runner.result().path, copy));
+    EXPECT_EQ(Column(copy, "select FinaName from dFinaInfo"), QStringList{"家用"});
+}
+
+TEST(LedgerInUse, ProgramLockAndEngineLocksAreSeen) {
+    TempLedger ledger;
+    ledger.conn.close();
+    {
+        LedgerUseLock probe;
+        EXPECT_TRUE(probe.tryExclusive(ledger.path()));
+    }
+    EXPECT_FALSE(LedgerHeldByEngine(ledger.path()));
+    {
+        LedgerUseLock running;
+        ASSERT_TRUE(running.holdShared(ledger.path()));
+        LedgerUseLock second;  // a second copy of the program may run beside it
+        EXPECT_TRUE(second.holdShared(ledger.path(), 0));
+        LedgerUseLock probe;
+        EXPECT_FALSE(probe.tryExclusive(ledger.path()));
+    }
+    LedgerUseLock probe;
+    EXPECT_TRUE(probe.tryExclusive(ledger.path()));
+    // While a command holds the folder, a starting program waits, then goes on without the lock.
+    LedgerUseLock starting;
+    EXPECT_FALSE(starting.holdShared(ledger.path(), 100));
+    probe.release();
+
+    Database reader;
+    ASSERT_TRUE(reader.open(ledger.path(), DatabaseKey(), false));
+    reader.exec(QStringLiteral("BEGIN"));
+    ScalarInt(reader, "select count(*) from dSysCfg");  // holds a read lock until the end
+    EXPECT_TRUE(LedgerHeldByEngine(ledger.path(), 100));
+    reader.exec(QStringLiteral("COMMIT"));
+    reader.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    reader.exec(QStringLiteral("update dFinaInfo set FinaName='x'"));
+    EXPECT_TRUE(LedgerHeldByEngine(ledger.path(), 100));  // a write under way, its journal beside
+    reader.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(LedgerHeldByEngine(ledger.path(), 100));
+}
+
+}  // namespace
