@@ -1,6 +1,7 @@
 // Every number a grid shows is whole: columns fit their widest value and footer sum, a column
 // narrowed below that shows a mark and the value in a tooltip, and the widths a user drags are
 // kept. Also the keyboard: Tab leaves a grid.
+#include "grid_checks.h"
 #include "gui_helpers.h"
 #include "temp_ledger.h"
 
@@ -24,68 +25,12 @@ using vestamor::testing::TempLedger;
 
 namespace {
 
-// From the smallest amount to the largest the ledger takes, both signs, with the totals that
-// came out cut on screen before.
+// From a cent to a hundred thousand million, both signs, with totals that once came out cut.
 const char* const kAmounts[] = {"0.01",          "1",         "-5",          "1619.55",
                                 "-59107291.78",  "-88163694.15", "99999999999.99", "-99999999999.99",
                                 "12345678901.23", "-0.01"};
 
 Money Yuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-
-// The width a cell leaves its text, worked out the way the item view's style draws it: the focus
-// frame's margin and one pixel on each side, less the grid line.
-int TextRoom(const QWidget* view, int cellWidth) {
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return cellWidth - 2 * margin;
-}
-
-bool IsNumber(ColumnKind kind) {
-    return kind == ColumnKind::Money || kind == ColumnKind::Integer || kind == ColumnKind::Date;
-}
-
-}  // namespace
-
-namespace vestamor::testing {
-
-// Every number, date and footer sum of `grid` shows whole and fits its cell in the font the grid
-// draws with. The grid is made wide enough to show every column first.
-void ExpectEveryNumberWhole(DataGrid& grid) {
-    QTableView* view = grid.view();
-    const int needed = view->horizontalHeader()->length() + view->verticalHeader()->width() + 40;
-    if (grid.width() < needed && grid.isWindow())
-        grid.resize(needed, grid.height());
-    QApplication::processEvents();
-    DatasetModel* model = grid.model();
-    const QFontMetrics cellFont(view->font());
-    const QFontMetrics footFont(grid.footerBar()->font());
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const GridColumn& col = model->column(c);
-        if (view->isColumnHidden(c))
-            continue;
-        if (IsNumber(col.kind)) {
-            for (int r = 0; r < model->rowCount(); ++r) {
-                const QString whole = model->displayText(r, c);
-                EXPECT_EQ(grid.shownText(r, c), whole) << col.field.toStdString() << " row " << r;
-                QRect cell = grid.cellRect(r, c);
-                if (c == 0 && grid.detailWidget())
-                    cell.setLeft(DataGrid::toggleRect(cell).right() + 2);
-                EXPECT_LE(cellFont.horizontalAdvance(whole), TextRoom(view, cell.width()))
-                    << col.field.toStdString() << " " << whole.toStdString();
-                EXPECT_EQ(grid.cellToolTip(r, c), QString());
-            }
-        }
-        if (col.footer != FooterKind::None && grid.footerVisible()) {
-            const QString whole = grid.footerText(c);
-            EXPECT_EQ(grid.shownFooterText(c), whole) << col.field.toStdString();
-            EXPECT_LE(footFont.horizontalAdvance(whole), TextRoom(view, view->columnWidth(c) - 1))
-                << col.field.toStdString() << " footer " << whole.toStdString();
-        }
-    }
-}
-
-}  // namespace vestamor::testing
-
-namespace {
 
 using vestamor::testing::ExpectEveryNumberWhole;
 
