@@ -21,6 +21,28 @@
 
 namespace vestamor {
 
+namespace {
+
+bool IsNumberKind(ColumnKind kind) {
+    return kind == ColumnKind::Money || kind == ColumnKind::Integer || kind == ColumnKind::Date;
+}
+
+// A text made of digits and the signs of numbers, dates and times ("2024-03", "12:30"): cut
+// short it would read as another number, so it is treated as one.
+bool ReadsAsNumber(const QString& text) {
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (u != '-' && u != '+' && u != '.' && u != ':' && u != '/' && u != ' ')
+            return false;
+    }
+    return digit;
+}
+
+}  // namespace
+
 // Draws the cells of both views: keeps the cells of an expanded row in its top part, draws the
 // detail toggle, and gives lookup and date columns their editors.
 class GridDelegate : public QStyledItemDelegate {
@@ -155,6 +177,13 @@ private:
     void drawCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // A number shows whole or not at all: in a cell partly scrolled away it is fitted into
+        // the part that shows.
+        if (grid_->showsWhole(index.column(), opt.text) && option.widget == grid_->view()) {
+            opt.rect = grid_->visiblePart(opt.rect, index.column());
+            if (opt.rect.width() <= 0)
+                return;
+        }
         opt.text = grid_->fitText(index.column(), opt.text, opt.font, opt.rect.width() - 2 * grid_->textMargin());
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
@@ -186,6 +215,18 @@ public:
                 sums_.append(model->column(c).footer == FooterKind::Sum ? model->columnSum(c) : QVariant());
         }
         return column >= 0 && column < sums_.size() ? sums_[column] : QVariant();
+    }
+
+    // What the footer cell of `column` shows where it is now: nothing when scrolled away.
+    QString shownText(int column, QRect* area = nullptr) const {
+        QRect cell, shown;
+        if (!cellGeometry(column, &cell, &shown))
+            return QString();
+        const QString whole = text(column);
+        const QRect room = textArea(grid_->showsWhole(column, whole) ? shown : cell);
+        if (area)
+            *area = room;
+        return grid_->fitText(column, whole, font(), room.width());
     }
 
     QString text(int column) const {
@@ -263,7 +304,9 @@ protected:
             painter.setPen(QColor(192, 192, 192));
             painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
             painter.setPen(col.textColor.isValid() ? col.textColor : palette().color(QPalette::WindowText));
-            painter.drawText(textArea(cell), col.effectiveAlignment(), grid_->shownFooterText(c));
+            QRect area;
+            const QString shownText = this->shownText(c, &area);
+            painter.drawText(area, col.effectiveAlignment(), shownText);
             painter.restore();
         }
     }
@@ -353,6 +396,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             &QAbstractSlider::setValue);
     connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { updateDetailGeometry(); });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
+    // Numbers are fitted to the part of their cell that shows, which changes with every step
+    // sideways: the rows are drawn anew rather than moved.
+    connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, view_->viewport(),
+            qOverload<>(&QWidget::update));
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) { onSectionResized(logical, size); });
     connect(view_->verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
@@ -486,15 +533,13 @@ int DataGrid::widthFor(int column) const {
     case ColumnKind::Ellipsis:
         return std::max(col.width, contentWidth(column));
     default:
-        if (user > 0 && !col.fixedWidth)
-            return user;
-        // Text grows with its longest value up to twice its own width; beyond that it is cut
-        // short with an ellipsis and shown whole in a tooltip.
-        return std::max(col.width, std::min(contentWidth(column, 2 * col.width), 2 * col.width));
+        // Text keeps its width and is cut short with an ellipsis, shown whole in a tooltip;
+        // only what reads as a number or a date widens it.
+        return std::max(user > 0 && !col.fixedWidth ? user : col.width, contentWidth(column, true));
     }
 }
 
-int DataGrid::contentWidth(int column, int cap) const {
+int DataGrid::contentWidth(int column, bool numbersOnly) const {
     const GridColumn& col = model_->column(column);
     int extra = 2 * textMargin() + 1;
     if (column == 0 && detailWidget_)
@@ -507,12 +552,14 @@ int DataGrid::contentWidth(int column, int cap) const {
     } else {
         const int rows = model_->rowCount();
         for (int r = 0; r < rows; ++r) {
-            cells.add(model_->displayText(r, column));
-            if (cap > 0 && cells.reached(cap - extra))
-                break;
+            const QString text = model_->displayText(r, column);
+            if (!numbersOnly || ReadsAsNumber(text))
+                cells.add(text);
         }
     }
     int width = cells.width() + extra;
+    if (numbersOnly && width == extra)
+        return 0;
     if (col.footer != FooterKind::None) {
         WidestText foot(footer_->font());
         foot.add(footer_->text(column));
@@ -530,13 +577,15 @@ void DataGrid::growToFit(int firstRow, int lastRow) {
     applying_ = true;
     for (int c = 0; c < cols.size(); ++c) {
         const GridColumn& col = cols[c];
-        const bool number = col.kind == ColumnKind::Money || col.kind == ColumnKind::Integer || col.kind == ColumnKind::Date;
-        if (!number || col.stretch || view_->isColumnHidden(c))
+        if (col.kind == ColumnKind::Ellipsis || col.stretch || view_->isColumnHidden(c))
             continue;
         const int margins = 2 * textMargin() + 1;
         WidestText cells(view_->font());
-        for (int r = firstRow; r <= lastRow && r < model_->rowCount(); ++r)
-            cells.add(model_->displayText(r, c));
+        for (int r = firstRow; r <= lastRow && r < model_->rowCount(); ++r) {
+            const QString text = model_->displayText(r, c);
+            if (showsWhole(c, text))
+                cells.add(text);
+        }
         int needed = cells.width() + margins;
         if (col.footer == FooterKind::Sum) {
             WidestText foot(footer_->font());
@@ -555,15 +604,11 @@ QString DataGrid::fitText(int column, const QString& text, const QFont& font, in
     const QFontMetrics metrics(font);
     if (metrics.horizontalAdvance(text) <= width)
         return text;
-    switch (model_->column(column).kind) {
-    case ColumnKind::Money:
-    case ColumnKind::Integer:
-    case ColumnKind::Date:
-        // A number cut short reads as another number: it shows as a mark instead.
-        return overflowMark();
-    default:
-        return metrics.elidedText(text, Qt::ElideRight, width);
-    }
+    // A number cut short reads as another number: it shows as a mark instead, or where even
+    // the mark has no room, as nothing.
+    if (showsWhole(column, text))
+        return metrics.horizontalAdvance(overflowMark()) <= width ? overflowMark() : QString();
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 QString DataGrid::shownText(int row, int column) const {
@@ -577,7 +622,44 @@ QString DataGrid::shownText(int row, int column) const {
     QRect cell = cellRect(row, column);
     if (column == 0 && detailWidget_)
         cell.setLeft(toggleRect(cell).right() + 2);
-    return fitText(column, model_->displayText(row, column), font, cell.width() - 2 * textMargin());
+    const QString whole = model_->displayText(row, column);
+    if (showsWhole(column, whole) && cellSurface(column) == view_->viewport()) {
+        cell = visiblePart(cell, column);
+        if (cell.width() <= 0)
+            return QString();
+    }
+    return fitText(column, whole, font, cell.width() - 2 * textMargin());
+}
+
+bool DataGrid::showsWhole(int column, const QString& text) const {
+    const ColumnKind kind = model_->column(column).kind;
+    return IsNumberKind(kind) || ((kind == ColumnKind::Text || kind == ColumnKind::Lookup) && ReadsAsNumber(text));
+}
+
+QRect DataGrid::visiblePart(const QRect& cell, int column) const {
+    QRect area = view_->viewport()->rect();
+    // The fixed column's border lies over the first pixel of the next column, inside that
+    // cell's margin, where no text goes.
+    if (!frozen_->isHidden() && column != 0)
+        area.setLeft(view_->columnWidth(0));
+    return QRect(QPoint(std::max(cell.left(), area.left()), cell.top()),
+                 QPoint(std::min(cell.right(), area.right()), cell.bottom()));
+}
+
+void DataGrid::scrollToColumn(int column) {
+    if (column < 0 || column >= model_->columnCount() || view_->isColumnHidden(column))
+        return;
+    if (column == 0 && !frozen_->isHidden())
+        return;
+    QScrollBar* bar = view_->horizontalScrollBar();
+    const int fixed = frozen_->isHidden() ? 0 : view_->columnWidth(0);
+    const int left = view_->columnViewportPosition(column);
+    const int right = left + view_->columnWidth(column);
+    const int room = view_->viewport()->width();
+    if (left < fixed)
+        bar->setValue(bar->value() - (fixed - left));
+    else if (right > room)
+        bar->setValue(bar->value() + std::min(right - room, left - fixed));
 }
 
 QString DataGrid::cellToolTip(int row, int column) const {
@@ -586,12 +668,7 @@ QString DataGrid::cellToolTip(int row, int column) const {
     return shownText(row, column) == whole ? QString() : whole;
 }
 
-QString DataGrid::shownFooterText(int column) const {
-    if (column < 0 || column >= model_->columnCount() || view_->isColumnHidden(column))
-        return QString();
-    const QRect cell(0, 0, view_->columnWidth(column), footer_->height());
-    return fitText(column, footer_->text(column), footer_->font(), footer_->textArea(cell).width());
-}
+QString DataGrid::shownFooterText(int column) const { return footer_->shownText(column); }
 
 QString DataGrid::footerToolTip(int column) const {
     const QString whole = footer_->text(column);

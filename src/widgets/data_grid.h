@@ -84,6 +84,12 @@ public:
     // What a number or date shows in a cell too narrow for it.
     static QString overflowMark() { return QStringLiteral("###"); }
 
+    // Scrolls sideways so that the whole column shows beside the fixed column, where it can.
+    void scrollToColumn(int column);
+    // The part of a main-view cell (viewport coordinates) that is neither scrolled away nor under
+    // the fixed column.
+    QRect visiblePart(const QRect& cell, int column) const;
+
     // Makes a cell current and opens its editor, with the keyboard focus in it.
     void editCell(int row, const QString& field);
 
@@ -129,7 +135,10 @@ private:
     friend class GridFooter;
     void applyColumns();
     int widthFor(int column) const;
-    int contentWidth(int column, int cap = 0) const;
+    // The width that shows the column's values (only those that read as numbers, if asked),
+    // its footer and its title whole; 0 when asked for numbers and there are none.
+    int contentWidth(int column, bool numbersOnly = false) const;
+    bool showsWhole(int column, const QString& text) const;
     int textMargin() const;
     QString fitText(int column, const QString& text, const QFont& font, int width) const;
     void growToFit(int firstRow, int lastRow);

@@ -23,9 +23,6 @@ public:
     void add(const QString& text);
     // The width in pixels that shows every text added so far whole; 0 when none was added.
     int width() const;
-    // True once some text is at least `limit` pixels wide: more texts change nothing for a
-    // caller that caps the width there.
-    bool reached(int limit) const { return estimate_ >= limit; }
 
 private:
     qreal advanceSum(const QString& text);

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QHeaderView>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableView>
 
@@ -23,14 +23,16 @@ inline bool IsNumber(ColumnKind kind) {
     return kind == ColumnKind::Money || kind == ColumnKind::Integer || kind == ColumnKind::Date;
 }
 
-// Every number, date and footer sum of `grid` shows whole and fits its cell in the font the grid
-// draws with. The grid is made wide enough to show every column first.
+// Text made only of digits and the signs of amounts and dates, such as a period's label.
+inline bool LooksLikeNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[-+0-9.:/ ]*[0-9][-+0-9.:/ ]*$"));
+    return number.match(text).hasMatch();
+}
+
+// Every number, date and footer sum of `grid` shows whole and fits the part of its cell that
+// shows, in the font the grid draws with, once the grid has scrolled its column into view.
 inline void ExpectEveryNumberWhole(DataGrid& grid) {
     QTableView* view = grid.view();
-    const int needed = view->horizontalHeader()->length() + view->verticalHeader()->width() + 40;
-    if (grid.width() < needed && grid.isWindow())
-        grid.resize(needed, grid.height());
-    QApplication::processEvents();
     DatasetModel* model = grid.model();
     const QFontMetrics cellFont(view->font());
     const QFontMetrics footFont(grid.footerBar()->font());
@@ -38,13 +40,19 @@ inline void ExpectEveryNumberWhole(DataGrid& grid) {
         const GridColumn& col = model->column(c);
         if (view->isColumnHidden(c))
             continue;
-        if (IsNumber(col.kind)) {
+        grid.scrollToColumn(c);
+        QApplication::processEvents();
+        if (col.kind != ColumnKind::Ellipsis) {
             for (int r = 0; r < model->rowCount(); ++r) {
                 const QString whole = model->displayText(r, c);
+                if (!IsNumber(col.kind) && !LooksLikeNumber(whole))
+                    continue;
                 EXPECT_EQ(grid.shownText(r, c), whole) << col.field.toStdString() << " row " << r;
                 QRect cell = grid.cellRect(r, c);
                 if (c == 0 && grid.detailWidget())
                     cell.setLeft(DataGrid::toggleRect(cell).right() + 2);
+                if (grid.cellSurface(c) == view->viewport())
+                    cell = grid.visiblePart(cell, c);
                 EXPECT_LE(cellFont.horizontalAdvance(whole), TextRoom(view, cell.width()))
                     << col.field.toStdString() << " " << whole.toStdString();
                 EXPECT_EQ(grid.cellToolTip(r, c), QString());
@@ -53,7 +61,7 @@ inline void ExpectEveryNumberWhole(DataGrid& grid) {
         if (col.footer != FooterKind::None && grid.footerVisible()) {
             const QString whole = grid.footerText(c);
             EXPECT_EQ(grid.shownFooterText(c), whole) << col.field.toStdString();
-            EXPECT_LE(footFont.horizontalAdvance(whole), TextRoom(view, view->columnWidth(c) - 1))
+            EXPECT_LE(footFont.horizontalAdvance(whole), TextRoom(view, grid.footerCellRect(c).width() - 1))
                 << col.field.toStdString() << " footer " << whole.toStdString();
         }
     }

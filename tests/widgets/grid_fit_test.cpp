@@ -13,6 +13,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
@@ -86,6 +87,18 @@ protected:
     }
 
     int col(const char* field) const { return grid.columnIndex(QString::fromLatin1(field)); }
+    // What a cell and a footer cell show once their column is scrolled into view.
+    QString shown(int row, int column) {
+        grid.scrollToColumn(column);
+        QApplication::processEvents();
+        return grid.shownText(row, column);
+    }
+    QString shown(int row, const char* field) { return shown(row, col(field)); }
+    QString shownFooter(int column) {
+        grid.scrollToColumn(column);
+        QApplication::processEvents();
+        return grid.shownFooterText(column);
+    }
 
     TempLedger ledger;
     Dataset ds{&ledger.conn};
@@ -95,50 +108,64 @@ protected:
 TEST_P(FitTest, EveryAmountDateAndSumShowsWholeInItsCell) {
     ExpectEveryNumberWhole(grid);
     // The cells hold what the ledger holds, digit for digit.
-    EXPECT_EQ(grid.shownText(7, col("FinaBal")), "-99999999999.99");
-    EXPECT_EQ(grid.shownText(5, col("FinaBal")), "-88163694.15");
-    EXPECT_EQ(grid.shownText(0, col("LogTime")), "2026-12-13 23:59:59");
+    EXPECT_EQ(shown(7, "FinaBal"), "-99999999999.99");
+    EXPECT_EQ(shown(5, "FinaBal"), "-88163694.15");
+    EXPECT_EQ(shown(0, "LogTime"), "2026-12-13 23:59:59");
     if (GetParam().footer) {
         Money total;
         for (const char* amount : kAmounts)
             total += Yuan(amount);
-        EXPECT_EQ(grid.shownFooterText(col("FinaBal")), total.toGridText());
+        EXPECT_EQ(shownFooter(col("FinaBal")), total.toGridText());
+    }
+
+    // Scrolled sideways a step at a time, a number partly scrolled away or under the fixed
+    // column still shows whole, or as the mark, or not at all: never a part of it.
+    QScrollBar* bar = grid.view()->horizontalScrollBar();
+    for (int value = bar->minimum(); value <= bar->maximum(); value += 7) {
+        bar->setValue(value);
+        for (const char* field : {"OccurAmt", "FinaBal", "BusiDate"})
+            for (int r = 0; r < grid.model()->rowCount(); ++r) {
+                const QString text = grid.shownText(r, col(field));
+                EXPECT_TRUE(text.isEmpty() || text == "###" || text == grid.model()->displayText(r, col(field)))
+                    << field << " at " << value << ": " << text.toStdString();
+            }
     }
 
     // After a refresh with other values the columns fit those.
     ledger.conn.exec(QStringLiteral("update tFinaDetail set FinaBal=FinaBal*9 where ID=8"));
     ds.refresh();
-    EXPECT_EQ(grid.shownText(7, col("FinaBal")), "-899999999999.91");
+    EXPECT_EQ(shown(7, "FinaBal"), "-899999999999.91");
     ExpectEveryNumberWhole(grid);
 
     // An edited row that holds a wider number widens its column at once.
     ds.setRecNo(1);
     ds.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("-999999999999.99")));
-    EXPECT_EQ(grid.shownText(0, col("OccurAmt")), "-999999999999.99");
+    EXPECT_EQ(shown(0, "OccurAmt"), "-999999999999.99");
     ExpectEveryNumberWhole(grid);
 }
 
 TEST_P(FitTest, ANarrowedColumnShowsAMarkAndTheWholeValueAsTooltip) {
     const int bal = col("FinaBal");
     grid.view()->setColumnWidth(bal, 50);
-    grid.view()->setColumnWidth(col("BusiDate"), 30);
+    grid.view()->setColumnWidth(col("BusiDate"), 40);
     QApplication::processEvents();
-    EXPECT_EQ(grid.shownText(7, bal), "###");
+    EXPECT_EQ(shown(7, bal), "###");
     EXPECT_EQ(grid.cellToolTip(7, bal), "-99999999999.99");
-    EXPECT_EQ(grid.shownText(0, bal), "0.01") << "what still fits shows as it is";
+    EXPECT_EQ(shown(0, bal), "0.01") << "what still fits shows as it is";
     EXPECT_EQ(grid.cellToolTip(0, bal), "");
-    EXPECT_EQ(grid.shownText(0, col("BusiDate")), "###");
+    EXPECT_EQ(shown(0, "BusiDate"), "###");
     EXPECT_EQ(grid.cellToolTip(0, col("BusiDate")), "2026-12-13");
     if (GetParam().footer) {
-        EXPECT_EQ(grid.shownFooterText(bal), "###");
+        EXPECT_EQ(shownFooter(bal), "###");
         EXPECT_EQ(grid.footerToolTip(bal), grid.footerText(bal));
     }
     // No width ever shows a part of the number.
     for (int width = 10; width < 200; width += 3) {
         grid.view()->setColumnWidth(bal, width);
         for (int r = 0; r < grid.model()->rowCount(); ++r) {
-            const QString shown = grid.shownText(r, bal);
-            EXPECT_TRUE(shown == "###" || shown == grid.model()->displayText(r, bal)) << width << " " << shown.toStdString();
+            const QString text = shown(r, bal);
+            EXPECT_TRUE(text.isEmpty() || text == "###" || text == grid.model()->displayText(r, bal))
+                << width << " " << text.toStdString();
         }
     }
 
@@ -156,7 +183,7 @@ TEST_P(FitTest, ANarrowedColumnShowsAMarkAndTheWholeValueAsTooltip) {
 
     // The next refresh fits the amounts again.
     ds.refresh();
-    EXPECT_EQ(grid.shownText(7, bal), "-99999999999.99");
+    EXPECT_EQ(shown(7, bal), "-99999999999.99");
     ExpectEveryNumberWhole(grid);
 }
 
@@ -262,7 +289,7 @@ TEST(GridWidths, WidthsDraggedByTheUserAreKeptForTheNextRun) {
     ds.open();
     const int bal = second.grid->columnIndex(QStringLiteral("FinaBal"));
     const int fitted = second.grid->view()->columnWidth(bal);
-    DragBorder(second.grid, bal, -(fitted - 30));
+    DragBorder(second.grid, bal, -(fitted - 50));
     EXPECT_LT(second.grid->view()->columnWidth(bal), fitted);
     EXPECT_EQ(second.grid->shownText(0, bal), "###");
     EXPECT_EQ(second.grid->shownFooterText(bal), "###");

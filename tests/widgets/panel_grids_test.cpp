@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -123,6 +124,8 @@ TEST_F(LargeLedgerWindow, LongTextIsWholeOrCutWithItsTooltip) {
                 continue;
             for (int r = 0; r < model->rowCount(); ++r) {
                 const QString whole = model->displayText(r, c);
+                if (LooksLikeNumber(whole))
+                    continue;
                 const QString shown = grid->shownText(r, c);
                 if (shown == whole) {
                     EXPECT_EQ(grid->cellToolTip(r, c), QString());
@@ -133,9 +136,14 @@ TEST_F(LargeLedgerWindow, LongTextIsWholeOrCutWithItsTooltip) {
             }
         }
     }
-    // Account names are given room up to twice their column's own width before they are cut.
-    const int name = form.DBGridEh1->columnIndex(QStringLiteral("FinaName"));
-    EXPECT_GT(form.DBGridEh1->view()->columnWidth(name), 66);
+    // A long account name is cut rather than pushing the balances out of the narrow panel.
+    DataGrid* accounts = form.DBGridEh1;
+    const int name = accounts->columnIndex(QStringLiteral("FinaName"));
+    EXPECT_EQ(accounts->view()->columnWidth(name), 66);
+    EXPECT_EQ(accounts->cellToolTip(0, name), QStringLiteral("家庭共同账户（日常开支与储蓄）"));
+    accounts->view()->horizontalScrollBar()->setValue(0);
+    const int balance = accounts->columnIndex(QStringLiteral("FinaBal"));
+    EXPECT_EQ(accounts->visiblePart(accounts->cellRect(0, balance), balance), accounts->cellRect(0, balance));
 }
 
 TEST_F(LargeLedgerWindow, TabAndShiftTabLeaveEveryGrid) {
