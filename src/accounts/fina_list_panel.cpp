@@ -75,7 +75,11 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     connect(DBGridEh1, &DataGrid::exited, this, &TFinaListPanel::DBGridEh1Exit);
 }
 
-void TFinaListPanel::RzBitBtn1Click() { AppendFina(*qrFinaInfo); }
+void TFinaListPanel::RzBitBtn1Click() {
+    AppendFina(*qrFinaInfo);
+    // The new account is there to be named: typing goes straight into its name.
+    DBGridEh1->editCell(qrFinaInfo->recNo() - 1, QStringLiteral("FinaName"));
+}
 
 void TFinaListPanel::RzBitBtn2Click() {
     if (ConfirmDialog(QStringLiteral("您确实要删除这个账户吗?")))

@@ -2,6 +2,7 @@
 
 #include "common/message_boxes.h"
 #include "data/dataset.h"
+#include "widgets/widest_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,12 +13,36 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSettings>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <exception>
 
 namespace vestamor {
+
+namespace {
+
+bool IsNumberKind(ColumnKind kind) {
+    return kind == ColumnKind::Money || kind == ColumnKind::Integer || kind == ColumnKind::Date;
+}
+
+// A text made of digits and the signs of numbers, dates and times ("2024-03", "12:30"): cut
+// short it would read as another number, so it is treated as one.
+bool ReadsAsNumber(const QString& text) {
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (u != '-' && u != '+' && u != '.' && u != ':' && u != '/' && u != ' ')
+            return false;
+    }
+    return digit;
+}
+
+}  // namespace
 
 // Draws the cells of both views: keeps the cells of an expanded row in its top part, draws the
 // detail toggle, and gives lookup and date columns their editors.
@@ -41,7 +66,7 @@ public:
             const QVariant background = index.data(Qt::BackgroundRole);
             if (background.isValid())
                 painter->fillRect(opt.rect, background.value<QColor>());
-            QStyledItemDelegate::paint(painter, cell, index);
+            drawCell(painter, cell, index);
             painter->save();
             painter->setPen(QColor(96, 96, 96));
             painter->setBrush(Qt::white);
@@ -53,7 +78,38 @@ public:
             painter->restore();
             return;
         }
-        QStyledItemDelegate::paint(painter, opt, index);
+        drawCell(painter, opt, index);
+    }
+
+    // A cell whose whole text does not fit shows it in a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+            const QString tip = grid_->cellToolTip(index.row(), index.column());
+            if (!tip.isEmpty()) {
+                QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+    // Tab and Shift+Tab in a cell editor keep what was typed and leave the grid, as they leave
+    // any other control; stepping from cell to cell is for the arrow keys.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (tab && editor && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                grid_->leaveByTab(forward);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -124,6 +180,23 @@ public:
     }
 
 private:
+    // As the base delegate draws a cell, with the text fitted to the cell's width first.
+    void drawCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // A number shows whole or not at all: in a cell partly scrolled away it is fitted into
+        // the part that shows.
+        if (grid_->showsWhole(index.column(), opt.text) && option.widget == grid_->view()) {
+            opt.rect = grid_->visiblePart(opt.rect, index.column());
+            if (opt.rect.width() <= 0)
+                return;
+        }
+        opt.text = grid_->fitText(index.column(), opt.text, opt.font, opt.rect.width() - 2 * grid_->textMargin());
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
     DataGrid* grid_;
 };
 
@@ -149,6 +222,18 @@ public:
                 sums_.append(model->column(c).footer == FooterKind::Sum ? model->columnSum(c) : QVariant());
         }
         return column >= 0 && column < sums_.size() ? sums_[column] : QVariant();
+    }
+
+    // What the footer cell of `column` shows where it is now: nothing when scrolled away.
+    QString shownText(int column, QRect* area = nullptr) const {
+        QRect cell, shown;
+        if (!cellGeometry(column, &cell, &shown))
+            return QString();
+        const QString whole = text(column);
+        const QRect room = textArea(grid_->showsWhole(column, whole) ? shown : cell);
+        if (area)
+            *area = room;
+        return grid_->fitText(column, whole, font(), room.width());
     }
 
     QString text(int column) const {
@@ -177,7 +262,37 @@ public:
         return shown->width() > 0;
     }
 
+    // The part of a footer cell its text is drawn in: the cell less the margins a table cell
+    // keeps, and less the grid line on its right.
+    QRect textArea(const QRect& cell) const {
+        const int margin = grid_->textMargin();
+        return cell.adjusted(margin, 0, -(margin + 1), 0);
+    }
+
+    // The footer cell under a point, or -1.
+    int columnAt(const QPoint& pos) const {
+        for (int c = 0; c < grid_->model()->columnCount(); ++c) {
+            QRect cell, shown;
+            if (cellGeometry(c, &cell, &shown) && shown.contains(pos))
+                return c;
+        }
+        return -1;
+    }
+
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = grid_->footerToolTip(columnAt(help->pos()));
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(244, 244, 244));
@@ -196,7 +311,9 @@ protected:
             painter.setPen(QColor(192, 192, 192));
             painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
             painter.setPen(col.textColor.isValid() ? col.textColor : palette().color(QPalette::WindowText));
-            painter.drawText(cell.adjusted(3, 0, -4, 0), col.effectiveAlignment(), text(c));
+            QRect area;
+            const QString shownText = this->shownText(c, &area);
+            painter.drawText(area, col.effectiveAlignment(), shownText);
             painter.restore();
         }
     }
@@ -217,6 +334,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the next control; the arrow keys move between cells.
+    view_->setTabKeyNavigation(false);
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -229,6 +348,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     frozen_->setItemDelegate(new GridDelegate(this));
     frozen_->setSelectionModel(view_->selectionModel());
     frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setTabKeyNavigation(false);
     frozen_->verticalHeader()->hide();
     frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -253,6 +373,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideBar_ = new QScrollBar(Qt::Horizontal, this);
     sideBar_->setObjectName(QStringLiteral("gridSideBar"));
+    sideBar_->setFocusPolicy(Qt::NoFocus);
     sideBar_->hide();
     QScrollBar* ownBar = view_->horizontalScrollBar();
     auto followOwnBar = [this, ownBar] {
@@ -282,13 +403,12 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             &QAbstractSlider::setValue);
     connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { updateDetailGeometry(); });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (logical == 0) {
-            frozen_->setColumnWidth(0, size);
-            updateFrozenGeometry();
-        }
-        footer_->update();
-    });
+    // Numbers are fitted to the part of their cell that shows, which changes with every step
+    // sideways: the rows are drawn anew rather than moved.
+    connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, view_->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) { onSectionResized(logical, size); });
     connect(view_->verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         frozen_->setRowHeight(logical, size);
         updateDetailGeometry();
@@ -297,24 +417,24 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(view_->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { updateFrozenGeometry(); });
 
     auto sumsChanged = [this] { footer_->invalidate(); };
-    connect(model_, &QAbstractItemModel::dataChanged, this, sumsChanged);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, sumsChanged);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        footer_->invalidate();
+        growToFit(from.row(), to.row());
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        footer_->invalidate();
+        growToFit(first, last);
+    });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, sumsChanged);
     connect(model_, &QAbstractItemModel::headerDataChanged, this, sumsChanged);
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        // A refresh keeps the widths the user gave the columns; new columns start afresh.
-        savedWidths_.clear();
-        if (!columnsReplaced_)
-            for (int c = 0; c < model_->columnCount(); ++c)
-                savedWidths_.append(view_->columnWidth(c));
-    });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         footer_->invalidate();
         collapseAfterReset();
         applyColumns();
     });
 
-    for (QWidget* w : {static_cast<QWidget*>(view_), view_->viewport(), frozen_->viewport()})
+    for (QWidget* w : {static_cast<QWidget*>(view_), view_->viewport(), frozen_->viewport(),
+                       view_->horizontalHeader()->viewport()})
         w->installEventFilter(this);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -331,15 +451,16 @@ void DataGrid::setDataset(Dataset* dataset) { model_->setDataset(dataset); }
 Dataset* DataGrid::dataset() const { return model_->dataset(); }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
-    columnsReplaced_ = true;
+    // New columns start from their own widths and what the user last gave their fields.
+    userWidths_.clear();
+    widthsLoaded_ = false;
     model_->setColumns(columns);
-    columnsReplaced_ = false;
 }
 
 void DataGrid::setColumn(int column, const GridColumn& description) {
     model_->updateColumn(column, description);
-    if (column >= 0 && column < savedWidths_.size())
-        savedWidths_[column] = 0;
+    if (column >= 0 && column < userWidths_.size())
+        userWidths_[column] = storedWidth(description.field);
     footer_->invalidate();
     applyColumns();
 }
@@ -360,7 +481,11 @@ void DataGrid::setColumnVisible(const QString& field, bool visible) {
     GridColumn col = model_->column(c);
     col.visible = visible;
     model_->updateColumn(c, col);
+    applying_ = true;
     view_->setColumnHidden(c, !visible);
+    applying_ = false;
+    if (visible)
+        applyColumns();
     footer_->update();
 }
 
@@ -372,21 +497,274 @@ bool DataGrid::isColumnVisible(const QString& field) const {
 void DataGrid::applyColumns() {
     QHeaderView* header = view_->horizontalHeader();
     const QList<GridColumn>& cols = columns();
+    if (!widthsLoaded_ || userWidths_.size() != cols.size()) {
+        userWidths_.resize(cols.size());
+        for (int c = 0; c < cols.size(); ++c)
+            if (!widthsLoaded_ || userWidths_[c] <= 0)
+                userWidths_[c] = storedWidth(cols[c].field);
+        widthsLoaded_ = true;
+    }
+    applying_ = true;
     for (int c = 0; c < cols.size(); ++c) {
         const GridColumn& col = cols[c];
         view_->setColumnHidden(c, !col.visible);
         header->setSectionResizeMode(c, col.stretch       ? QHeaderView::Stretch
                                          : col.fixedWidth ? QHeaderView::Fixed
                                                           : QHeaderView::Interactive);
-        if (!col.stretch)
-            view_->setColumnWidth(c, c < savedWidths_.size() && savedWidths_[c] > 0 && !col.fixedWidth
-                                         ? savedWidths_[c] : col.width);
+        if (!col.stretch && col.visible)
+            view_->setColumnWidth(c, widthFor(c));
         frozen_->setColumnHidden(c, c != 0);
     }
     if (!cols.isEmpty())
         frozen_->setColumnWidth(0, view_->columnWidth(0));
+    applying_ = false;
     updateFrozenGeometry();
     footer_->update();
+}
+
+int DataGrid::textMargin() const {
+    // The margin a table cell keeps on each side of its text (the style's focus frame).
+    return view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+}
+
+int DataGrid::widthFor(int column) const {
+    const GridColumn& col = model_->column(column);
+    const int user = column < userWidths_.size() ? userWidths_[column] : 0;
+    switch (col.kind) {
+    case ColumnKind::Money:
+    case ColumnKind::Integer:
+    case ColumnKind::Date:
+        // Numbers and dates are shown whole: at least as wide as the widest one, after every
+        // refresh, whatever width the column had.
+        return std::max(user > 0 && !col.fixedWidth ? user : col.width, contentWidth(column));
+    case ColumnKind::Ellipsis:
+        return std::max(col.width, contentWidth(column));
+    default:
+        // Text keeps its width and is cut short with an ellipsis, shown whole in a tooltip;
+        // only what reads as a number or a date widens it.
+        return std::max(user > 0 && !col.fixedWidth ? user : col.width, contentWidth(column, true));
+    }
+}
+
+int DataGrid::contentWidth(int column, bool numbersOnly) const {
+    const GridColumn& col = model_->column(column);
+    int extra = 2 * textMargin() + 1;
+    if (column == 0 && detailWidget_)
+        extra += toggleRect(QRect(0, 0, 100, 100)).right() + 2;
+    WidestText cells(view_->font());
+    if (col.kind == ColumnKind::Date)
+        cells.add(QStringLiteral("2026-12-13"));
+    if (col.kind == ColumnKind::Ellipsis) {
+        cells.add(QStringLiteral("..."));
+    } else {
+        const int rows = model_->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            const QString text = model_->displayText(r, column);
+            if (!numbersOnly || ReadsAsNumber(text))
+                cells.add(text);
+        }
+    }
+    int width = cells.width() + extra;
+    if (numbersOnly && width == extra)
+        return 0;
+    if (col.footer != FooterKind::None) {
+        WidestText foot(footer_->font());
+        foot.add(footer_->text(column));
+        width = std::max(width, foot.width() + 2 * textMargin() + 1);
+    }
+    return std::max(width, view_->horizontalHeader()->sectionSizeHint(column));
+}
+
+void DataGrid::growToFit(int firstRow, int lastRow) {
+    // An edited or added row can hold a wider number than the column had room for; columns
+    // only grow here, the next refresh fits them anew.
+    const QList<GridColumn>& cols = columns();
+    if (firstRow < 0 || lastRow < firstRow)
+        return;
+    applying_ = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        const GridColumn& col = cols[c];
+        if (col.kind == ColumnKind::Ellipsis || col.stretch || view_->isColumnHidden(c))
+            continue;
+        const int margins = 2 * textMargin() + 1;
+        WidestText cells(view_->font());
+        for (int r = firstRow; r <= lastRow && r < model_->rowCount(); ++r) {
+            const QString text = model_->displayText(r, c);
+            if (showsWhole(c, text))
+                cells.add(text);
+        }
+        int needed = cells.width() + margins;
+        if (col.footer == FooterKind::Sum) {
+            WidestText foot(footer_->font());
+            foot.add(footer_->text(c));
+            needed = std::max(needed, foot.width() + margins);
+        }
+        if (needed > view_->columnWidth(c))
+            view_->setColumnWidth(c, needed);
+    }
+    applying_ = false;
+}
+
+QString DataGrid::fitText(int column, const QString& text, const QFont& font, int width) const {
+    if (column < 0 || column >= model_->columnCount() || text.isEmpty())
+        return text;
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    // A number cut short reads as another number: it shows as a mark instead, or where even
+    // the mark has no room, as nothing.
+    if (showsWhole(column, text))
+        return metrics.horizontalAdvance(overflowMark()) <= width ? overflowMark() : QString();
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+QString DataGrid::shownText(int row, int column) const {
+    if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount())
+        return QString();
+    const QModelIndex index = model_->index(row, column);
+    QFont font = view_->font();
+    const QVariant own = index.data(Qt::FontRole);
+    if (own.isValid())
+        font = own.value<QFont>().resolve(font);
+    QRect cell = cellRect(row, column);
+    if (column == 0 && detailWidget_)
+        cell.setLeft(toggleRect(cell).right() + 2);
+    const QString whole = model_->displayText(row, column);
+    if (showsWhole(column, whole) && cellSurface(column) == view_->viewport()) {
+        cell = visiblePart(cell, column);
+        if (cell.width() <= 0)
+            return QString();
+    }
+    return fitText(column, whole, font, cell.width() - 2 * textMargin());
+}
+
+bool DataGrid::showsWhole(int column, const QString& text) const {
+    const ColumnKind kind = model_->column(column).kind;
+    return IsNumberKind(kind) || ((kind == ColumnKind::Text || kind == ColumnKind::Lookup) && ReadsAsNumber(text));
+}
+
+QRect DataGrid::visiblePart(const QRect& cell, int column) const {
+    QRect area = view_->viewport()->rect();
+    // The fixed column's border lies over the first pixel of the next column, inside that
+    // cell's margin, where no text goes.
+    if (!frozen_->isHidden() && column != 0)
+        area.setLeft(view_->columnWidth(0));
+    return QRect(QPoint(std::max(cell.left(), area.left()), cell.top()),
+                 QPoint(std::min(cell.right(), area.right()), cell.bottom()));
+}
+
+void DataGrid::scrollToColumn(int column) {
+    if (column < 0 || column >= model_->columnCount() || view_->isColumnHidden(column))
+        return;
+    if (column == 0 && !frozen_->isHidden())
+        return;
+    QScrollBar* bar = view_->horizontalScrollBar();
+    const int fixed = frozen_->isHidden() ? 0 : view_->columnWidth(0);
+    const int left = view_->columnViewportPosition(column);
+    const int right = left + view_->columnWidth(column);
+    const int room = view_->viewport()->width();
+    if (left < fixed)
+        bar->setValue(bar->value() - (fixed - left));
+    else if (right > room)
+        bar->setValue(bar->value() + std::min(right - room, left - fixed));
+}
+
+QString DataGrid::cellToolTip(int row, int column) const {
+    const QString whole = row >= 0 && row < model_->rowCount() && column >= 0 && column < model_->columnCount()
+                              ? model_->displayText(row, column) : QString();
+    return shownText(row, column) == whole ? QString() : whole;
+}
+
+QString DataGrid::shownFooterText(int column) const { return footer_->shownText(column); }
+
+QString DataGrid::footerToolTip(int column) const {
+    const QString whole = footer_->text(column);
+    return shownFooterText(column) == whole ? QString() : whole;
+}
+
+void DataGrid::editCell(int row, const QString& field) {
+    const QModelIndex index = model_->index(row, columnIndex(field));
+    if (!index.isValid())
+        return;
+    view_->setFocus(Qt::OtherFocusReason);
+    view_->setCurrentIndex(index);
+    view_->scrollTo(index);
+    view_->edit(index);
+}
+
+void DataGrid::leaveByTab(bool forward) {
+    // The editor has just closed and handed the focus back to the view; the next control is
+    // found from there as Tab finds it.
+    if (!view_->hasFocus())
+        view_->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    focusNextPrevChild(forward);
+}
+
+void DataGrid::onSectionResized(int column, int size) {
+    if (column == 0) {
+        frozen_->setColumnWidth(0, size);
+        updateFrozenGeometry();
+    }
+    footer_->update();
+    if (applying_ || column < 0 || column >= model_->columnCount() || size <= 0 || view_->isColumnHidden(column))
+        return;
+    const GridColumn& col = model_->column(column);
+    if (col.stretch || col.fixedWidth)
+        return;
+    if (userWidths_.size() < model_->columnCount())
+        userWidths_.resize(model_->columnCount());
+    userWidths_[column] = size;
+    if (headerPressed_)
+        headerResized_ = true;
+}
+
+QString DataGrid::widthsKey() const {
+    if (objectName().isEmpty())
+        return QString();
+    // The grid's name with that of the panel around it, which names it well enough to find it
+    // again in the next run wherever the panel sits.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            return name + QLatin1Char('/') + objectName();
+    }
+    return objectName();
+}
+
+namespace {
+
+QSettings GridSettings() {
+    const QString app = QCoreApplication::applicationName();
+    const QString org = QCoreApplication::organizationName();
+    return QSettings(org.isEmpty() ? app : org, app);
+}
+
+}  // namespace
+
+int DataGrid::storedWidth(const QString& field) const {
+    const QString key = widthsKey();
+    if (key.isEmpty() || field.isEmpty())
+        return 0;
+    const int width = GridSettings().value(QStringLiteral("gridColumns/%1/%2").arg(key, field)).toInt();
+    return width > 0 ? width : 0;
+}
+
+void DataGrid::storeWidths() const {
+    const QString key = widthsKey();
+    if (key.isEmpty())
+        return;
+    QSettings settings = GridSettings();
+    const QList<GridColumn>& cols = columns();
+    for (int c = 0; c < cols.size() && c < userWidths_.size(); ++c)
+        if (userWidths_[c] > 0 && !cols[c].field.isEmpty())
+            settings.setValue(QStringLiteral("gridColumns/%1/%2").arg(key, cols[c].field), userWidths_[c]);
+}
+
+void DataGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Another font or style measures every text anew.
+    if (view_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        applyColumns();
 }
 
 void DataGrid::setReadOnly(bool on) {
@@ -554,6 +932,23 @@ void DataGrid::resizeEvent(QResizeEvent* event) {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->horizontalHeader()->viewport()) {
+        // A border dragged (or double-clicked) by the user gives the column a width to keep.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            headerPressed_ = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (headerResized_)
+                storeWidths();
+            headerPressed_ = headerResized_ = false;
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == view_) {
         if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
             return true;

@@ -73,6 +73,26 @@ public:
     // The visible part of a column's footer cell, in grid coordinates; empty when not shown.
     QRect footerCellRect(int column) const;
 
+    // What a cell and a footer cell show at the column's present width: the whole text, or for
+    // numbers and dates that do not fit the overflow mark, for other text the text cut short
+    // with an ellipsis. Never a part of a number.
+    QString shownText(int row, int column) const;
+    QString shownFooterText(int column) const;
+    // The whole text, as a tooltip, where the cell shows less of it; empty where it shows all.
+    QString cellToolTip(int row, int column) const;
+    QString footerToolTip(int column) const;
+    // What a number or date shows in a cell too narrow for it.
+    static QString overflowMark() { return QStringLiteral("###"); }
+
+    // Scrolls sideways so that the whole column shows beside the fixed column, where it can.
+    void scrollToColumn(int column);
+    // The part of a main-view cell (viewport coordinates) that is neither scrolled away nor under
+    // the fixed column.
+    QRect visiblePart(const QRect& cell, int column) const;
+
+    // Makes a cell current and opens its editor, with the keyboard focus in it.
+    void editCell(int row, const QString& field);
+
     // Detail area: `widget` (owned by the grid from here on) is shown `height` pixels high under
     // the expanded row. With a detail widget set, column 0 draws a "+"/"-" toggle.
     void setDetailWidget(QWidget* widget, int height);
@@ -108,10 +128,26 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class GridDelegate;
+    friend class GridFooter;
     void applyColumns();
+    int widthFor(int column) const;
+    // The width that shows the column's values (only those that read as numbers, if asked),
+    // its footer and its title whole; 0 when asked for numbers and there are none.
+    int contentWidth(int column, bool numbersOnly = false) const;
+    bool showsWhole(int column, const QString& text) const;
+    int textMargin() const;
+    QString fitText(int column, const QString& text, const QFont& font, int width) const;
+    void growToFit(int firstRow, int lastRow);
+    void leaveByTab(bool forward);
+    void onSectionResized(int column, int size);
+    // Widths the user dragged, kept between runs under the grid's name and the column's field.
+    QString widthsKey() const;
+    int storedWidth(const QString& field) const;
+    void storeWidths() const;
     void updateFrozenGeometry();
     void updateDetailGeometry();
     void collapseAfterReset();
@@ -134,8 +170,12 @@ private:
     bool keyboardDelete_ = false;
     RowAction insertHandler_;
     RowAction deleteHandler_;
-    QVector<int> savedWidths_;
-    bool columnsReplaced_ = false;
+    // Widths the user gave columns (0: none); they outlast refreshes and, for a named grid, runs.
+    QVector<int> userWidths_;
+    bool widthsLoaded_ = false;
+    bool applying_ = false;
+    bool headerPressed_ = false;
+    bool headerResized_ = false;
     QPersistentModelIndex pressedIndex_;
     QTableView* pressedView_ = nullptr;
 };

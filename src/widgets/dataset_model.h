@@ -41,6 +41,8 @@ public:
     // Exact sums over all rows: Money for money columns, qlonglong for integer columns.
     QVariant columnSum(int column) const;
     static QString formatFooter(const GridColumn& column, const QVariant& sum);
+    // The text a cell shows in full, before any fitting to the column's width.
+    QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,7 +60,6 @@ private:
     void followRecNo();
     void onCurrentChanged(const QModelIndex& current);
     int fieldIndexOf(int column) const;
-    QString displayText(int row, int column) const;
 
     QPointer<Dataset> dataset_;
     QList<QMetaObject::Connection> datasetConnections_;

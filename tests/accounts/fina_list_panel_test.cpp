@@ -8,7 +8,9 @@
 #include "widgets/data_grid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -217,4 +219,46 @@ TEST_F(AccountPanelFixture, StoreRefusesLongNamesAndTheAllItemsWord) {
     panel.qrFinaInfo->setValue(QStringLiteral("FinaProp"), 2);
     panel.qrFinaInfo->post();
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaProp from dFinaInfo where FinaID=1")), 2);
+}
+
+namespace {
+
+// Types text as a keyboard with an input method does: one key event per character.
+void TypeText(QWidget* target, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+}  // namespace
+
+TEST_F(AccountPanelFixture, PlusPutsTheCursorInTheNewNameAndTabStoresTheAccount) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    panel.setParent(&host);
+    layout->addWidget(&panel);
+    auto* next = new QLineEdit(&host);
+    layout->addWidget(next);
+    ASSERT_TRUE(ShowActive(&host));
+
+    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    ASSERT_EQ(panel.qrFinaInfo->state(), DatasetState::Insert);
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    ASSERT_TRUE(panel.DBGridEh1->isAncestorOf(typing));
+    ASSERT_NE(typing, panel.DBGridEh1->view()) << "an editor is open";
+    const QModelIndex current = panel.DBGridEh1->view()->currentIndex();
+    EXPECT_EQ(current.row(), panel.qrFinaInfo->recNo() - 1);
+    EXPECT_EQ(current.column(), panel.DBGridEh1->columnIndex(QStringLiteral("FinaName")));
+
+    TypeText(QApplication::focusWidget(), QStringLiteral("工资卡"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.qrFinaInfo->state() == DatasetState::Browse; }, 5000));
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaID from dFinaInfo where FinaName='工资卡'")), 2);
+    layout->removeWidget(&panel);
+    panel.setParent(nullptr);
 }

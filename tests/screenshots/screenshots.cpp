@@ -1,6 +1,17 @@
 // Writes pictures of the main window scrolled to each panel, of the login window and of the
 // user guide, as a person would see them, so that the layout can be looked at without a desktop.
+// The ledger shown holds long names and amounts up to 99 999 999 999.99, so that every grid shows
+// values as wide as they come.
+#include "large_ledger.h"
+
+#include "accounts/fina_list.h"
+#include "accounts/fina_list_panel.h"
 #include "data/dataset.h"
+#include "ledger/fina_edit_panel.h"
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+#include "settings/sys_cfg_panel.h"
+#include "widgets/data_grid.h"
 #include "help/help_forms.h"
 #include "login/login_form.h"
 #include "shell/main_form.h"
@@ -13,6 +24,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cstdio>
@@ -41,6 +54,13 @@ int main(int argc, char* argv[]) {
         };
         if (!form.FormCreate())
             return 1;
+        const QDate today = QDate::currentDate();
+        vestamor::testing::AddLargeValues(form.conn, form.OperBatchNo, QStringLiteral("管理员"), today);
+        OpenFinaList(*form.finaListPanel->qrFinaInfo);
+        form.editPanel->ReopenRecentList();
+        form.statPanel->RefreshStat(StatKind::Day);
+        form.findPanel->dt11find->setDate(today.addYears(-2));
+        form.findPanel->RzBitBtn3Click();
         form.resize(849, 568);
         form.show();
         QTest::qWait(100);
@@ -55,6 +75,18 @@ int main(int argc, char* argv[]) {
                 std::min(p.panel->x(), form.ScrollBox1->horizontalScrollBar()->maximum()));
             save(&form, QString::fromLatin1(p.name));
         }
+        // The statistics opened down to a breakdown, and the year statistics.
+        auto scrollTo = [&](QWidget* panel) {
+            form.ScrollBox1->horizontalScrollBar()->setValue(
+                std::min(panel->x(), form.ScrollBox1->horizontalScrollBar()->maximum()));
+        };
+        scrollTo(form.RzSizePanel2);
+        form.DBGridEh2->setRowExpanded(form.statPanel->qrFinaStat->recordCount() - 1, true);
+        save(&form, QStringLiteral("main-2-statistics-breakdown.png"));
+        form.DBGridEh2->setRowExpanded(form.DBGridEh2->expandedRow(), false);
+        form.statPanel->RadioButton3->click();
+        form.statPanel->dt31->setCurrentIndex(form.statPanel->dt31->findText(QString::number(today.year() - 1)));
+        save(&form, QStringLiteral("main-2-statistics-year.png"));
         form.ShowTip(QStringLiteral("保存成功!"));
         form.ScrollBox1->horizontalScrollBar()->setValue(0);
         save(&form, QStringLiteral("main-tip.png"));

@@ -1,4 +1,9 @@
 vestamor_add_test(widgets_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_grid_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/grid_fit_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/navigation_test.cpp
   LIBS vestamor_widgets)
+# The grids of every panel, inside the main window.
+vestamor_add_test(panel_grids_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_grids_test.cpp
+  LIBS vestamor_shell_ui)

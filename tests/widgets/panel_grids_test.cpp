@@ -1,0 +1,184 @@
+// The grids of every panel, in the main window as the program builds it, over a ledger of
+// long names and amounts up to 99 999 999 999.99: every number shows whole, Tab leaves each
+// grid, and "+" in the account list takes typing into the new name.
+#include "grid_checks.h"
+#include "gui_helpers.h"
+#include "large_ledger.h"
+#include "temp_ledger.h"
+
+#include "accounts/fina_list.h"
+#include "accounts/fina_list_panel.h"
+#include "data/dataset.h"
+#include "ledger/fina_edit_panel.h"
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+#include "settings/pick_lists.h"
+#include "settings/sys_cfg_panel.h"
+#include "shell/main_form.h"
+#include "widgets/data_grid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vestamor;
+using namespace vestamor::testing;
+
+namespace {
+
+enum class Period { Day, Month, Year };
+
+struct LargeLedgerWindow : ::testing::Test {
+    LargeLedgerWindow() : form({folder.path()}) {
+        form.runGuide = [] {};
+        form.runLogin = [](Dataset&, QString& user) {
+            user = QStringLiteral("管理员");
+            return true;
+        };
+    }
+    void SetUp() override {
+        ASSERT_TRUE(form.FormCreate());
+        ASSERT_TRUE(ShowActive(&form));
+        const QDate today = QDate::currentDate();
+        AddLargeValues(form.conn, form.OperBatchNo, QStringLiteral("管理员"), today);
+        form.conn.exec(QStringLiteral("insert into dSysCfg(ItemName, ItemValue, ItemValue2, ItemDesc, RecNo) values"
+                                      " ('Income', '出租车库及地下储藏室所得的全年租金收入', '', '', 99)"));
+        OpenFinaList(*form.finaListPanel->qrFinaInfo);
+        form.editPanel->ReopenRecentList();
+        form.findPanel->dt11find->setDate(today.addYears(-2));
+        QTest::mouseClick(form.findPanel->RzBitBtn3, Qt::LeftButton);
+        form.sysCfgPanel->btnSysCfgPayClick();
+        form.sysCfgPanel->btnSysCfgIncomeClick();
+        QApplication::processEvents();
+    }
+    void showPeriod(Period period) {
+        TFinaStatPanel* stat = form.statPanel;
+        const QString lastYear = QString::number(QDate::currentDate().year() - 1);
+        switch (period) {
+        case Period::Day:
+            stat->RadioButton1->click();
+            stat->RefreshStat(StatKind::Day);
+            break;
+        case Period::Month:
+            stat->RadioButton2->click();
+            stat->dt21->setCurrentIndex(stat->dt21->findText(lastYear));
+            break;
+        case Period::Year:
+            stat->RadioButton3->click();
+            stat->dt31->setCurrentIndex(stat->dt31->findText(lastYear));
+            break;
+        }
+        ASSERT_GT(stat->qrFinaStat->recordCount(), 0);
+        // The row with the largest amounts, opened down to its breakdown.
+        const int last = stat->qrFinaStat->recordCount() - 1;
+        form.DBGridEh2->setRowExpanded(period == Period::Day ? 0 : last, true);
+        ASSERT_GT(stat->qrFinaStatDetail->recordCount(), 0);
+        QApplication::processEvents();
+    }
+    QList<DataGrid*> grids() const {
+        return {form.DBGridEh1, form.DBGridEh2, form.statPanel->gridStatDetail, form.gridFind, form.gridFinaEditHist,
+                form.gridSysCfg};
+    }
+
+    QTemporaryDir folder;
+    TForm1 form;
+};
+
+class EveryPeriod : public LargeLedgerWindow, public ::testing::WithParamInterface<Period> {};
+
+}  // namespace
+
+TEST_P(EveryPeriod, EveryGridShowsEveryAmountAndSumWhole) {
+    showPeriod(GetParam());
+    for (DataGrid* grid : grids()) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        ExpectEveryNumberWhole(*grid);
+    }
+    // The values are the ledger's own, to the cent.
+    const int balance = form.DBGridEh1->columnIndex(QStringLiteral("FinaBal"));
+    EXPECT_EQ(form.DBGridEh1->shownFooterText(balance), QStringLiteral("-87801590465.15"));
+    const int out = form.gridFinaEditHist->columnIndex(QStringLiteral("OutAmt"));
+    EXPECT_EQ(form.gridFinaEditHist->shownFooterText(out), QStringLiteral("200147270985.92"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, EveryPeriod, ::testing::Values(Period::Day, Period::Month, Period::Year),
+                         [](const auto& info) {
+                             return std::string(info.param == Period::Day     ? "day"
+                                                : info.param == Period::Month ? "month"
+                                                                              : "year");
+                         });
+
+TEST_F(LargeLedgerWindow, LongTextIsWholeOrCutWithItsTooltip) {
+    showPeriod(Period::Day);
+    for (DataGrid* grid : grids()) {
+        DatasetModel* model = grid->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (IsNumber(model->column(c).kind) || grid->view()->isColumnHidden(c))
+                continue;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString whole = model->displayText(r, c);
+                if (LooksLikeNumber(whole))
+                    continue;
+                const QString shown = grid->shownText(r, c);
+                if (shown == whole) {
+                    EXPECT_EQ(grid->cellToolTip(r, c), QString());
+                } else {
+                    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                    EXPECT_EQ(grid->cellToolTip(r, c), whole) << grid->objectName().toStdString();
+                }
+            }
+        }
+    }
+    // A long account name is cut rather than pushing the balances out of the narrow panel.
+    DataGrid* accounts = form.DBGridEh1;
+    const int name = accounts->columnIndex(QStringLiteral("FinaName"));
+    EXPECT_EQ(accounts->view()->columnWidth(name), 66);
+    EXPECT_EQ(accounts->cellToolTip(0, name), QStringLiteral("家庭共同账户（日常开支与储蓄）"));
+    accounts->view()->horizontalScrollBar()->setValue(0);
+    const int balance = accounts->columnIndex(QStringLiteral("FinaBal"));
+    EXPECT_EQ(accounts->visiblePart(accounts->cellRect(0, balance), balance), accounts->cellRect(0, balance));
+}
+
+TEST_F(LargeLedgerWindow, TabAndShiftTabLeaveEveryGrid) {
+    showPeriod(Period::Day);
+    for (DataGrid* grid : grids()) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        for (const bool forward : {true, false}) {
+            grid->view()->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(grid->view()->hasFocus());
+            if (grid->model()->rowCount() > 0)
+                grid->view()->setCurrentIndex(grid->model()->index(0, grid->columns().size() - 1));
+            QTest::keyClick(grid->view(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            // The stat grid's open breakdown lies under its row: Tab goes there first, as it
+            // goes to any control after the grid.
+            const bool intoDetail = grid->detailWidget() && grid->detailWidget()->isAncestorOf(now);
+            EXPECT_TRUE(intoDetail || (now != grid->view() && !grid->isAncestorOf(now)))
+                << (forward ? "Tab" : "Shift+Tab") << " stayed in the grid on " << now->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(LargeLedgerWindow, PlusThenTypingNamesTheNewAccount) {
+    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(form.DBGridEh1->isAncestorOf(editor));
+    for (const QChar ch : QStringLiteral("支付宝余额")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.finaListPanel->qrFinaInfo->state() == DatasetState::Browse; }, 5000));
+    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='支付宝余额' and FinaID=4")), 1);
+    EXPECT_TRUE(form.editPanel->cbFinaName->itemTexts().contains(QStringLiteral("支付宝余额")));
+}
