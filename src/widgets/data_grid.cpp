@@ -259,6 +259,10 @@ public:
         if (!isFixed && fixed)
             shown->setLeft(std::max(shown->left(), left + view->columnWidth(0)));
         shown->setRight(std::min(shown->right(), right - 1));
+        // Where the window's or a scroll area's edge hides part of the footer.
+        const auto [shownLeft, shownRight] = grid_->shownSpan(this);
+        shown->setLeft(std::max(shown->left(), shownLeft));
+        shown->setRight(std::min(shown->right(), shownRight));
         return shown->width() > 0;
     }
 
@@ -643,12 +647,25 @@ bool DataGrid::showsWhole(int column, const QString& text) const {
     return IsNumberKind(kind) || ((kind == ColumnKind::Text || kind == ColumnKind::Lookup) && ReadsAsNumber(text));
 }
 
+std::pair<int, int> DataGrid::shownSpan(const QWidget* surface) const {
+    const QRect all = surface->rect();
+    if (!surface->isVisible())
+        return {all.left(), all.right()};
+    const QRect shown = surface->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return {all.left(), all.left() - 1};
+    return {std::max(all.left(), shown.left()), std::min(all.right(), shown.right())};
+}
+
 QRect DataGrid::visiblePart(const QRect& cell, int column) const {
     QRect area = view_->viewport()->rect();
+    const auto [shownLeft, shownRight] = shownSpan(view_->viewport());
+    area.setLeft(shownLeft);
+    area.setRight(shownRight);
     // The fixed column's border lies over the first pixel of the next column, inside that
     // cell's margin, where no text goes.
     if (!frozen_->isHidden() && column != 0)
-        area.setLeft(view_->columnWidth(0));
+        area.setLeft(std::max(area.left(), view_->columnWidth(0)));
     return QRect(QPoint(std::max(cell.left(), area.left()), cell.top()),
                  QPoint(std::min(cell.right(), area.right()), cell.bottom()));
 }
@@ -931,7 +948,36 @@ void DataGrid::resizeEvent(QResizeEvent* event) {
     updateDetailGeometry();
 }
 
+void DataGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    watchAncestors();
+}
+
+void DataGrid::watchAncestors() {
+    for (const QPointer<QWidget>& ancestor : std::as_const(watchedAncestors_))
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    watchedAncestors_.clear();
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        watchedAncestors_.append(ancestor);
+        if (ancestor->isWindow())
+            break;
+    }
+}
+
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        // A number is fitted into the part of its cell that shows. Qt repaints only what a move
+        // uncovers, so a cell half hidden a moment ago would keep its old fitting: draw it all.
+        for (const QPointer<QWidget>& ancestor : std::as_const(watchedAncestors_)) {
+            if (ancestor == watched) {
+                view_->viewport()->update();
+                footer_->update();
+                return false;
+            }
+        }
+    }
     if (watched == view_->horizontalHeader()->viewport()) {
         // A border dragged (or double-clicked) by the user gives the column a width to keep.
         switch (event->type()) {

@@ -129,11 +129,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class GridDelegate;
     friend class GridFooter;
     void applyColumns();
+    void watchAncestors();
+    // The columns of `surface` that show on screen, in its coordinates: a parent's edge (the
+    // window's, a scroll area's) may hide part of the grid.
+    std::pair<int, int> shownSpan(const QWidget* surface) const;
     int widthFor(int column) const;
     // The width that shows the column's values (only those that read as numbers, if asked),
     // its footer and its title whole; 0 when asked for numbers and there are none.
@@ -163,6 +168,8 @@ private:
     QScrollBar* sideBar_ = nullptr;
     QWidget* detailClip_ = nullptr;
     QPointer<QWidget> detailWidget_;
+    // The widgets this grid sits in: when one moves or resizes, what shows of the grid changes.
+    QList<QPointer<QWidget>> watchedAncestors_;
     int detailHeight_ = 0;
     int expandedRow_ = -1;
     bool firstColumnFixed_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/data_grid.h"
+#include "widgets/scroll_into_view.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -30,8 +31,11 @@ inline bool LooksLikeNumber(const QString& text) {
 }
 
 // Every number, date and footer sum of `grid` shows whole and fits the part of its cell that
-// shows, in the font the grid draws with, once the grid has scrolled its column into view.
+// shows, in the font the grid draws with, once the window has scrolled the grid and the grid its
+// column into view.
 inline void ExpectEveryNumberWhole(DataGrid& grid) {
+    ScrollIntoView(&grid);
+    QApplication::processEvents();
     QTableView* view = grid.view();
     DatasetModel* model = grid.model();
     const QFontMetrics cellFont(view->font());

@@ -13,7 +13,9 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
@@ -185,6 +187,51 @@ TEST_P(FitTest, ANarrowedColumnShowsAMarkAndTheWholeValueAsTooltip) {
     ds.refresh();
     EXPECT_EQ(shown(7, bal), "-99999999999.99");
     ExpectEveryNumberWhole(grid);
+}
+
+// A grid wider than the area around it (the panel strip, the window's edge): a number half
+// hidden by the area's edge shows whole, as the mark or not at all, and each one shows whole
+// somewhere as the area scrolls across.
+TEST_P(FitTest, ANumberHalfHiddenByAnEnclosingAreaIsNeverShownCut) {
+    grid.resize(grid.view()->verticalHeader()->width() + grid.view()->horizontalHeader()->length() + 40, 400);
+    QScrollArea area;
+    area.resize(220, 460);
+    area.setWidget(&grid);
+    area.show();
+    QApplication::processEvents();
+    QScrollBar* bar = area.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QSet<QString> seenWhole;
+    const QFontMetrics metrics(grid.view()->font());
+    for (int value = bar->minimum(); value <= bar->maximum() + 8; value += 9) {
+        bar->setValue(value);
+        QApplication::processEvents();
+        for (const char* field : {"OccurAmt", "FinaBal", "BusiDate"}) {
+            for (int r = 0; r < grid.model()->rowCount(); ++r) {
+                const QString whole = grid.model()->displayText(r, col(field));
+                const QString text = grid.shownText(r, col(field));
+                EXPECT_TRUE(text.isEmpty() || text == "###" || text == whole)
+                    << field << " at " << value << ": " << text.toStdString();
+                // What a cell shows fits the part of it that the area does not hide.
+                QWidget* surface = grid.cellSurface(col(field));
+                const QRect cell = grid.cellRect(r, col(field));
+                const QRect inArea(surface->mapTo(area.viewport(), cell.topLeft()), cell.size());
+                const QRect uncovered = inArea.intersected(area.viewport()->rect());
+                if (!text.isEmpty())
+                    EXPECT_LE(metrics.horizontalAdvance(text), vestamor::testing::TextRoom(grid.view(), uncovered.width()))
+                        << field << " at " << value << ": " << text.toStdString();
+                if (text == whole)
+                    seenWhole.insert(QStringLiteral("%1/%2").arg(QString::fromLatin1(field)).arg(r));
+            }
+            if (GetParam().footer) {
+                const QString foot = grid.shownFooterText(col(field));
+                EXPECT_TRUE(foot.isEmpty() || foot == "###" || foot == grid.footerText(col(field)))
+                    << field << " footer at " << value << ": " << foot.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(seenWhole.size(), 3 * grid.model()->rowCount());
+    area.takeWidget();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FitTest,

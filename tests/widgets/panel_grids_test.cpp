@@ -102,9 +102,16 @@ TEST_P(EveryPeriod, EveryGridShowsEveryAmountAndSumWhole) {
         ExpectEveryNumberWhole(*grid);
     }
     // The values are the ledger's own, to the cent.
+    ScrollIntoView(form.DBGridEh1);
+    QApplication::processEvents();
     const int balance = form.DBGridEh1->columnIndex(QStringLiteral("FinaBal"));
+    form.DBGridEh1->scrollToColumn(balance);
     EXPECT_EQ(form.DBGridEh1->shownFooterText(balance), QStringLiteral("-87801590465.15"));
+    ScrollIntoView(form.gridFinaEditHist);
+    QApplication::processEvents();
     const int out = form.gridFinaEditHist->columnIndex(QStringLiteral("OutAmt"));
+    form.gridFinaEditHist->scrollToColumn(out);
+    QApplication::processEvents();
     EXPECT_EQ(form.gridFinaEditHist->shownFooterText(out), QStringLiteral("200147270985.92"));
 }
 
