@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,6 +38,12 @@ int main(int argc, char* argv[]) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
     QTemporaryDir folder;
+    // The pictures show a first start: no window place remembered from a real run, and none left
+    // behind for one.
+    QTemporaryDir settingsFolder;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, settingsFolder.path());
     bool ok = true;
     auto save = [&](QWidget* w, const QString& name) {
         QTest::qWait(50);
@@ -90,6 +97,15 @@ int main(int argc, char* argv[]) {
         form.ShowTip(QStringLiteral("保存成功!"));
         form.ScrollBox1->horizontalScrollBar()->setValue(0);
         save(&form, QStringLiteral("main-tip.png"));
+        // The window as a first start places it on this screen, statistics on the day view.
+        form.statPanel->RadioButton1->click();
+        form.statPanel->RefreshStat(StatKind::Day);
+        form.PlaceOnScreen();
+        QTest::qWait(100);
+        save(&form, QStringLiteral("main-first-start.png"));
+        // VESTAMOR_SCREENSHOT_HOLD=ms keeps the window up, for a picture of the real screen.
+        if (const int hold = qEnvironmentVariableIntValue("VESTAMOR_SCREENSHOT_HOLD"); hold > 0)
+            QTest::qWait(hold);
     }
     {
         TLoginForm login;
