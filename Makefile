@@ -1,11 +1,14 @@
 # Two commands matter: `make run` and `make test`. Both install what is missing, then build.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libsodium-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
+            desktop-file-utils appstream dpkg-dev file
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+# make test (and so CI) builds with every compiler warning an error.
+WERROR ?= OFF
 
-.PHONY: deps configure build run test bench screenshots clean
+.PHONY: deps configure build run test bench screenshots deb clean
 
 deps:
 	@missing=""; \
@@ -19,7 +22,7 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVESTAMOR_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -31,6 +34,7 @@ run: build
 	cp $(BUILD_DIR)/vestamor app/vestamor
 	./app/vestamor
 
+test: WERROR := ON
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 900
 
@@ -38,6 +42,13 @@ bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DVESTAMOR_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR)-bench -j$(JOBS)
 	@echo "Benchmarks are in $(BUILD_DIR)-bench/bench/"
+
+# A Debian package (build-deb/vestamor_<version>_<arch>.deb) of what cmake --install puts in /usr.
+deb: deps
+	cmake -S . -B $(BUILD_DIR)-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD_DIR)-deb -j$(JOBS) --target vestamor
+	cd $(BUILD_DIR)-deb && cpack -G DEB
+	@ls $(BUILD_DIR)-deb/*.deb
 
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots

@@ -1,33 +1,66 @@
+#include "common/log_categories.h"
+#include "data/data_location.h"
 #include "ledger/ledger_cli.h"
 #include "shell/application.h"
+#include "shell/command_line.h"
 #include "shell/main_form.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
-// The ledger commands run before any window, without a display.
-bool AsksForLedgerCommand(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        for (const char* command : {"--check", "--repair", "--backup", "--restore"}) {
-            if (std::strcmp(argv[i], command) == 0)
-                return true;
-        }
-    }
-    return false;
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (AsksForLedgerCommand(argc, argv)) {
-        QCoreApplication tool(argc, argv);
-        return vestamor::RunLedgerCommand(tool.arguments()).value_or(0);
+    // The line is read before anything else exists: --help, --version and a mistyped option
+    // open no window and no ledger.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const vestamor::CommandLine line = vestamor::ParseCommandLine(arguments);
+    switch (line.action) {
+    case vestamor::CommandLine::Action::Help:
+        Print(stdout, vestamor::UsageText());
+        return 0;
+    case vestamor::CommandLine::Action::Version:
+        Print(stdout, vestamor::VersionText());
+        return 0;
+    case vestamor::CommandLine::Action::Refused:
+        Print(stderr, QStringLiteral("vestamor: %1\n\n").arg(line.refusal) + vestamor::UsageText());
+        return 2;
+    case vestamor::CommandLine::Action::LedgerCommand:
+    case vestamor::CommandLine::Action::Window:
+        break;
     }
+
+    vestamor::QuietLogsByDefault();
+    // The user's data folder is named after the program.
+    QCoreApplication::setApplicationName(QStringLiteral("Vestamor"));
+
+    // The ledger commands run before any window, without a display.
+    if (line.action == vestamor::CommandLine::Action::LedgerCommand) {
+        QCoreApplication tool(argc, argv);
+        const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
+        QTextStream out(stdout);
+        const int code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out).value_or(2);
+        qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
+        return code;
+    }
+
     vestamor::VestamorApplication app(argc, argv);
-    vestamor::TForm1 form;
+    const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
+    // The user's data folder does not exist before the first start; a failure here shows when
+    // the ledger cannot be made in it.
+    vestamor::PrepareDataFolder(ledger);
+    vestamor::TForm1 form({QString(), ledger.path});
     form.PlaceOnScreen();
     // An error inside a start-up step ends the remaining steps; it is shown, and the window
     // opens in the state the finished steps left.

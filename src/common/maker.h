@@ -4,8 +4,9 @@
 
 namespace vestamor {
 
-// The version this build announces to the maker's site and compares with update replies.
-inline const QString kCurrentVersion = QStringLiteral("1.1");
+// The version this build announces to the maker's site, compares with update replies, prints for
+// --version and shows in the about text. Set once, in the project's CMakeLists.txt.
+inline const QString kCurrentVersion = QStringLiteral(VESTAMOR_VERSION);
 // Where users send their impressions and suggestions.
 inline const QString kMakerEmail = QStringLiteral("feedback@vestamor.example");
 

@@ -29,6 +29,13 @@ QPixmap LedgerBookPicture(QSize size) {
     return picture;
 }
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/vestamor/vestamor-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 QIcon ButtonPicture(PictureKind kind, int size) {
     QPixmap picture(size, size);
     picture.fill(Qt::transparent);

@@ -28,9 +28,15 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-const QRegularExpression& dailyName() {
-    static const QRegularExpression pattern(QStringLiteral("^vestamor-\\d{8}\\.db$"));
-    return pattern;
+// The daily copies carry the name of their ledger ("vestamor" for vestamor.db), so two ledgers
+// kept in one folder (--data) never take each other's copies or prune each other's.
+QString dailyStem(const QString& ledgerPath) {
+    const QString stem = QFileInfo(ledgerPath).completeBaseName();
+    return stem.isEmpty() ? QStringLiteral("vestamor") : stem;
+}
+
+QRegularExpression dailyName(const QString& ledgerPath) {
+    return QRegularExpression(QStringLiteral("^%1-\\d{8}\\.db$").arg(QRegularExpression::escape(dailyStem(ledgerPath))));
 }
 
 }  // namespace
@@ -119,8 +125,8 @@ QString BackupFolder(const QString& ledgerPath) {
 }
 
 QString DailyBackupPath(const QString& ledgerPath, const QDate& day) {
-    return BackupFolder(ledgerPath) + QStringLiteral("/vestamor-") + day.toString(QStringLiteral("yyyyMMdd")) +
-           QStringLiteral(".db");
+    return BackupFolder(ledgerPath) + QLatin1Char('/') + dailyStem(ledgerPath) + QLatin1Char('-') +
+           day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db");
 }
 
 DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int keep) {
@@ -134,7 +140,7 @@ DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int k
     QDir dir(folder);
     // Copies cut short by an earlier run that died.
     QStringList cutShort;
-    for (const QString& name : dir.entryList({QStringLiteral("vestamor-*.db.new-*")}, QDir::Files))
+    for (const QString& name : dir.entryList({dailyStem(ledgerPath) + QStringLiteral("-*.db.new-*")}, QDir::Files))
         cutShort << name.left(name.indexOf(QStringLiteral(".new-")));
     cutShort.removeDuplicates();
     for (const QString& name : cutShort)
@@ -143,8 +149,9 @@ DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int k
         result.made = BackupDataFile(ledgerPath, result.path, &result.failure);
     // The names carry the day, so their order is the order of the days.
     QStringList copies;
+    const QRegularExpression daily = dailyName(ledgerPath);
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (dailyName().match(name).hasMatch())
+        if (daily.match(name).hasMatch())
             copies << name;
     }
     while (copies.size() > keep) {

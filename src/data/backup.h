@@ -23,7 +23,8 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure = 
 // The same from the ledger file at `ledgerPath`, on a connection of its own that only reads.
 bool BackupDataFile(const QString& ledgerPath, const QString& target, QString* failure = nullptr);
 
-// Daily copies: "backups/vestamor-YYYYMMDD.db" in the ledger's folder, the newest 14 kept.
+// Daily copies: "backups/vestamor-YYYYMMDD.db" in the ledger's folder, the newest 14 kept (a
+// ledger of another name, e.g. family.db, has "backups/family-YYYYMMDD.db").
 inline constexpr int kDailyBackupsKept = 14;
 QString BackupFolder(const QString& ledgerPath);
 QString DailyBackupPath(const QString& ledgerPath, const QDate& day);
@@ -36,7 +37,7 @@ struct DailyBackup {
 };
 
 // Makes the copy of `today` unless it exists, then deletes the oldest copies named
-// "vestamor-YYYYMMDD.db" beyond `keep`; nothing else in the folder is touched.
+// "<ledger name>-YYYYMMDD.db" beyond `keep`; nothing else in the folder is touched.
 DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int keep = kDailyBackupsKept);
 
 // Runs MakeDailyBackup on a thread of its own, so that copying a large ledger never holds up the

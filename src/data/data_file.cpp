@@ -1,6 +1,7 @@
 #include "data/data_file.h"
 
 #include "common/engine_errors.h"
+#include "common/log_categories.h"
 #include "data/database.h"
 #include "data/ledger_files.h"
 #include "data/schema.h"
@@ -95,14 +96,24 @@ bool OpenExistingDataFile(const QString& path, Database& conn, QString* failure)
     }
     // A journal that is not this ledger's own must not be played back into it.
     QString why;
-    SetAsideForeignJournal(path, &why);
-    const bool opened = folderWritable(path) ? conn.open(path, DatabaseKey(), false, &why)
-                                             : conn.openReadOnly(path, DatabaseKey(), &why);
+    const QString aside = SetAsideForeignJournal(path, &why);
+    if (!aside.isEmpty())
+        qCInfo(lcData) << "另一文件的日志已移到一旁:" << aside;
+    else if (!why.isEmpty())
+        qCInfo(lcData) << "无法移开另一文件的日志:" << why;
+    const bool writable = folderWritable(path);
+    if (writable && QFileInfo(JournalPath(path)).size() > 0)
+        qCInfo(lcData) << "账本旁有未完成写入的日志, 打开时回滚:" << JournalPath(path);
+    const bool opened = writable ? conn.open(path, DatabaseKey(), false, &why)
+                                 : conn.openReadOnly(path, DatabaseKey(), &why);
     if (!opened) {
         if (failure)
             *failure = openFailure(path, conn, why);
+        qCInfo(lcData) << "无法打开账本:" << path << why;
         return false;
     }
+    if (conn.isReadOnly())
+        qCInfo(lcData) << "账本只读打开:" << path;
     return true;
 }
 
@@ -170,23 +181,27 @@ NewLedger makeNewLedger(const QString& path, Database& conn, QString* failure) {
 }  // namespace
 
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure) {
+    return OpenDataFileAt(QDir(folder).filePath(QLatin1String(kDataFileName)), conn, firstRun, failure);
+}
+
+bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure) {
     firstRun = false;
     conn.close();
-    QString path = folder;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    path += QLatin1String(kDataFileName);
 
-    RemoveLeftoverBuilds(path);
+    const QStringList leftovers = RemoveLeftoverBuilds(path);
+    if (!leftovers.isEmpty())
+        qCInfo(lcData) << "已删除未建完的新账本:" << leftovers;
     bool made = false;
     if (!QFileInfo::exists(path)) {
         // The journal of a ledger that is gone would be played back into the new one.
-        RemoveOrphanJournal(path);
+        if (RemoveOrphanJournal(path))
+            qCInfo(lcData) << "已删除没有账本的日志:" << JournalPath(path);
         switch (makeNewLedger(path, conn, failure)) {
         case NewLedger::Failed:
             return false;
         case NewLedger::Made:
             made = true;
+            qCInfo(lcData) << "已建立新账本:" << path;
             break;
         case NewLedger::MadeByAnother:
             break;

@@ -13,7 +13,8 @@ inline constexpr char kDataFileName[] = "vestamor.db";
 // built-in 23-byte value.
 QByteArray DatabaseKey();
 
-// The folder of the executable, with its trailing separator, and the ledger file in it.
+// The folder of the executable, with its trailing separator, and the ledger file in it (where
+// the ledger is looked for first; FindDataFile in data_location.h makes the whole choice).
 QString DataFileFolder();
 QString DataFilePath();
 
@@ -29,7 +30,10 @@ QString DataFilePath();
 // A ledger this process may not write (read-only file or folder) is opened read-only:
 // `conn.isReadOnly()` then tells the caller that nothing can be saved.
 bool OpenDataFile(Database& conn, bool& firstRun, QString* failure = nullptr);
-// The same in a given folder (the folder of the program in normal use; tests pass their own).
+// The same for the ledger at `path` (found by FindDataFile in normal use). Its journal, daily
+// copies and leftovers all live in the folder of that file.
+bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure = nullptr);
+// The same for "vestamor.db" in a given folder (tests pass their own).
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure = nullptr);
 
 // Opens an existing ledger file without ever creating one (for the command-line tools), with the

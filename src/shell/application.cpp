@@ -2,6 +2,8 @@
 
 #include "common/chinese_locale.h"
 #include "common/engine_errors.h"
+#include "common/maker.h"
+#include "common/pictures.h"
 #include "common/message_boxes.h"
 #include "data/database.h"
 
@@ -11,7 +13,10 @@ namespace vestamor {
 
 VestamorApplication::VestamorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Vestamor"));
-    setApplicationVersion(QStringLiteral("1.1"));
+    setApplicationVersion(kCurrentVersion);
+    // The desktop finds the menu entry (and its icon) of the windows by this name.
+    setDesktopFileName(QStringLiteral(VESTAMOR_APP_ID));
+    setWindowIcon(ProgramIcon());
     UseChineseEverywhere(*this);
 }
 

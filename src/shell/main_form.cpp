@@ -63,7 +63,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildWindow() {
-    setWindowTitle(QStringLiteral("Quillmoor V1.2"));
+    setWindowTitle(Caption());
     resize(849, 568);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(15);
@@ -415,13 +415,16 @@ void TForm1::SavePlace() {
 bool TForm1::FormCreate() {
     // 1-2. The ledger file and its connection. When it cannot be opened the window opens empty;
     // the user is told which file and why instead of facing an empty window without a word.
-    const QString folder = options_.dataFolder.isEmpty() ? DataFileFolder() : options_.dataFolder;
-    useLock_.holdShared(QDir(folder).filePath(QLatin1String(kDataFileName)));
-    DataFileOpen = OpenDataFileIn(folder, conn, FirstRun, &DataFileFailure);
+    const QString path = DataFilePathInUse();
+    useLock_.holdShared(path);
+    DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure);
     if (!DataFileOpen) {
         WarningBox(DataFileFailure);
         return true;
     }
+    // The ledger may live beside the program, in the user's folder or where --data put it: the
+    // title says which file this is.
+    setWindowTitle(QStringLiteral("%1 - %2").arg(Caption(), QDir::toNativeSeparators(conn.path())));
     SetDefaultConnection(&conn);
     // The first start of a day keeps a copy of the ledger; its own thread and connection, so a
     // large ledger does not hold up the window.
@@ -554,10 +557,20 @@ void TForm1::WMCopyData(int identifier, const QByteArray& data) {
 
 void TForm1::ShowTip(const QString& text) { panelTip->showTip(text); }
 
+QString TForm1::Caption() { return QStringLiteral("Quillmoor V1.2"); }
+
+QString TForm1::DataFilePathInUse() const {
+    if (!options_.dataFile.isEmpty())
+        return options_.dataFile;
+    const QString folder = options_.dataFolder.isEmpty() ? DataFileFolder() : options_.dataFolder;
+    return QDir(folder).filePath(QLatin1String(kDataFileName));
+}
+
 QString TForm1::AboutText() const {
-    return windowTitle() + QStringLiteral("\r\n") +
+    return Caption() + QStringLiteral("\r\n") +
            QStringLiteral("全中国最简洁实用的收支记账. 让您觉得记账是件轻松快乐的管理工作!") +
-           QStringLiteral("\r\n") + QStringLiteral("感想与建议反馈:") + kMakerEmail;
+           QStringLiteral("\r\n") + QStringLiteral("感想与建议反馈:") + kMakerEmail + QStringLiteral("\r\n") +
+           QStringLiteral("版本: %1").arg(kCurrentVersion);
 }
 
 void TForm1::miHelpClick() { vestamor::miHelpClick(this); }

@@ -32,15 +32,20 @@ class TSysCfgPanel;
 class TipPanel;
 class WebFlowView;
 
+// Where the main window finds its ledger.
+struct MainFormOptions {
+    // Folder of the ledger file "vestamor.db"; empty means the folder of the program.
+    QString dataFolder;
+    // The ledger file itself (FindDataFile); when given it wins over dataFolder.
+    QString dataFile = {};
+};
+
 // The main window: it owns the one data connection and the run-wide state, drives start-up and
 // shutdown in a fixed order, and shows the five working panels side by side in a strip.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    struct Options {
-        // Folder of the ledger file; empty means the folder of the program.
-        QString dataFolder;
-    };
+    using Options = MainFormOptions;
 
     explicit TForm1(Options options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -53,6 +58,10 @@ public:
     void WMCopyData(int identifier, const QByteArray& data);
     void ShowTip(const QString& text);
     QString AboutText() const;
+    // The window's fixed caption; once the ledger is open the title adds which file it is.
+    static QString Caption();
+    // The ledger file this window works on.
+    QString DataFilePathInUse() const;
     void miHelpClick();
     void miAboutClick();
     // Sum of the five panels' widths plus 50: the strip's width.

@@ -1,5 +1,6 @@
 #include "update/update_ver_form.h"
 
+#include "common/log_categories.h"
 #include "common/shell_open.h"
 #include "update/update_reply.h"
 #include "update/update_store.h"
@@ -102,6 +103,7 @@ void TUpdateVerForm::Timer1Timer() {
     ReqPara.OnFail = [this] { QueryFailed(); };
     // Without a configured service nothing goes out on the network; the stored reply decides.
     if (ReqPara.Url.isEmpty()) {
+        qCInfo(lcUpdate) << "VESTAMOR_SITE 未设置或不是 http/https 地址, 不查询更新";
         QueryFailed();
         return;
     }
@@ -126,6 +128,7 @@ void TUpdateVerForm::QueryFailed() {
             ShowUpdateNotice();
     } catch (...) {
         // nothing of the update check is ever reported to the user
+        qCInfo(lcUpdate) << "读取保存的更新回复出错";
     }
     emit updateCheckFinished();
 }

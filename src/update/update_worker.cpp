@@ -1,5 +1,6 @@
 #include "update/update_worker.h"
 
+#include "common/log_categories.h"
 #include "update/update_reply.h"
 
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <exception>
 
 namespace vestamor {
 
@@ -87,6 +89,10 @@ void UpdateWorker::onReplyFinished() {
     onReadyRead();
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge_;
+    if (!ok) {
+        qCInfo(lcUpdate) << "更新查询失败:" << (tooLarge_ ? QStringLiteral("回复超过上限") : reply->errorString())
+                         << "HTTP" << code;
+    }
     reply_ = nullptr;
     reply->deleteLater();
     if (deadline_)
@@ -129,8 +135,11 @@ void StartUpdateWorker(TReqPara& request, QObject* context) {
                 if (req->OnSuccess)
                     req->OnSuccess();
                 return;
-            } catch (...) {
+            } catch (const std::exception& e) {
                 // a failure while storing or showing takes the failure path
+                qCInfo(lcUpdate) << "更新回复无法保存或显示, 改用保存的回复:" << e.what();
+            } catch (...) {
+                qCInfo(lcUpdate) << "更新回复无法保存或显示, 改用保存的回复";
             }
         }
         try {
@@ -138,6 +147,7 @@ void StartUpdateWorker(TReqPara& request, QObject* context) {
                 req->OnFail();
         } catch (...) {
             // the update check ends here, silently
+            qCInfo(lcUpdate) << "读取保存的更新回复出错";
         }
     }, Qt::QueuedConnection);
     thread->start();

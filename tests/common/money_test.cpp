@@ -107,8 +107,9 @@ TEST_P(TypedAmountJudge, JudgesTheDigitsAsTyped) {
     const JudgeCase& c = GetParam();
     const vestamor::TypedAmount judged = vestamor::JudgeTypedAmount(QString::fromUtf8(c.text));
     EXPECT_EQ(judged.verdict, c.verdict);
-    if (c.verdict == vestamor::AmountVerdict::Ok)
+    if (c.verdict == vestamor::AmountVerdict::Ok) {
         EXPECT_EQ(judged.value.units(), c.units);
+    }
 }
 
 using V = vestamor::AmountVerdict;

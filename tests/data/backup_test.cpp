@@ -95,6 +95,30 @@ TEST(DailyBackup, KeepsTheNewestFourteenAndTouchesNothingElse) {
     EXPECT_EQ(FilesIn(folder), expected);
 }
 
+// Two ledgers in one folder (one of them named with --data) each keep their own fourteen copies.
+TEST(DailyBackup, ALedgerOfAnotherNameKeepsCopiesOfItsOwnName) {
+    TempLedger ledger;
+    const QString family = ledger.folder() + QStringLiteral("/family.db");
+    ASSERT_TRUE(QFile::copy(ledger.path(), family));
+    const QString folder = BackupFolder(family);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDate today(2026, 12, 13);
+    QStringList ours;
+    for (int k = 15; k >= 1; --k) {
+        const QString theirs = DailyBackupPath(ledger.path(), today.addDays(-k));
+        WriteText(theirs, "vestamor.db's");
+        const QString path = DailyBackupPath(family, today.addDays(-k));
+        WriteText(path, "family.db's");
+        ours << QFileInfo(path).fileName();
+    }
+    const DailyBackup made = MakeDailyBackup(family, today);
+    EXPECT_TRUE(made.made) << made.failure.toStdString();
+    EXPECT_EQ(made.path, folder + QStringLiteral("/family-20261213.db"));
+    EXPECT_EQ(made.removed, (QStringList{ours[0], ours[1]}));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("vestamor-*.db")}).size(), 15);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("family-*.db")}).size(), 14);
+}
+
 TEST(DailyBackup, RunsOnItsOwnThreadAndClearsCopiesCutShort) {
     TempLedger ledger;
     const QString folder = BackupFolder(ledger.path());

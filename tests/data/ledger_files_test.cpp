@@ -27,8 +27,9 @@ void Touch(const QString& path, const QDateTime& modified = QDateTime()) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("half a ledger");
     file.flush();
-    if (modified.isValid())
+    if (modified.isValid()) {
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
 }
 
 // A process number that surely runs no more: that of a child that has ended.

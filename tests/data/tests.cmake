@@ -5,4 +5,5 @@ vestamor_add_test(data_tests
           ${CMAKE_CURRENT_LIST_DIR}/dataset_helpers_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_files_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/data_location_test.cpp
   LIBS vestamor_data)

@@ -97,10 +97,11 @@ TEST(MainForm, AboutTextGoesThroughTheMainWindow) {
     form.miAboutClick();
     ASSERT_EQ(boxes.shown().size(), 1);
     const QStringList lines = boxes.shown()[0].text.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("Quillmoor V1.2"));
     EXPECT_EQ(lines[1], QStringLiteral("全中国最简洁实用的收支记账. 让您觉得记账是件轻松快乐的管理工作!"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("感想与建议反馈:")));
+    EXPECT_EQ(lines[3].trimmed(), QStringLiteral("版本: ") + QStringLiteral(VESTAMOR_VERSION));
 }
 
 TEST(MainForm, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {

@@ -1,0 +1,175 @@
+#include "shell/command_line.h"
+
+#include "common/maker.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace vestamor {
+
+namespace {
+
+struct OptionText {
+    QStringList names;
+    QString valueName;  // empty for a switch
+    QString description;
+};
+
+// The options a user may give, in the order --help lists them.
+const std::vector<OptionText>& OwnOptions() {
+    static const std::vector<OptionText> options{
+        {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("显示本帮助后退出")},
+        {{QStringLiteral("v"), QStringLiteral("version")}, {}, QStringLiteral("显示版本号后退出")},
+        {{QStringLiteral("data")}, QStringLiteral("文件"),
+         QStringLiteral("使用这个账本文件 (也可用环境变量 VESTAMOR_DATA 指定)")},
+        {{QStringLiteral("check")}, {}, QStringLiteral("检查账本的编号和余额, 只读不写")},
+        {{QStringLiteral("recover")}, {}, QStringLiteral("与 --check 同用: 先像启动程序那样恢复账本, 再检查")},
+        {{QStringLiteral("repair")}, {}, QStringLiteral("先把账本原样备份在旁边, 再重算编号和余额")},
+        {{QStringLiteral("backup")}, QStringLiteral("文件"), QStringLiteral("把账本完整复制到这个文件 (不覆盖已有文件)")},
+        {{QStringLiteral("restore")}, QStringLiteral("文件"),
+         QStringLiteral("检查这个备份文件, 再用它替换账本 (原账本移到一旁)")},
+    };
+    return options;
+}
+
+// Options the window system reads itself (QGuiApplication takes them off the line); accepted so
+// that "vestamor -platform xcb" still starts the window.
+const std::vector<OptionText>& QtOptions() {
+    static const std::vector<OptionText> options{
+        {{QStringLiteral("platform")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("platformpluginpath")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("platformtheme")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("plugin")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("display")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("style")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("stylesheet")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("qwindowgeometry")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("qwindowtitle")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("qwindowicon")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("session")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("name")}, QStringLiteral("x"), {}},
+        {{QStringLiteral("reverse")}, {}, {}},
+        {{QStringLiteral("widgetcount")}, {}, {}},
+        {{QStringLiteral("nograb")}, {}, {}},
+        {{QStringLiteral("dograb")}, {}, {}},
+        {{QStringLiteral("sync")}, {}, {}},
+    };
+    return options;
+}
+
+// Columns on a terminal: a Chinese character takes two.
+qsizetype displayWidth(const QString& text) {
+    qsizetype width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x1100 ? 2 : 1;
+    return width;
+}
+
+QString absolute(const QString& file) { return QDir::cleanPath(QDir::current().absoluteFilePath(file)); }
+
+CommandLine refuse(const QString& why) {
+    CommandLine line;
+    line.action = CommandLine::Action::Refused;
+    line.refusal = why;
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    // "-platform xcb" is one option, as Qt's own options are written, not the letters p, l, a...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const auto* list : {&OwnOptions(), &QtOptions()}) {
+        for (const OptionText& text : *list) {
+            QCommandLineOption option(text.names, text.description, text.valueName);
+            if (list == &QtOptions())
+                option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    }
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return refuse(QStringLiteral("未知的选项: %1").arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
+        // The parser's own words are English; the option it names is all it has to say.
+        const QRegularExpressionMatch quoted = QRegularExpression(QStringLiteral("'([^']*)'")).match(parser.errorText());
+        return refuse(quoted.hasMatch() ? QStringLiteral("选项 %1 后缺少文件名").arg(quoted.captured(1))
+                                        : QStringLiteral("命令行有误"));
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("多余的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' '))));
+    if (parser.isSet(QStringLiteral("help")))
+        return CommandLine{CommandLine::Action::Help, {}, {}, {}};
+    if (parser.isSet(QStringLiteral("version")))
+        return CommandLine{CommandLine::Action::Version, {}, {}, {}};
+
+    CommandLine line;
+    for (const QString& name : {QStringLiteral("data"), QStringLiteral("backup"), QStringLiteral("restore")}) {
+        if (parser.isSet(name) && parser.value(name).isEmpty())
+            return refuse(QStringLiteral("选项 --%1 后缺少文件名").arg(name));
+        if (parser.values(name).size() > 1)
+            return refuse(QStringLiteral("选项 --%1 只能给一次").arg(name));
+    }
+    line.dataFile = parser.value(QStringLiteral("data"));
+    QStringList commands;
+    for (const QString& name : {QStringLiteral("check"), QStringLiteral("repair"), QStringLiteral("backup"),
+                                QStringLiteral("restore")}) {
+        if (parser.isSet(name))
+            commands << QStringLiteral("--") + name;
+    }
+    if (commands.size() > 1)
+        return refuse(QStringLiteral("一次只能做一件事: %1").arg(commands.join(QStringLiteral(", "))));
+    const bool recover = parser.isSet(QStringLiteral("recover"));
+    if (recover && commands != QStringList{QStringLiteral("--check")})
+        return refuse(QStringLiteral("--recover 只能与 --check 同用"));
+    if (commands.isEmpty())
+        return line;
+
+    line.action = CommandLine::Action::LedgerCommand;
+    line.ledgerArguments = commands;
+    if (recover)
+        line.ledgerArguments << QStringLiteral("--recover");
+    for (const QString& name : {QStringLiteral("backup"), QStringLiteral("restore")}) {
+        if (parser.isSet(name))
+            line.ledgerArguments << absolute(parser.value(name));
+    }
+    return line;
+}
+
+QString UsageText() {
+    QString text = QStringLiteral("用法: vestamor [选项]\n"
+                                  "Vestamor 家庭收支记账 %1。不带命令时打开程序窗口。\n\n选项:\n")
+                       .arg(kCurrentVersion);
+    QStringList left;
+    for (const OptionText& option : OwnOptions()) {
+        QStringList names;
+        for (const QString& name : option.names)
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString shown = names.join(QStringLiteral(", "));
+        if (!option.valueName.isEmpty())
+            shown += QStringLiteral(" <%1>").arg(option.valueName);
+        left << shown;
+    }
+    qsizetype width = 0;
+    for (const QString& shown : left)
+        width = std::max(width, displayWidth(shown));
+    for (size_t i = 0; i < OwnOptions().size(); ++i) {
+        const QString& shown = left[qsizetype(i)];
+        text += QStringLiteral("  ") + shown + QString(width - displayWidth(shown) + 2, QLatin1Char(' ')) +
+                OwnOptions()[i].description + QLatin1Char('\n');
+    }
+    text += QStringLiteral(
+        "\n账本: --data 或 VESTAMOR_DATA 指定的文件; 否则程序所在文件夹已有 vestamor.db 或可以写入时, 就是程序旁的\n"
+        "vestamor.db; 否则是用户数据文件夹里的 vestamor.db (通常是 ~/.local/share/Vestamor/vestamor.db)。\n"
+        "账本命令的退出码: 0 完成, 1 账本有错, 2 文件无法打开或写入, 3 账本正被运行中的程序使用。\n"
+        "命令行有误时退出码为 2。\n");
+    return text;
+}
+
+QString VersionText() { return QStringLiteral("vestamor %1\n").arg(kCurrentVersion); }
+
+}  // namespace vestamor

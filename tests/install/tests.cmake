@@ -1,0 +1,7 @@
+# Installs the build into a temporary DESTDIR as a package would, and checks what lands where:
+# the program, its menu entry, icon and metainfo, each accepted by the desktop's own validators.
+add_test(NAME install_layout
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-check
+          -DAPP_ID=${VESTAMOR_APP_ID} -DVERSION=${PROJECT_VERSION}
+          -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
+set_tests_properties(install_layout PROPERTIES TIMEOUT 600)

@@ -1,0 +1,319 @@
+#include "box_recorder.h"
+#include "ledger_files_support.h"
+
+#include "data/dataset.h"
+#include "shell/command_line.h"
+#include "shell/main_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace vestamor;
+using namespace vestamor::testing;
+
+namespace {
+
+// ---- Reading the line ----------------------------------------------------------------------
+
+struct LineCase {
+    const char* name;
+    QStringList arguments;
+    CommandLine::Action action;
+    QStringList ledgerArguments;  // relative names below are made absolute from the working dir
+    QString dataFile;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineReading : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineReading, TellsWhatToDo) {
+    const LineCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("vestamor")} + c.arguments);
+    EXPECT_EQ(line.action, c.action) << line.refusal.toStdString();
+    // The file of --backup and --restore reaches the command made absolute.
+    QStringList expected = c.ledgerArguments;
+    if (expected.size() == 2 && (expected[0] == QStringLiteral("--backup") || expected[0] == QStringLiteral("--restore")))
+        expected[1] = QDir::current().absoluteFilePath(expected[1]);
+    EXPECT_EQ(line.ledgerArguments, expected);
+    EXPECT_EQ(line.dataFile, c.dataFile);
+    EXPECT_EQ(line.refusal.isEmpty(), c.action != CommandLine::Action::Refused);
+}
+
+using A = CommandLine::Action;
+const QString kData = QStringLiteral("--data");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineReading,
+    ::testing::Values(
+        LineCase{"nothing opens the window", {}, A::Window, {}, {}},
+        LineCase{"--data opens the window on that file", {kData, "home.db"}, A::Window, {}, "home.db"},
+        LineCase{"--data=FILE", {"--data=home.db"}, A::Window, {}, "home.db"},
+        LineCase{"Qt's own options pass to the window", {"-platform", "offscreen", "-style", "fusion"}, A::Window, {}, {}},
+        LineCase{"--help", {"--help"}, A::Help, {}, {}},
+        LineCase{"-h", {"-h"}, A::Help, {}, {}},
+        LineCase{"--version", {"--version"}, A::Version, {}, {}},
+        LineCase{"--check", {"--check"}, A::LedgerCommand, {"--check"}, {}},
+        LineCase{"--check --recover", {"--recover", "--check"}, A::LedgerCommand, {"--check", "--recover"}, {}},
+        LineCase{"--repair on a named file", {"--repair", kData, "/srv/a.db"}, A::LedgerCommand, {"--repair"}, "/srv/a.db"},
+        LineCase{"--backup FILE", {"--backup", "copy.db"}, A::LedgerCommand, {"--backup", "copy.db"}, {}},
+        LineCase{"--restore FILE that looks like an option", {"--restore", "--odd.db"}, A::LedgerCommand,
+                 {"--restore", "--odd.db"}, {}},
+        LineCase{"unknown option", {"--frobnicate"}, A::Refused, {}, {}},
+        LineCase{"unknown short option", {"-x"}, A::Refused, {}, {}},
+        LineCase{"stray argument", {"vestamor.db"}, A::Refused, {}, {}},
+        LineCase{"--data without a file", {kData}, A::Refused, {}, {}},
+        LineCase{"--backup with an empty file", {"--backup="}, A::Refused, {}, {}},
+        LineCase{"two commands", {"--check", "--repair"}, A::Refused, {}, {}},
+        LineCase{"--recover alone", {"--recover"}, A::Refused, {}, {}},
+        LineCase{"--recover with --repair", {"--repair", "--recover"}, A::Refused, {}, {}},
+        LineCase{"an unknown option spoils --help", {"--help", "--frobnicate"}, A::Refused, {}, {}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
+
+// ---- The real program ----------------------------------------------------------------------
+
+struct Result {
+    int code = -1;
+    bool crashed = true;
+    QString out;
+    QString err;
+};
+
+// The program copied into a folder of its own, run with a user data folder of the test's, from
+// a working directory of the test's; as "nobody" when asked (root writes into any folder).
+struct Program {
+    Program() {
+        for (QTemporaryDir* dir : {&folder, &userData, &work})
+            OpenToUnprivileged(dir->path());
+        QFile::setPermissions(userData.path(), QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(work.path(), QFileDevice::Permissions(0x7777));
+        program = folder.path() + QStringLiteral("/vestamor");
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VESTAMOR_EXE), program));
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VESTAMOR_DATA"));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), userData.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    ~Program() {
+        QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFileDevice::WriteOwner);
+        if (window.state() != QProcess::NotRunning) {
+            window.kill();
+            window.waitForFinished(60000);
+        }
+    }
+    void makeFolderReadOnly() {
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                             QFileDevice::ReadOther | QFileDevice::ExeOther));
+    }
+    void start(QProcess& process, const QStringList& arguments, bool unprivileged) {
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(work.path());
+        if (unprivileged && ::geteuid() == 0) {
+            process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                                 QStringLiteral("--clear-groups"), program} +
+                                                         arguments);
+        } else {
+            process.start(program, arguments);
+        }
+    }
+    Result run(const QStringList& arguments, bool unprivileged = false) {
+        QProcess process;
+        start(process, arguments, unprivileged);
+        Result result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.crashed = process.exitStatus() != QProcess::NormalExit;
+        result.code = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+    QStringList everythingIn(const QString& path) const {
+        QStringList names;
+        for (const QFileInfo& info : QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            names << info.fileName();
+        return names;
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir userData;
+    QTemporaryDir work;
+    QString program;
+    QProcessEnvironment env;
+    QProcess window;
+};
+
+TEST(ProgramCommandLine, HelpVersionAndMistakesExitAtOnceWithoutAWindowOrAFile) {
+    Program copy;
+    // Were a window made, this platform would not load and the program would abort.
+    copy.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char* inOut;
+        const char* inErr;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, "用法: vestamor [选项]", ""},
+        {{QStringLiteral("-h")}, 0, "--restore <文件>", ""},
+        {{QStringLiteral("--version")}, 0, "vestamor " VESTAMOR_VERSION "\n", ""},
+        {{QStringLiteral("--frobnicate")}, 2, "", "未知的选项: frobnicate"},
+        {{QStringLiteral("--check"), QStringLiteral("--repair")}, 2, "", "一次只能做一件事"},
+        {{QStringLiteral("--data")}, 2, "", "缺少文件名"},
+        {{QStringLiteral("ledger.db")}, 2, "", "多余的参数"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = copy.run(c.arguments);
+        EXPECT_FALSE(result.crashed) << result.err.toStdString();
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.inOut))) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.inErr))) << result.err.toStdString();
+        if (c.code == 2) {
+            EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+            EXPECT_TRUE(result.err.contains(QStringLiteral("用法: vestamor"))) << result.err.toStdString();
+        } else {
+            EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+        }
+        EXPECT_EQ(copy.everythingIn(copy.folder.path()), QStringList{QStringLiteral("vestamor")});
+        EXPECT_TRUE(copy.everythingIn(copy.userData.path()).isEmpty());
+        EXPECT_TRUE(copy.everythingIn(copy.work.path()).isEmpty());
+    }
+}
+
+// Where the ledger commands look tells where the program keeps its ledger: they never create
+// one, and name the file they did not find.
+TEST(ProgramCommandLine, TheLedgerIsFoundByTheRules) {
+    Program copy;
+    const QString beside = copy.folder.path() + QStringLiteral("/vestamor.db");
+    const QString inUserData = copy.userData.path() + QStringLiteral("/Vestamor/vestamor.db");
+    const QString named = copy.work.path() + QStringLiteral("/family.db");
+    const QString set = copy.work.path() + QStringLiteral("/club.db");
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* setting;
+        bool readOnlyFolder;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"beside a writable program", {}, "", false, beside},
+        {"--data, relative to the working directory", {QStringLiteral("--data"), QStringLiteral("family.db")}, "", false,
+         named},
+        {"VESTAMOR_DATA", {}, "club.db", false, set},
+        {"--data wins over VESTAMOR_DATA", {QStringLiteral("--data"), named}, "club.db", false, named},
+        {"read-only program without a ledger: the user's folder", {}, "", true, inUserData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnlyFolder)
+            copy.makeFolderReadOnly();
+        copy.env.insert(QStringLiteral("VESTAMOR_DATA"), QString::fromUtf8(c.setting));
+        const Result result = copy.run(QStringList{QStringLiteral("--check")} + c.arguments, c.readOnlyFolder);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_TRUE(result.out.contains(QStringLiteral("数据文件 %1 不存在").arg(c.expected))) << result.out.toStdString();
+    }
+    EXPECT_EQ(copy.everythingIn(copy.folder.path()), QStringList{QStringLiteral("vestamor")});
+    EXPECT_TRUE(copy.everythingIn(copy.userData.path()).isEmpty());
+    EXPECT_TRUE(copy.everythingIn(copy.work.path()).isEmpty());
+}
+
+// A program in a folder nobody may write keeps using the ledger that was put beside it.
+TEST(ProgramCommandLine, AReadOnlyProgramKeepsTheLedgerBesideIt) {
+    Program copy;
+    MakeLedgerWithEntries(copy.folder.path(), 2);
+    copy.makeFolderReadOnly();
+    const Result result = copy.run({QStringLiteral("--check")}, true);
+    EXPECT_EQ(result.code, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(copy.everythingIn(copy.userData.path()).isEmpty());
+}
+
+// Installed where the user may not write, the program makes its ledger in the user's data folder
+// on the first start, with its daily copy beside it, and nothing beside the program.
+TEST(ProgramCommandLine, AReadOnlyProgramStartsItsLedgerInTheUsersFolder) {
+    Program copy;
+    copy.makeFolderReadOnly();
+    copy.window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(copy.window, {}, true);
+    ASSERT_TRUE(copy.window.waitForStarted(60000));
+    const QString folder = copy.userData.path() + QStringLiteral("/Vestamor");
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            return !QDir(folder + QStringLiteral("/backups")).entryList({QStringLiteral("vestamor-*.db")}).isEmpty() ||
+                   copy.window.state() == QProcess::NotRunning;
+        },
+        120000);
+    ASSERT_TRUE(ready && copy.window.state() == QProcess::Running) << "the program did not come up";
+    copy.window.kill();
+    copy.window.waitForFinished(60000);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/vestamor.db")));
+    EXPECT_EQ(copy.everythingIn(copy.folder.path()), QStringList{QStringLiteral("vestamor")});
+    // The next command finds it there.
+    const Result check = copy.run({QStringLiteral("--check")}, true);
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+}
+
+TEST(ProgramCommandLine, LogsAreSilentUnlessAskedForAndNeverShowTheKey) {
+    Program copy;
+    const QByteArray key = qgetenv("VESTAMOR_DB_KEY");
+    const QString secret = QStringLiteral("key-that-must-not-be-logged");
+    qputenv("VESTAMOR_DB_KEY", secret.toUtf8());
+    MakeCrashedLedger(copy.folder.path());
+    copy.env.insert(QStringLiteral("VESTAMOR_DB_KEY"), secret);
+    const Result quiet = copy.run({QStringLiteral("--check"), QStringLiteral("--recover")});
+    EXPECT_EQ(quiet.code, 0) << quiet.out.toStdString();
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(copy.folder.path() + QStringLiteral("/again")));
+    MakeCrashedLedger(copy.folder.path() + QStringLiteral("/again"));
+    copy.env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vestamor.*=true"));
+    const Result told = copy.run({QStringLiteral("--check"), QStringLiteral("--recover"), QStringLiteral("--data"),
+                                  copy.folder.path() + QStringLiteral("/again/vestamor.db")});
+    if (key.isEmpty())
+        qunsetenv("VESTAMOR_DB_KEY");
+    else
+        qputenv("VESTAMOR_DB_KEY", key);
+    EXPECT_EQ(told.code, 0) << told.out.toStdString();
+    EXPECT_TRUE(told.err.contains(QStringLiteral("账本文件:"))) << told.err.toStdString();
+    EXPECT_TRUE(told.err.contains(QStringLiteral("未完成写入的日志"))) << told.err.toStdString();
+    EXPECT_TRUE(told.err.contains(QStringLiteral("退出码"))) << told.err.toStdString();
+    EXPECT_FALSE(told.err.contains(secret)) << told.err.toStdString();
+}
+
+// ---- The window ----------------------------------------------------------------------------
+
+TEST(ProgramWindow, TheTitleNamesTheLedgerFileInUse) {
+    BoxRecorder boxes;
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/family.db");
+    TForm1 form({QString(), path});
+    form.runGuide = [] {};
+    form.runLogin = [](Dataset&, QString& user) {
+        user = QStringLiteral("管理员");
+        return true;
+    };
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmoor V1.2"));
+    ASSERT_TRUE(form.FormCreate());
+    ASSERT_TRUE(form.DataFileOpen) << form.DataFileFailure.toStdString();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmoor V1.2 - ") + path);
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(form.dailyBackup->wait(120000));
+    // The day's copy carries the ledger's own name, beside it.
+    EXPECT_TRUE(form.dailyBackup->result().path.startsWith(folder.path() + QStringLiteral("/backups/family-")))
+        << form.dailyBackup->result().path.toStdString();
+    EXPECT_TRUE(form.dailyBackup->result().made) << form.dailyBackup->result().failure.toStdString();
+}
+
+}  // namespace
