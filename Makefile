@@ -5,8 +5,9 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libsodium-de
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS := $(shell nproc 2>/dev/null || echo 2)
-# make test (and so CI) builds with every compiler warning an error.
-WERROR ?= OFF
+# Every compiler warning is an error, for make run as for make test (and so CI): one set of flags,
+# so switching between the two never rebuilds everything. WERROR=OFF for another compiler.
+WERROR ?= ON
 
 .PHONY: deps configure build run test bench screenshots deb clean
 
@@ -34,7 +35,6 @@ run: build
 	cp $(BUILD_DIR)/vestamor app/vestamor
 	./app/vestamor
 
-test: WERROR := ON
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 900
 
