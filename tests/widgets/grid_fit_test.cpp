@@ -217,9 +217,10 @@ TEST_P(FitTest, ANumberHalfHiddenByAnEnclosingAreaIsNeverShownCut) {
                 const QRect cell = grid.cellRect(r, col(field));
                 const QRect inArea(surface->mapTo(area.viewport(), cell.topLeft()), cell.size());
                 const QRect uncovered = inArea.intersected(area.viewport()->rect());
-                if (!text.isEmpty())
+                if (!text.isEmpty()) {
                     EXPECT_LE(metrics.horizontalAdvance(text), vestamor::testing::TextRoom(grid.view(), uncovered.width()))
                         << field << " at " << value << ": " << text.toStdString();
+                }
                 if (text == whole)
                     seenWhole.insert(QStringLiteral("%1/%2").arg(QString::fromLatin1(field)).arg(r));
             }
