@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -115,26 +114,6 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
     buildEditor();
     buildRecentList();
     bindControls();
-
-    // The posting operations set the state label and announce the direction of every new entry
-    // they prepare; both reach this panel while it lives.
-    QPointer<QLabel> label = lbFinaEditOper;
-    SetFinaEditOperLabel([label](const QString& text) {
-        if (label)
-            label->setText(text);
-    });
-    QPointer<TFinaEditPanel> self = this;
-    SetFinaEditDirHook([self](Dataset& ds) {
-        if (!self || &ds != self->qrFinaEdit || ds.isEmpty())
-            return;
-        const int dir = ds.integer(kBusiDir);
-        if (self->categoryKind_ != dir) {
-            self->refillCategories(dir);
-        } else if (ds.state() == DatasetState::Insert && self->cbItemName->count() > 0 &&
-                   ds.text(kItemName) != self->cbItemName->itemValue(0)) {
-            ds.setValue(kItemName, self->cbItemName->itemValue(0));
-        }
-    });
 
     connect(qApp, &QApplication::focusChanged, this, &TFinaEditPanel::onFocusChanged);
     showControlValues();
@@ -511,12 +490,31 @@ void TFinaEditPanel::writeDate() {
 
 // --- Handlers ------------------------------------------------------------------------------
 
+void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
+    if (outcome.holds == EditorHolds::StoredEntry) {
+        lbFinaEditOper->setText(QStringLiteral("修改"));
+        return;
+    }
+    if (outcome.holds != EditorHolds::NewEntry)
+        return;
+    lbFinaEditOper->setText(QStringLiteral("新增"));
+    // A new entry starts on the first category of its direction.
+    if (!hasEntry())
+        return;
+    if (categoryKind_ != outcome.busiDir) {
+        refillCategories(outcome.busiDir);
+    } else if (qrFinaEdit->state() == DatasetState::Insert && cbItemName->count() > 0 &&
+               qrFinaEdit->text(kItemName) != cbItemName->itemValue(0)) {
+        qrFinaEdit->setValue(kItemName, cbItemName->itemValue(0));
+    }
+}
+
 void TFinaEditPanel::btnFinaAddClick() {
-    NewFinaEdit(*qrFinaEdit);
+    const EditOutcome outcome = NewFinaEdit(*qrFinaEdit);
+    followOutcome(outcome);
     FillFinaPickList(cbFinaName, *qrPick);
     FillSysCfgPickList(cbBenifit, *qrPick, TSysCfgKind::Benifit);
     FillSysCfgPickList(cbDutyMan, *qrPick, TSysCfgKind::DutyMan);
-    lbFinaEditOper->setText(QStringLiteral("新增"));
 }
 
 void TFinaEditPanel::RzBitBtn7Click() {
@@ -540,8 +538,10 @@ void TFinaEditPanel::RzBitBtn7Click() {
     }
     const bool inserting = qrFinaEdit->state() == DatasetState::Insert;
     try {
-        if (!SaveFinaEdit(*qrFinaEdit, operBatchNo_, loginUser_))
+        const auto outcome = SaveFinaEdit(*qrFinaEdit, operBatchNo_, loginUser_);
+        if (!outcome)
             return;
+        followOutcome(*outcome);
     } catch (const std::exception& error) {
         // Nothing was written and the editor keeps what was typed.
         reportFailure(error);
@@ -590,7 +590,8 @@ void TFinaEditPanel::btnFinaDelClick() {
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
     try {
-        DeleteFinaEdit(*qrFinaEdit);
+        if (const auto outcome = DeleteFinaEdit(*qrFinaEdit))
+            followOutcome(*outcome);
     } catch (const std::exception& error) {
         reportFailure(error);
         return;
@@ -697,7 +698,7 @@ void TFinaEditPanel::qrFinaEditHistAfterScroll() {
 
 // --- Calls from other panels ---------------------------------------------------------------
 
-void TFinaEditPanel::LoadEntry(int id) { LoadFinaEdit(*qrFinaEdit, id); }
+void TFinaEditPanel::LoadEntry(int id) { followOutcome(LoadFinaEdit(*qrFinaEdit, id)); }
 
 void TFinaEditPanel::OpenRecentList() {
     qrFinaEditHist->close();

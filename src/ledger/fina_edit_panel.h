@@ -25,6 +25,7 @@ class Database;
 class DataGrid;
 class Dataset;
 class PickList;
+struct EditOutcome;
 
 // The fourth panel of the strip: the entry editor over the list of entries saved in this run.
 // The widget is 369 x 600: `panelFinaEdit` (417 high) on top, `gridFinaEditHist` (183 high)
@@ -122,6 +123,8 @@ public:
 
 private:
     void buildEditor();
+    // Sets the state label and, for a new entry, its direction's categories after an operation.
+    void followOutcome(const EditOutcome& outcome);
     void buildRecentList();
     void bindControls();
     bool hasEntry() const;

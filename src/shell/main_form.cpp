@@ -5,7 +5,6 @@
 #include "data/counters.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
-#include "data/default_connection.h"
 #include "accounts/fina_list.h"
 #include "accounts/fina_list_panel.h"
 #include "help/help_forms.h"
@@ -422,7 +421,6 @@ bool TForm1::FormCreate() {
         WarningBox(DataFileFailure);
         return true;
     }
-    SetDefaultConnection(&conn);
     // The first start of a day keeps a copy of the ledger; its own thread and connection, so a
     // large ledger does not hold up the window.
     dailyBackup = std::make_unique<DailyBackupRunner>();
@@ -478,7 +476,7 @@ bool TForm1::FormCreate() {
     Panel1->repaint();
 
     // 16. The update notice waits unseen; its own timer asks the service ten seconds from now.
-    CreateUpdateNotice(this);
+    CreateUpdateNotice(conn, this);
 
     if (conn.isReadOnly()) {
         RzStatusPane1->setText(ReadOnlyNotice());
@@ -509,8 +507,6 @@ void TForm1::FormClose() {
             return true;
         });
     }
-    if (DefaultConnection() == &conn)
-        SetDefaultConnection(nullptr);
     conn.close();
 }
 

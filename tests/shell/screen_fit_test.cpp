@@ -4,7 +4,6 @@
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
-#include "data/default_connection.h"
 #include "help/help_forms.h"
 #include "login/login_form.h"
 #include "shell/main_form.h"
@@ -174,8 +173,7 @@ TEST_F(OnThisScreen, TheGuideFromTheMenuOpensWholeWithItsCloseButtonOnTheScreen)
 
 TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
     vestamor::testing::TempLedger ledger;
-    SetDefaultConnection(&ledger.conn);
-    CreateUpdateNotice();
+    CreateUpdateNotice(ledger.conn);
     UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
     UpdateVerForm->UpdateParam.date = QStringLiteral("100");
     UpdateVerForm->ShowUpdateNotice();
@@ -185,5 +183,4 @@ TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
     EXPECT_TRUE(area.contains(UpdateVerForm->frameGeometry())) << Describe(UpdateVerForm->frameGeometry()).toStdString();
     EXPECT_TRUE(area.contains(OnScreen(UpdateVerForm->btnClose)));
     FreeUpdateNotice();
-    SetDefaultConnection(nullptr);
 }
