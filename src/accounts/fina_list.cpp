@@ -56,4 +56,14 @@ void CheckFinaName(const Dataset& qrFinaInfo) {
         throw DbError(QStringLiteral("“全部”在查询中表示所有账户, 不能用作账户名称。"));
 }
 
+PickItems ActiveAccountPickItems(Database& conn) {
+    PickItems choices{{}, {kAllItemText, QStringLiteral("0")}};
+    // A flag the file never set counts as not retired.
+    Statement query(conn, QStringLiteral(
+        "select FinaName, FinaID from dFinaInfo where (IsDel=0 or IsDel is null) order by FinaProp, FinaName"));
+    while (query.step())
+        choices.items.append({query.text(0), QString::number(query.int64(1))});
+    return choices;
+}
+
 }  // namespace vestamor

@@ -6,7 +6,9 @@
 #include "data/dataset_helpers.h"
 #include "data/schema.h"
 #include "ledger/fina_edit.h"
-#include "settings/pick_lists.h"
+#include "accounts/fina_list.h"
+#include "settings/sys_cfg_store.h"
+#include "widgets/pick_list.h"
 #include "widgets/data_grid.h"
 
 #include <QApplication>
@@ -108,8 +110,6 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
     qrFinaEditHist->setFieldKind(QStringLiteral("OutAmt"), FieldKind::Money);
     qrFinaEditHist->setFieldKind(QStringLiteral("InAmt"), FieldKind::Money);
 
-    qrPick = new Dataset(&conn, this);
-    qrPick->setObjectName(QStringLiteral("qrPick"));
 
     buildEditor();
     buildRecentList();
@@ -400,7 +400,7 @@ void TFinaEditPanel::refillCategories(int busiDir) {
     if (busiDir != 1 && busiDir != 2)
         return;
     categoryKind_ = busiDir;
-    FillSysCfgPickList(cbItemName, *qrPick, busiDir);
+    FillPickList(cbItemName, SysCfgPickItems(conn_, busiDir));
 }
 
 void TFinaEditPanel::showControlValues() {
@@ -512,9 +512,9 @@ void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
 void TFinaEditPanel::btnFinaAddClick() {
     const EditOutcome outcome = NewFinaEdit(*qrFinaEdit);
     followOutcome(outcome);
-    FillFinaPickList(cbFinaName, *qrPick);
-    FillSysCfgPickList(cbBenifit, *qrPick, TSysCfgKind::Benifit);
-    FillSysCfgPickList(cbDutyMan, *qrPick, TSysCfgKind::DutyMan);
+    FillPickList(cbFinaName, ActiveAccountPickItems(conn_));
+    FillPickList(cbBenifit, SysCfgPickItems(conn_, TSysCfgKind::Benifit));
+    FillPickList(cbDutyMan, SysCfgPickItems(conn_, TSysCfgKind::DutyMan));
 }
 
 void TFinaEditPanel::RzBitBtn7Click() {

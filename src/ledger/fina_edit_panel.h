@@ -75,8 +75,6 @@ public:
     // --- Controls and record sets, named as in the window layout ---------------------------
     Dataset* qrFinaEdit = nullptr;
     Dataset* qrFinaEditHist = nullptr;
-    // The work query on which the pick lists are filled.
-    Dataset* qrPick = nullptr;
 
     QWidget* panelFinaEdit = nullptr;
     QFrame* RzPanel5 = nullptr;  // header

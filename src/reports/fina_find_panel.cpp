@@ -4,7 +4,8 @@
 #include "data/dataset_helpers.h"
 #include "ledger/fina_move.h"
 #include "reports/report_controls.h"
-#include "settings/pick_lists.h"
+#include "settings/sys_cfg_store.h"
+#include "widgets/pick_list.h"
 #include "widgets/data_grid.h"
 
 #include <QAction>
@@ -37,12 +38,10 @@ QString SelectedText(const PickList* list) {
 
 }  // namespace
 
-TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent) {
+TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
     setObjectName(QStringLiteral("panelFinaFind"));
     qrFinaFind = new Dataset(&conn, this);
     qrFinaFind->setObjectName(QStringLiteral("qrFinaFind"));
-    qr = new Dataset(&conn, this);
-    qr->setObjectName(QStringLiteral("qrFind"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +177,7 @@ void TFinaFindPanel::RzBitBtn3Click() {
 void TFinaFindPanel::rgBusiDirFindClick(int index) {
     // "全部" has no list of its own: kind 0 leaves the previous direction's categories.
     const int kind = index == FindOut ? 1 : index == FindIn ? 2 : 0;
-    FillSysCfgPickList(cbItemNameFind, *qr, kind);
+    FillPickList(cbItemNameFind, SysCfgPickItems(conn_, kind));
     cbItemNameFind->setCurrentIndex(0);
 }
 

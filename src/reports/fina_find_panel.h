@@ -31,7 +31,6 @@ public:
     TFinaFindPanel(Database& conn, QWidget* parent = nullptr);
 
     Dataset* qrFinaFind = nullptr;
-    Dataset* qr = nullptr;  // work query for refilling the category list
     QWidget* RzPanel3 = nullptr;  // header
     QLabel* lbTitle = nullptr;
     RadioGroup* rgBusiDirFind = nullptr;
@@ -67,6 +66,7 @@ public:
     void N2Click();
 
 private:
+    Database& conn_;
     void moveEntry(const QString& direction);
 };
 

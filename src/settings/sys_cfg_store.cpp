@@ -132,4 +132,15 @@ void CancelSysCfg(SysCfgList& list) {
     ds.cancelUpdates();
 }
 
+std::optional<PickItems> SysCfgPickItems(Database& conn, int kind) {
+    if (!IsSysCfgKind(kind))
+        return std::nullopt;
+    PickItems choices{{}, {kAllItemText, kAllItemText}};
+    Statement query(conn, QStringLiteral("select ItemValue from dSysCfg where ItemName=:ItemName order by RecNo"));
+    query.bind(":ItemName", SysCfgKindNameOf(kind));
+    while (query.step())
+        choices.items.append({query.text(0), query.text(0)});
+    return choices;
+}
+
 }  // namespace vestamor

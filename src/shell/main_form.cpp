@@ -13,7 +13,7 @@
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
 #include "reports/report_startup.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "settings/sys_cfg_panel.h"
 #include "shell/application.h"
 #include "shell/web_flow.h"
@@ -244,8 +244,8 @@ void TForm1::wirePanels() {
     auto cancelDrag = [this] { dragScroller->cancelDrag(); };
 
     finaListPanel->refillAccountPickLists = [this] {
-        FillFinaPickList(findPanel->cbFinaNameFind, *qr);
-        FillFinaPickList(editPanel->cbFinaName, *qr);
+        FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
+        FillPickList(editPanel->cbFinaName, ActiveAccountPickItems(conn));
     };
 
     statPanel->setStatusText = statusText;
@@ -450,12 +450,12 @@ bool TForm1::FormCreate() {
     editPanel->StartNewEntry();
 
     // 12. Pick lists of the editor and the search, in this order.
-    FillSysCfgPickList(editPanel->cbBenifit, *qr, TSysCfgKind::Benifit);
-    FillSysCfgPickList(findPanel->cbBenifitFind, *qr, TSysCfgKind::Benifit);
-    FillSysCfgPickList(editPanel->cbDutyMan, *qr, TSysCfgKind::DutyMan);
-    FillSysCfgPickList(findPanel->cbItemNameFind, *qr, TSysCfgKind::Pay);
-    FillFinaPickList(findPanel->cbFinaNameFind, *qr);
-    FillFinaPickList(editPanel->cbFinaName, *qr);
+    FillPickList(editPanel->cbBenifit, SysCfgPickItems(conn, TSysCfgKind::Benifit));
+    FillPickList(findPanel->cbBenifitFind, SysCfgPickItems(conn, TSysCfgKind::Benifit));
+    FillPickList(editPanel->cbDutyMan, SysCfgPickItems(conn, TSysCfgKind::DutyMan));
+    FillPickList(findPanel->cbItemNameFind, SysCfgPickItems(conn, TSysCfgKind::Pay));
+    FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
+    FillPickList(editPanel->cbFinaName, ActiveAccountPickItems(conn));
 
     // 13. The run's operation batch and what this run has saved (nothing yet). A ledger that
     // cannot be written hands out no batch: nothing will be saved under it.

@@ -3,7 +3,7 @@
 #include "box_recorder.h"
 #include "data/dataset.h"
 #include "gui_helpers.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "temp_ledger.h"
 #include "widgets/data_grid.h"
 

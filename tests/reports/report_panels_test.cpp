@@ -2,14 +2,16 @@
 #include "gui_helpers.h"
 #include "report_ledger.h"
 
+#include "accounts/fina_list.h"
 #include "data/dataset.h"
 #include "ledger/ledger_check.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
 #include "reports/report_controls.h"
 #include "reports/report_startup.h"
-#include "settings/pick_lists.h"
+#include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/pick_list.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,10 +92,9 @@ struct ReportPanels : ::testing::Test {
         stat->cancelDrag = [this] { ++dragsCancelled; };
         find->cancelDrag = [this] { ++dragsCancelled; };
         find->openEntryInEditor = [this](int id) { opened.push_back(id); };
-        Dataset work(&ledger.conn);
-        FillSysCfgPickList(find->cbBenifitFind, work, TSysCfgKind::Benifit);
-        FillSysCfgPickList(find->cbItemNameFind, work, TSysCfgKind::Pay);
-        FillFinaPickList(find->cbFinaNameFind, work);
+        FillPickList(find->cbBenifitFind, SysCfgPickItems(ledger.conn, TSysCfgKind::Benifit));
+        FillPickList(find->cbItemNameFind, SysCfgPickItems(ledger.conn, TSysCfgKind::Pay));
+        FillPickList(find->cbFinaNameFind, ActiveAccountPickItems(ledger.conn));
         SetReportSelectors(*stat, *find, QDate(2024, 12, 13));
         EXPECT_TRUE(ShowActive(&window));
     }

@@ -1,7 +1,7 @@
 #include "gui_helpers.h"
 
 #include "ledger/fina_edit_panel.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "shell/main_form.h"
 #include "shell/web_flow.h"
 #include "widgets/data_grid.h"

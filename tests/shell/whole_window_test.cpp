@@ -8,7 +8,7 @@
 #include "ledger/fina_edit_panel.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "shell/main_form.h"
 #include "widgets/data_grid.h"
 #include "widgets/tip_panel.h"
