@@ -6,6 +6,7 @@
 #include "data/dataset_helpers.h"
 #include "data/schema.h"
 #include "ledger/fina_edit.h"
+#include "ledger/fina_edit_hist.h"
 #include "accounts/fina_list.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/pick_list.h"
@@ -102,13 +103,7 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     qrFinaEditHist = new Dataset(&conn, this);
     qrFinaEditHist->setObjectName(QStringLiteral("qrFinaEditHist"));
-    qrFinaEditHist->setSql(QStringLiteral(
-        "select a.*, case when BusiDir=1 then a.OccurAmt else 0 end as OutAmt,"
-        " case when BusiDir=2 then a.OccurAmt else 0 end as InAmt, b.FinaName"
-        " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
-        " where a.OperBatchNo=:OperBatchNo order by LogTime desc"));
-    qrFinaEditHist->setFieldKind(QStringLiteral("OutAmt"), FieldKind::Money);
-    qrFinaEditHist->setFieldKind(QStringLiteral("InAmt"), FieldKind::Money);
+    PrepareFinaEditHist(*qrFinaEditHist);
 
 
     buildEditor();
@@ -700,19 +695,8 @@ void TFinaEditPanel::qrFinaEditHistAfterScroll() {
 
 void TFinaEditPanel::LoadEntry(int id) { followOutcome(LoadFinaEdit(*qrFinaEdit, id)); }
 
-void TFinaEditPanel::OpenRecentList() {
-    qrFinaEditHist->close();
-    qrFinaEditHist->setParam(QStringLiteral("OperBatchNo"), operBatchNo_);
-    qrFinaEditHist->open();
-}
+void TFinaEditPanel::OpenRecentList() { OpenFinaEditHist(*qrFinaEditHist, operBatchNo_); }
 
-void TFinaEditPanel::ReopenRecentList() {
-    if (!qrFinaEditHist->isOpen()) {
-        OpenRecentList();
-        return;
-    }
-    qrFinaEditHist->setParam(QStringLiteral("OperBatchNo"), operBatchNo_);
-    ReopenKeepRecNo(*qrFinaEditHist);
-}
+void TFinaEditPanel::ReopenRecentList() { ReopenFinaEditHist(*qrFinaEditHist, operBatchNo_); }
 
 }  // namespace vestamor

@@ -3,7 +3,7 @@
 #include "common/message_boxes.h"
 #include "common/passwords.h"
 #include "common/pictures.h"
-#include "data/dataset.h"
+#include "login/login_users.h"
 #include "widgets/screen_fit.h"
 
 #include <QComboBox>
@@ -138,8 +138,8 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
 void TLoginForm::RzBitBtn1Enter() { RzBitBtn1Click(); }
 
 void TLoginForm::RzBitBtn1Click() {
-    const QString stored = RzComboBox1->currentData().toString();
-    if (RzComboBox1->currentIndex() >= 0 && PasswordMatches(stored, Edit2->text())) {
+    const LoginUser chosen{RzComboBox1->currentText(), RzComboBox1->currentData().toString()};
+    if (RzComboBox1->currentIndex() >= 0 && PasswordAccepted(chosen, Edit2->text())) {
         accept();
         return;
     }
@@ -151,27 +151,16 @@ void TLoginForm::RzBitBtn1Click() {
 
 void TLoginForm::RzBitBtn2Click() { reject(); }
 
-void FillUserList(QComboBox* list, Dataset& query) {
-    query.close();
-    query.setSql(QStringLiteral("select * from dSysCfg where ItemName=:ItemName order by RecNo"));
-    query.clearParams();
-    query.setParam(QStringLiteral("ItemName"), QStringLiteral("User"));
-    query.open();
+void FillUserList(QComboBox* list, Database& conn) {
     list->clear();
-    for (int row = 1; row <= query.recordCount(); ++row) {
-        query.setRecNo(row);
-        list->addItem(query.value(QStringLiteral("ItemValue")).toString(),
-                      query.value(QStringLiteral("ItemValue2")).toString());
-    }
-    if (query.isEmpty())
-        list->addItem(QStringLiteral("管理员"), HashPassword(DefaultPassword()));
-    query.close();
+    for (const LoginUser& user : ReadLoginUsers(conn))
+        list->addItem(user.name, user.passwordHash);
     list->setCurrentIndex(0);
 }
 
-bool ExecuteLogin(Dataset& query, QString& userName) {
+bool ExecuteLogin(Database& conn, QString& userName) {
     TLoginForm form;
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, conn);
     if (form.exec() != QDialog::Accepted)
         return false;
     userName = form.RzComboBox1->currentText();

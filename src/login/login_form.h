@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace vestamor {
 
-class Dataset;
+class Database;
 
 // The sign-in window shown once at start-up, before the main window does any work.
 class TLoginForm : public QDialog {
@@ -38,11 +38,11 @@ private:
     void RzBitBtn1Enter();
 };
 
-// Fills `list` with the "User" rows of the settings table through `query`, in RecNo order;
-// with no rows, the built-in default user. Selects the first entry.
-void FillUserList(QComboBox* list, Dataset& query);
+// Fills `list` with the users who may sign in to the ledger `conn` (text: name, data: stored
+// password hash) and selects the first.
+void FillUserList(QComboBox* list, Database& conn);
 
 // Runs the sign-in window. True with the chosen name in `userName` when the user got in.
-bool ExecuteLogin(Dataset& query, QString& userName);
+bool ExecuteLogin(Database& conn, QString& userName);
 
 }  // namespace vestamor

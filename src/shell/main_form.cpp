@@ -51,7 +51,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent), options_
     qr = new Dataset(&conn, this);
     qr->setObjectName(QStringLiteral("qr"));
     runGuide = [this] { miHelpClick(); };
-    runLogin = [](Dataset& query, QString& userName) { return ExecuteLogin(query, userName); };
+    runLogin = [](Database& conn, QString& userName) { return ExecuteLogin(conn, userName); };
     buildWindow();
     SetNotifyTarget(this);
 }
@@ -432,7 +432,7 @@ bool TForm1::FormCreate() {
 
     // 4-5. Sign in; leaving the login ends the program before any batch number is taken.
     QString userName;
-    if (!runLogin || !runLogin(*qr, userName))
+    if (!runLogin || !runLogin(conn, userName))
         return false;
     LoginUser = userName;
     edUserName->setText(LoginUser);

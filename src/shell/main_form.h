@@ -126,7 +126,7 @@ public:
 
     // Start-up steps that ask the user something; tests may replace them.
     std::function<void()> runGuide;
-    std::function<bool(Dataset& query, QString& userName)> runLogin;
+    std::function<bool(Database& conn, QString& userName)> runLogin;
     // Why the data file could not be opened, when it could not.
     QString DataFileFailure;
     // Shown at start-up when the ledger can be read but not written.

@@ -60,8 +60,7 @@ TEST_P(LoginCases, PasswordDecidesWhetherTheDialogEnds) {
         replaceUsers(ledger.conn, c.users);
     BoxRecorder boxes;
     TLoginForm form;
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, ledger.conn);
     ASSERT_TRUE(ShowActive(&form));
     form.RzComboBox1->setCurrentIndex(c.pick);
     typePasswordAndEnter(form, c.typed);
@@ -101,21 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoginForm, UserListFollowsRecNoAndFallsBackToTheDefaultUser) {
     TempLedger ledger;
     TLoginForm form;
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, ledger.conn);
     ASSERT_EQ(form.RzComboBox1->count(), 1);
     EXPECT_EQ(form.RzComboBox1->itemText(0), QStringLiteral("管理员"));
-    EXPECT_FALSE(query.isOpen());
 
     replaceUsers(ledger.conn, {{QStringLiteral("甲"), QStringLiteral("1")}, {QStringLiteral("乙"), QStringLiteral("2")}});
     ledger.conn.exec(QStringLiteral("update dSysCfg set RecNo = 3 - RecNo where ItemName='User'"));
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, ledger.conn);
     ASSERT_EQ(form.RzComboBox1->count(), 2);
     EXPECT_EQ(form.RzComboBox1->itemText(0), QStringLiteral("乙"));
     EXPECT_EQ(form.RzComboBox1->currentIndex(), 0);
 
     replaceUsers(ledger.conn, {});
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, ledger.conn);
     ASSERT_EQ(form.RzComboBox1->count(), 1);
     EXPECT_EQ(form.RzComboBox1->itemText(0), QStringLiteral("管理员"));
     EXPECT_TRUE(PasswordMatches(form.RzComboBox1->itemData(0).toString(), QStringLiteral("123")));
@@ -157,8 +154,7 @@ TEST(LoginForm, ClickingLoginChecksOnce) {
     TempLedger ledger;
     BoxRecorder boxes;
     TLoginForm form;
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, ledger.conn);
     ASSERT_TRUE(ShowActive(&form));
     QTest::keyClicks(form.Edit2, QStringLiteral("wrong"));
     QTest::mouseClick(form.RzBitBtn1, Qt::LeftButton);
@@ -174,7 +170,6 @@ TEST(LoginForm, DefaultPasswordSettingReplacesTheBuiltInOne) {
     EXPECT_EQ(form.Label3->text(), QStringLiteral("默认用户名:管理员 密码:4321"));
     TempLedger ledger;  // seeded with the password in force
     qunsetenv("VESTAMOR_DEFAULT_PASSWORD");
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
+    FillUserList(form.RzComboBox1, ledger.conn);
     EXPECT_TRUE(PasswordMatches(form.RzComboBox1->itemData(0).toString(), QStringLiteral("4321")));
 }

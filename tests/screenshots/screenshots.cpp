@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
     {
         TForm1 form({folder.path()});
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };

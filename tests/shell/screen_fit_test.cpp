@@ -49,7 +49,7 @@ struct OnThisScreen : ::testing::Test {
     }
     static void StartWithoutAsking(TForm1& form) {
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };

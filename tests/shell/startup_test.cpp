@@ -109,9 +109,9 @@ TEST(Startup, AWrongPasswordKeepsTheLoginOpenUntilTheRightOne) {
     TForm1 form({folder.path()});
     form.runGuide = [] {};
     int attempts = 0;
-    form.runLogin = [&attempts](Dataset& query, QString& user) {
+    form.runLogin = [&attempts](Database& conn, QString& user) {
         TLoginForm login;
-        FillUserList(login.RzComboBox1, query);
+        FillUserList(login.RzComboBox1, conn);
         QTimer::singleShot(0, &login, [&] {
             login.Edit2->setText(QStringLiteral("999"));
             QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
@@ -140,7 +140,7 @@ TEST(Startup, AFileThatCannotBeOpenedIsNamedAndTheWindowOpensEmpty) {
     BoxRecorder boxes;
     TForm1 form({folder.path()});
     bool loginAsked = false;
-    form.runLogin = [&](Dataset&, QString&) { return loginAsked = true; };
+    form.runLogin = [&](Database&, QString&) { return loginAsked = true; };
     EXPECT_TRUE(form.FormCreate());
     EXPECT_FALSE(loginAsked);
     EXPECT_FALSE(form.Ready);
@@ -154,7 +154,7 @@ TEST(Startup, CloseStepClosesTheConnection) {
     QTemporaryDir folder;
     TForm1 form({folder.path()});
     form.runGuide = [] {};
-    form.runLogin = [](Dataset&, QString& user) {
+    form.runLogin = [](Database&, QString& user) {
         user = QStringLiteral("管理员");
         return true;
     };
@@ -170,7 +170,7 @@ TEST(Startup, TheFirstStartOfADayLeavesACopyOfTheLedger) {
         BoxRecorder boxes;
         TForm1 form({folder.path()});
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
@@ -193,7 +193,7 @@ TEST(ReadOnlyStartChild, OpensWithTheNotice) {
         GTEST_SKIP() << "runs only as a child of ReadOnlyLedgerOpensWithANotice";
     BoxRecorder boxes;
     TForm1 form({folder});
-    form.runLogin = [](Dataset&, QString& user) {
+    form.runLogin = [](Database&, QString& user) {
         user = QStringLiteral("管理员");
         return true;
     };

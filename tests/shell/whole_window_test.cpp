@@ -30,7 +30,7 @@ namespace {
 struct StartedWindow : ::testing::Test {
     StartedWindow() : form({folder.path()}) {
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
