@@ -1,5 +1,6 @@
 #include "ledger/fina_edit.h"
 
+#include "data/columns.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
@@ -23,21 +24,21 @@ Database& ConnectionOf(Dataset& ds) {
 // The entry as the editor shows it now. Fields the user may have left empty count as 0.
 FinaRecord EditorRecord(const Dataset& ds) {
     FinaRecord r;
-    r.id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
-    r.busiDate = ds.date(QStringLiteral("BusiDate"));
-    r.occurAmt = ValueAsMoney(ds.value(QStringLiteral("OccurAmt")));
-    r.finaId = ValueAsInt(ds.value(QStringLiteral("FinaID")), 0);
-    r.itemName = ds.text(QStringLiteral("ItemName"));
-    r.myMemo = ds.text(QStringLiteral("MyMemo"));
-    r.benifit = ds.text(QStringLiteral("Benifit"));
-    r.busiDir = ValueAsInt(ds.value(QStringLiteral("BusiDir")), 0);
-    r.finaBal = ValueAsMoney(ds.value(QStringLiteral("FinaBal")));
-    r.dutyMan = ds.text(QStringLiteral("DutyMan"));
-    r.logMan = ds.text(QStringLiteral("LogMan"));
-    r.logTime = ds.dateTime(QStringLiteral("LogTime"));
-    r.dayRecNo = ValueAsInt(ds.value(QStringLiteral("DayRecNo")), 0);
-    r.finaRecNo = ValueAsInt(ds.value(QStringLiteral("FinaRecNo")), 0);
-    r.operBatchNo = ValueAsInt(ds.value(QStringLiteral("OperBatchNo")), 0);
+    r.id = ValueAsInt(ds.value(col::ID), 0);
+    r.busiDate = ds.date(col::BusiDate);
+    r.occurAmt = ValueAsMoney(ds.value(col::OccurAmt));
+    r.finaId = ValueAsInt(ds.value(col::FinaID), 0);
+    r.itemName = ds.text(col::ItemName);
+    r.myMemo = ds.text(col::MyMemo);
+    r.benifit = ds.text(col::Benifit);
+    r.busiDir = ValueAsInt(ds.value(col::BusiDir), 0);
+    r.finaBal = ValueAsMoney(ds.value(col::FinaBal));
+    r.dutyMan = ds.text(col::DutyMan);
+    r.logMan = ds.text(col::LogMan);
+    r.logTime = ds.dateTime(col::LogTime);
+    r.dayRecNo = ValueAsInt(ds.value(col::DayRecNo), 0);
+    r.finaRecNo = ValueAsInt(ds.value(col::FinaRecNo), 0);
+    r.operBatchNo = ValueAsInt(ds.value(col::OperBatchNo), 0);
     return r;
 }
 
@@ -125,7 +126,7 @@ EditOutcome NewFinaEdit(Dataset& ds) {
     PrepareFinaEdit(ds);
     ds.setParam(QStringLiteral("ID"), 0);
     AppendBlankRecord(ds);
-    ds.setValue(QStringLiteral("BusiDir"), 1);
+    ds.setValue(col::BusiDir, 1);
     return {0, EditorHolds::NewEntry, 1};
 }
 
@@ -136,18 +137,18 @@ EditOutcome LoadFinaEdit(Dataset& ds, int id) {
     ds.open();
     if (ds.isEmpty())
         return {id, EditorHolds::Nothing, 0};
-    return {id, EditorHolds::StoredEntry, ValueAsInt(ds.value(QStringLiteral("BusiDir")), 0)};
+    return {id, EditorHolds::StoredEntry, ValueAsInt(ds.value(col::BusiDir), 0)};
 }
 
 std::optional<EditOutcome> SaveFinaEdit(Dataset& ds, int operBatchNo, const QString& loginUser) {
     if (!ds.isEditing())
         return std::nullopt;
     // An entry without a day would stand outside every day's numbering.
-    if (!ds.date(QStringLiteral("BusiDate")).isValid())
+    if (!ds.date(col::BusiDate).isValid())
         throw DbError(QStringLiteral("请填写日期"));
     // BusiDate holds a whole day by its kind; LogMan is the saver's name on every save.
-    ds.setValue(QStringLiteral("BusiDate"), ds.date(QStringLiteral("BusiDate")));
-    ds.setValue(QStringLiteral("LogMan"), loginUser);
+    ds.setValue(col::BusiDate, ds.date(col::BusiDate));
+    ds.setValue(col::LogMan, loginUser);
     if (ds.state() == DatasetState::Insert)
         return InsertFinaDetail(ds, operBatchNo);
     return AmendFinaDetail(ds, operBatchNo);
@@ -175,16 +176,16 @@ EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
     }
     // Only now, with the entry in the file, does the editor let go of what the user typed.
     NewFinaEdit(ds);
-    ds.setValue(QStringLiteral("BusiDir"), r.busiDir);
-    ds.setValue(QStringLiteral("FinaID"), r.finaId);
-    ds.setValue(QStringLiteral("BusiDate"), r.busiDate);
-    ds.setValue(QStringLiteral("Benifit"), r.benifit);
+    ds.setValue(col::BusiDir, r.busiDir);
+    ds.setValue(col::FinaID, r.finaId);
+    ds.setValue(col::BusiDate, r.busiDate);
+    ds.setValue(col::Benifit, r.benifit);
     return {r.id, EditorHolds::NewEntry, r.busiDir};
 }
 
 EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
     Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    const int id = ValueAsInt(ds.value(col::ID), 0);
     {
         Transaction tx(db);
         const FinaRecord stored = StoredRecord(db, id);
@@ -225,7 +226,7 @@ EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
 
 EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
     Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    const int id = ValueAsInt(ds.value(col::ID), 0);
     {
         Transaction tx(db);
         const FinaRecord stored = StoredRecord(db, id);
@@ -245,10 +246,10 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds) {
     if (ds.state() == DatasetState::Insert) {
         ds.cancel();
         return EditOutcome{0, ds.isEmpty() ? EditorHolds::Nothing : EditorHolds::StoredEntry,
-                           ds.isEmpty() ? 0 : ValueAsInt(ds.value(QStringLiteral("BusiDir")), 0)};
+                           ds.isEmpty() ? 0 : ValueAsInt(ds.value(col::BusiDir), 0)};
     }
     Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(QStringLiteral("ID")) : ds.value(QStringLiteral("ID")), 0);
+    const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(col::ID) : ds.value(col::ID), 0);
     FinaRecord stored;
     {
         Transaction tx(db);
@@ -265,7 +266,7 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds) {
         tx.commit();
     }
     NewFinaEdit(ds);
-    ds.setValue(QStringLiteral("BusiDir"), stored.busiDir);
+    ds.setValue(col::BusiDir, stored.busiDir);
     return EditOutcome{id, EditorHolds::NewEntry, stored.busiDir};
 }
 

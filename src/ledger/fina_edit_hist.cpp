@@ -1,5 +1,6 @@
 #include "ledger/fina_edit_hist.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
 
@@ -11,8 +12,8 @@ void PrepareFinaEditHist(Dataset& ds) {
         " case when BusiDir=2 then a.OccurAmt else 0 end as InAmt, b.FinaName"
         " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
         " where a.OperBatchNo=:OperBatchNo order by LogTime desc"));
-    ds.setFieldKind(QStringLiteral("OutAmt"), FieldKind::Money);
-    ds.setFieldKind(QStringLiteral("InAmt"), FieldKind::Money);
+    ds.setFieldKind(col::OutAmt, FieldKind::Money);
+    ds.setFieldKind(col::InAmt, FieldKind::Money);
 }
 
 void OpenFinaEditHist(Dataset& ds, int operBatchNo) {

@@ -2,6 +2,7 @@
 
 #include "common/message_boxes.h"
 #include "common/pictures.h"
+#include "data/columns.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
 #include "data/schema.h"
@@ -33,14 +34,6 @@ namespace vestamor {
 
 namespace {
 
-const QString kBusiDir = QStringLiteral("BusiDir");
-const QString kOccurAmt = QStringLiteral("OccurAmt");
-const QString kFinaID = QStringLiteral("FinaID");
-const QString kItemName = QStringLiteral("ItemName");
-const QString kBenifit = QStringLiteral("Benifit");
-const QString kBusiDate = QStringLiteral("BusiDate");
-const QString kMyMemo = QStringLiteral("MyMemo");
-const QString kDutyMan = QStringLiteral("DutyMan");
 
 const QColor kExpenseTitle(0, 0, 255);
 const QColor kIncomeTitle(255, 0, 0);
@@ -308,16 +301,16 @@ void TFinaEditPanel::buildRecentList() {
 
 void TFinaEditPanel::bindControls() {
     // The pick lists follow the record first, so that the summary reads what they show.
-    cbFinaName->bindTo(qrFinaEdit, kFinaID);
-    cbItemName->bindTo(qrFinaEdit, kItemName);
-    cbBenifit->bindTo(qrFinaEdit, kBenifit);
-    cbDutyMan->bindTo(qrFinaEdit, kDutyMan);
+    cbFinaName->bindTo(qrFinaEdit, col::FinaID);
+    cbItemName->bindTo(qrFinaEdit, col::ItemName);
+    cbBenifit->bindTo(qrFinaEdit, col::Benifit);
+    cbDutyMan->bindTo(qrFinaEdit, col::DutyMan);
 
     connect(qrFinaEdit, &Dataset::fieldChanged, this, [this](const QString& name) {
         showControlValues();
-        if (SameName(name, kBusiDir))
+        if (SameName(name, col::BusiDir))
             IntegerField4Change();
-        for (const QString& watched : {kBusiDate, kOccurAmt, kBenifit, kItemName, kFinaID, kDutyMan}) {
+        for (const QString& watched : {col::BusiDate, col::OccurAmt, col::Benifit, col::ItemName, col::FinaID, col::DutyMan}) {
             if (SameName(name, watched)) {
                 DateTimeField3Change();
                 break;
@@ -331,7 +324,7 @@ void TFinaEditPanel::bindControls() {
     connect(qrFinaEdit, &Dataset::afterOpen, this, [this] {
         if (qrFinaEdit->isEmpty() || qrFinaEdit->state() != DatasetState::Browse)
             return;
-        const int dir = qrFinaEdit->integer(kBusiDir);
+        const int dir = qrFinaEdit->integer(col::BusiDir);
         refillCategories(dir);
         showTitle(dir == 1);
     });
@@ -343,8 +336,8 @@ void TFinaEditPanel::bindControls() {
             showControlValues();
             return;
         }
-        if (qrFinaEdit->integer(kBusiDir) != id)
-            qrFinaEdit->setValue(kBusiDir, id);
+        if (qrFinaEdit->integer(col::BusiDir) != id)
+            qrFinaEdit->setValue(col::BusiDir, id);
     });
     connect(rgBusiDirButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
@@ -430,17 +423,17 @@ void TFinaEditPanel::showControlValues() {
 
     // While the user types, the amount keeps his text ("12.50", "1,000") as long as it means
     // the stored value; otherwise it shows "0.##".
-    const Money amount = ValueAsMoney(qrFinaEdit->value(kOccurAmt));
+    const Money amount = ValueAsMoney(qrFinaEdit->value(col::OccurAmt));
     const auto typed = ReadAmountText(RzDBNumericEdit2->text());
     const bool keepTyped = RzDBNumericEdit2->hasFocus() && typed && *typed == amount;
     if (typingIn_ != RzDBNumericEdit2 && !keepTyped && RzDBNumericEdit2->text() != amount.toEditText())
         RzDBNumericEdit2->setText(amount.toEditText());
-    setRadio(qrFinaEdit->integer(kBusiDir));
-    const QDate day = qrFinaEdit->date(kBusiDate);
+    setRadio(qrFinaEdit->integer(col::BusiDir));
+    const QDate day = qrFinaEdit->date(col::BusiDate);
     const QDate shown = day.isValid() ? day : RzDBDateTimeEdit2->minimumDate();
     if (typingIn_ != RzDBDateTimeEdit2 && RzDBDateTimeEdit2->date() != shown)
         RzDBDateTimeEdit2->setDate(shown);
-    const QString memo = qrFinaEdit->text(kMyMemo);
+    const QString memo = qrFinaEdit->text(col::MyMemo);
     if (typingIn_ != RzDBMemo2 && RzDBMemo2->toPlainText() != memo)
         RzDBMemo2->setPlainText(memo);
 }
@@ -452,21 +445,21 @@ void TFinaEditPanel::writeAmount(const QString& text) {
     // Half-typed text ("-", ".") waits for the next keystroke; it never reaches the field.
     if (!amount)
         return;
-    const QVariant stored = qrFinaEdit->value(kOccurAmt);
+    const QVariant stored = qrFinaEdit->value(col::OccurAmt);
     if (!stored.isNull() && ValueAsMoney(stored) == *amount)
         return;
     TypingGuard typing(typingIn_, RzDBNumericEdit2);
-    qrFinaEdit->setValue(kOccurAmt, QVariant::fromValue(*amount));
+    qrFinaEdit->setValue(col::OccurAmt, QVariant::fromValue(*amount));
 }
 
 void TFinaEditPanel::writeMemo() {
     if (showing_ || !hasEntry())
         return;
     const QString memo = RzDBMemo2->toPlainText();
-    if (qrFinaEdit->text(kMyMemo) == memo)
+    if (qrFinaEdit->text(col::MyMemo) == memo)
         return;
     TypingGuard typing(typingIn_, RzDBMemo2);
-    qrFinaEdit->setValue(kMyMemo, memo);
+    qrFinaEdit->setValue(col::MyMemo, memo);
 }
 
 void TFinaEditPanel::writeDate() {
@@ -477,10 +470,10 @@ void TFinaEditPanel::writeDate() {
         return;
     }
     const QDate day = RzDBDateTimeEdit2->date();
-    if (day == RzDBDateTimeEdit2->minimumDate() || day == qrFinaEdit->date(kBusiDate))
+    if (day == RzDBDateTimeEdit2->minimumDate() || day == qrFinaEdit->date(col::BusiDate))
         return;
     TypingGuard typing(typingIn_, RzDBDateTimeEdit2);
-    qrFinaEdit->setValue(kBusiDate, day);
+    qrFinaEdit->setValue(col::BusiDate, day);
 }
 
 // --- Handlers ------------------------------------------------------------------------------
@@ -499,8 +492,8 @@ void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
     if (categoryKind_ != outcome.busiDir) {
         refillCategories(outcome.busiDir);
     } else if (qrFinaEdit->state() == DatasetState::Insert && cbItemName->count() > 0 &&
-               qrFinaEdit->text(kItemName) != cbItemName->itemValue(0)) {
-        qrFinaEdit->setValue(kItemName, cbItemName->itemValue(0));
+               qrFinaEdit->text(col::ItemName) != cbItemName->itemValue(0)) {
+        qrFinaEdit->setValue(col::ItemName, cbItemName->itemValue(0));
     }
 }
 
@@ -526,7 +519,7 @@ void TFinaEditPanel::RzBitBtn7Click() {
     // What the field shows is what is stored.
     writeAmount(text);
     // An entry booked to no account would vanish from every list that names its account.
-    if (ValueAsInt(qrFinaEdit->value(kFinaID), 0) <= 0) {
+    if (ValueAsInt(qrFinaEdit->value(col::FinaID), 0) <= 0) {
         tip(QStringLiteral("请选择账户!"));
         cbFinaName->setFocus();
         return;
@@ -567,7 +560,7 @@ void TFinaEditPanel::showStoredDirection() {
     // category shown must follow it, or a save would pair the direction with the other list.
     if (!hasEntry())
         return;
-    const int dir = qrFinaEdit->integer(kBusiDir);
+    const int dir = qrFinaEdit->integer(col::BusiDir);
     if (dir != categoryKind_)
         refillCategories(dir);
     else
@@ -602,9 +595,9 @@ void TFinaEditPanel::moveDay(int days) {
         return;
     if (qrFinaEdit->state() == DatasetState::Browse)
         qrFinaEdit->edit();
-    const QDate day = qrFinaEdit->date(kBusiDate);
+    const QDate day = qrFinaEdit->date(col::BusiDate);
     if (day.isValid())
-        qrFinaEdit->setValue(kBusiDate, day.addDays(days));
+        qrFinaEdit->setValue(col::BusiDate, day.addDays(days));
 }
 
 void TFinaEditPanel::RzBitBtn6Click() { moveDay(-1); }
@@ -614,15 +607,15 @@ void TFinaEditPanel::RzBitBtn9Click() { moveDay(1); }
 void TFinaEditPanel::IntegerField4Change() {
     if (!hasEntry())
         return;
-    const int dir = qrFinaEdit->integer(kBusiDir);
+    const int dir = qrFinaEdit->integer(col::BusiDir);
     refillCategories(dir);
     showTitle(dir == 1);
     // An amended entry whose direction changed keeps its category only where the new
     // direction's list has it; otherwise it takes that list's first, as a new entry does, so an
     // income is never saved with an expense category the list cannot even show.
     if (qrFinaEdit->state() == DatasetState::Edit && (dir == 1 || dir == 2) && cbItemName->count() > 0 &&
-        !cbItemName->itemValues().contains(qrFinaEdit->text(kItemName)))
-        qrFinaEdit->setValue(kItemName, cbItemName->itemValue(0));
+        !cbItemName->itemValues().contains(qrFinaEdit->text(col::ItemName)))
+        qrFinaEdit->setValue(col::ItemName, cbItemName->itemValue(0));
 }
 
 void TFinaEditPanel::rgBusiDirEditChange() {
@@ -638,19 +631,19 @@ QString TFinaEditPanel::StatusSummary() const {
         summary += QStringLiteral("新增");
     else if (qrFinaEdit->state() == DatasetState::Edit)
         summary += QStringLiteral("修改");
-    const int dir = qrFinaEdit->integer(kBusiDir);
+    const int dir = qrFinaEdit->integer(col::BusiDir);
     if (dir == 1)
         summary += QStringLiteral("支出:");
     else if (dir == 2)
         summary += QStringLiteral("收入:");
-    summary += ValueAsMoney(qrFinaEdit->value(kOccurAmt)).toFixed2() + QStringLiteral("元 ");
+    summary += ValueAsMoney(qrFinaEdit->value(col::OccurAmt)).toFixed2() + QStringLiteral("元 ");
     summary += QStringLiteral("账户: %1 ").arg(cbFinaName->currentText());
     summary += QStringLiteral("科目: %1 ").arg(cbItemName->currentText());
     summary += QStringLiteral("受益人: %1 ").arg(cbBenifit->currentText());
-    const QDate day = qrFinaEdit->date(kBusiDate);
+    const QDate day = qrFinaEdit->date(col::BusiDate);
     if (day.isValid())
         summary += QStringLiteral("%1月%2日 ").arg(day.month()).arg(day.day());
-    summary += QStringLiteral("经手人: %1 ").arg(qrFinaEdit->text(kDutyMan));
+    summary += QStringLiteral("经手人: %1 ").arg(qrFinaEdit->text(col::DutyMan));
     return summary;
 }
 
@@ -688,7 +681,7 @@ void TFinaEditPanel::qrFinaEditHistAfterScroll() {
         return;
     if (!qrFinaEditHist->isOpen() || qrFinaEditHist->isEmpty())
         return;
-    LoadEntry(qrFinaEditHist->integer(QStringLiteral("ID")));
+    LoadEntry(qrFinaEditHist->integer(col::ID));
 }
 
 // --- Calls from other panels ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ledger/fina_move.h"
 
+#include "data/columns.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
@@ -51,7 +52,7 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
     const int here = list.recNo();
     if ((up && here == 1) || (down && here == list.recordCount()))
         return MoveResult::NoNeighbour;
-    const int idField = list.fieldIndex(QStringLiteral("ID"));
+    const int idField = list.fieldIndex(col::ID);
     const int there = up ? here - 1 : here + 1;
     const int selectedId = ValueAsInt(list.valueAt(here - 1, idField), 0);
     const int neighbourId = ValueAsInt(list.valueAt(there - 1, idField), 0);

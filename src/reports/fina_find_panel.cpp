@@ -1,5 +1,6 @@
 #include "reports/fina_find_panel.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
 #include "ledger/fina_move.h"
@@ -162,8 +163,8 @@ FindFilter TFinaFindPanel::filterFromControls() const {
 
 void TFinaFindPanel::showFind(const FindFilter& filter) {
     OpenFinaFind(*qrFinaFind, filter);
-    gridFind->setColumnVisible(QStringLiteral("InAmt"), filter.dirIndex != FindOut);
-    gridFind->setColumnVisible(QStringLiteral("OutAmt"), filter.dirIndex != FindIn);
+    gridFind->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
+    gridFind->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);
 }
 
 void TFinaFindPanel::ReopenFindKeepPlace() { ReopenKeepRecNo(*qrFinaFind); }
@@ -188,7 +189,7 @@ void TFinaFindPanel::gridFindEllipsisClick(int row) {
         return;
     qrFinaFind->setRecNo(row + 1);
     if (openEntryInEditor)
-        openEntryInEditor(qrFinaFind->integer(QStringLiteral("ID")));
+        openEntryInEditor(qrFinaFind->integer(col::ID));
 }
 
 void TFinaFindPanel::N1Click() { moveEntry(QStringLiteral("UP")); }

@@ -1,5 +1,6 @@
 #include "reports/fina_stat_panel.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
@@ -278,7 +279,7 @@ StatPeriod TFinaStatPanel::currentStatPeriod() const {
     // radio buttons were switched by code since.
     const int nType = qrFinaStat->integer(QStringLiteral("nType"));
     const StatKind kind = nType >= 1 && nType <= 3 ? static_cast<StatKind>(nType) : statKind();
-    return StatRowPeriod(kind, qrFinaStat->text(QStringLiteral("BusiDate")));
+    return StatRowPeriod(kind, qrFinaStat->text(col::BusiDate));
 }
 
 void TFinaStatPanel::RefreshStatDetail() {
@@ -299,7 +300,7 @@ void TFinaStatPanel::RefreshStatDetail() {
 void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     if (!findPanel_ || !qrFinaStat->isOpen() || qrFinaStat->isEmpty())
         return;
-    const QString label = qrFinaStat->text(QStringLiteral("BusiDate"));
+    const QString label = qrFinaStat->text(col::BusiDate);
     const StatPeriod period = currentStatPeriod();
     if (!period.isValid())
         return;
@@ -310,12 +311,12 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     QString finaName;
     const bool fromDetail = statType != StatType::None && qrFinaStatDetail->isOpen() && !qrFinaStatDetail->isEmpty();
     if (fromDetail && statType == StatType::Fina) {
-        filter.finaValue = QString::number(qrFinaStatDetail->integer(QStringLiteral("FinaID")));
-        finaName = qrFinaStatDetail->text(QStringLiteral("FinaName"));
+        filter.finaValue = QString::number(qrFinaStatDetail->integer(col::FinaID));
+        finaName = qrFinaStatDetail->text(col::FinaName);
     } else if (fromDetail && statType == StatType::Benifit) {
-        filter.benifit = qrFinaStatDetail->text(QStringLiteral("Benifit"));
+        filter.benifit = qrFinaStatDetail->text(col::Benifit);
     } else if (fromDetail && statType == StatType::Item) {
-        filter.itemName = qrFinaStatDetail->text(QStringLiteral("ItemName"));
+        filter.itemName = qrFinaStatDetail->text(col::ItemName);
     }
     findPanel_->showFind(filter);
     if (setStatusText)
