@@ -203,8 +203,8 @@ void TForm1::buildStrip(QWidget* central) {
     ScrollBox2->setWidgetResizable(false);
     editPanel = new TFinaEditPanel(conn);
     ScrollBox2->setWidget(editPanel);
-    panelFinaEdit = editPanel->panelFinaEdit;
-    gridFinaEditHist = editPanel->gridFinaEditHist;
+    panelFinaEdit = editPanel->editorPart();
+    gridFinaEditHist = editPanel->recentPart();
     RzSizePanel5->content()->layout()->addWidget(ScrollBox2);
 
     // 5. Settings lists.
@@ -245,7 +245,7 @@ void TForm1::wirePanels() {
 
     finaListPanel->refillAccountPickLists = [this] {
         FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
-        FillPickList(editPanel->cbFinaName, ActiveAccountPickItems(conn));
+        editPanel->refillAccounts();
     };
 
     statPanel->setStatusText = statusText;
@@ -255,16 +255,17 @@ void TForm1::wirePanels() {
     findPanel->cancelDrag = cancelDrag;
     findPanel->openEntryInEditor = [this](int entryId) { editPanel->LoadEntry(entryId); };
 
-    editPanel->showTip = [this](const QString& text) { ShowTip(text); };
-    editPanel->setStatusText = statusText;
+    connect(editPanel, &TFinaEditPanel::tipRequested, this, &TForm1::ShowTip);
+    connect(editPanel, &TFinaEditPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
     // Balances shown in the account list follow every save and delete; an amendment may also
     // change what the search list shows.
-    editPanel->afterSave = [this](bool amended) {
+    connect(editPanel, &TFinaEditPanel::entrySaved, this, [this](bool amended) {
         ReopenKeepRecNo(*finaListPanel->qrFinaInfo);
         if (amended)
             findPanel->ReopenFindKeepPlace();
-    };
-    editPanel->afterDelete = [this] { ReopenKeepRecNo(*finaListPanel->qrFinaInfo); };
+    });
+    connect(editPanel, &TFinaEditPanel::entryDeleted, this,
+            [this] { ReopenKeepRecNo(*finaListPanel->qrFinaInfo); });
 }
 
 int TForm1::StripWidth() const {
@@ -326,7 +327,7 @@ void TForm1::buildToolBar() {
     connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh1->view()); });
     connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh2->view()); });
     connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
-    connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(editPanel->cbFinaName); });
+    connect(btnFinaEdit, &QToolButton::clicked, editPanel, &TFinaEditPanel::focusFirstField);
     connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
     // Ctrl+1 ... Ctrl+5 press the five buttons in the order they stand.
     int number = 1;
@@ -450,12 +451,12 @@ bool TForm1::FormCreate() {
     editPanel->StartNewEntry();
 
     // 12. Pick lists of the editor and the search, in this order.
-    FillPickList(editPanel->cbBenifit, SysCfgPickItems(conn, TSysCfgKind::Benifit));
+    editPanel->refillBeneficiaries();
     FillPickList(findPanel->cbBenifitFind, SysCfgPickItems(conn, TSysCfgKind::Benifit));
-    FillPickList(editPanel->cbDutyMan, SysCfgPickItems(conn, TSysCfgKind::DutyMan));
+    editPanel->refillHandlers();
     FillPickList(findPanel->cbItemNameFind, SysCfgPickItems(conn, TSysCfgKind::Pay));
     FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
-    FillPickList(editPanel->cbFinaName, ActiveAccountPickItems(conn));
+    editPanel->refillAccounts();
 
     // 13. The run's operation batch and what this run has saved (nothing yet). A ledger that
     // cannot be written hands out no batch: nothing will be saved under it.

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "gui_helpers.h"
 
 #include "ledger/fina_edit_panel.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 using vestamor::testing::ShowActive;
 
 namespace {
@@ -90,7 +92,8 @@ TEST_F(ShownWindow, CtrlOneToFiveBringThePanelsAsTheirButtonsDo) {
         {Qt::Key_5, [this](QWidget* w) { return form.gridSysCfg->isAncestorOf(w); }},
         {Qt::Key_1, [this](QWidget* w) { return w == form.DBGridEh1->view(); }},
         {Qt::Key_3, [this](QWidget* w) { return w == form.gridFind->view(); }},
-        {Qt::Key_4, [this](QWidget* w) { return w == static_cast<QWidget*>(form.editPanel->cbFinaName); }},
+        {Qt::Key_4,
+         [this](QWidget* w) { return w == static_cast<QWidget*>(Child<PickList>(form.editPanel, "cbFinaName")); }},
         {Qt::Key_2, [this](QWidget* w) { return w == form.DBGridEh2->view(); }},
     };
     for (const auto& c : cases) {
