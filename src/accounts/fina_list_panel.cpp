@@ -51,28 +51,28 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     RzBitBtn2 = makeButton("RzBitBtn2", PictureKind::Minus, QStringLiteral("删除账户"));
     column->addWidget(RzPanel1);
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataset(qrFinaInfo);
-    DBGridEh1->setColumns({
+    accountsGrid = new DataGrid(this);
+    accountsGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    accountsGrid->setDataset(qrFinaInfo);
+    accountsGrid->setColumns({
         GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66).withMaxLength(kNameColumnLength),
         GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
         GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 62),
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),
     });
-    DBGridEh1->setRowNumbersVisible(true);
-    DBGridEh1->setFooterVisible(true);
+    accountsGrid->setRowNumbersVisible(true);
+    accountsGrid->setFooterVisible(true);
     // Rows are added and retired only with the two buttons.
-    DBGridEh1->setKeyboardInsert(false);
-    DBGridEh1->setKeyboardDelete(false);
-    column->addWidget(DBGridEh1, 1);
+    accountsGrid->setKeyboardInsert(false);
+    accountsGrid->setKeyboardDelete(false);
+    column->addWidget(accountsGrid, 1);
 
     connect(RzBitBtn1, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn1Click);
     connect(RzBitBtn2, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn2Click);
     connect(qrFinaInfo, &Dataset::beforePost, this, &TFinaListPanel::qrFinaInfoBeforePost);
     connect(qrFinaInfo, &Dataset::afterPost, this, &TFinaListPanel::qrFinaInfoAfterPost);
     connect(qrFinaInfo, &Dataset::beforeClose, this, &TFinaListPanel::qrFinaInfoBeforeClose);
-    connect(DBGridEh1, &DataGrid::exited, this, &TFinaListPanel::DBGridEh1Exit);
+    connect(accountsGrid, &DataGrid::exited, this, &TFinaListPanel::onAccountsGridLeft);
 }
 
 void TFinaListPanel::RzBitBtn1Click() { AppendFina(*qrFinaInfo); }
@@ -88,12 +88,11 @@ void TFinaListPanel::qrFinaInfoBeforePost() {
 }
 
 void TFinaListPanel::qrFinaInfoAfterPost() {
-    if (refillAccountPickLists)
-        refillAccountPickLists();
+    emit accountsChanged();
 }
 
 void TFinaListPanel::qrFinaInfoBeforeClose() { PostIfEditing(*qrFinaInfo); }
 
-void TFinaListPanel::DBGridEh1Exit() { PostIfEditing(*qrFinaInfo); }
+void TFinaListPanel::onAccountsGridLeft() { PostIfEditing(*qrFinaInfo); }
 
 }  // namespace vestamor

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -24,20 +23,21 @@ public:
     QLabel* lbTitle = nullptr;
     QToolButton* RzBitBtn1 = nullptr;  // add
     QToolButton* RzBitBtn2 = nullptr;  // delete (retire)
-    DataGrid* DBGridEh1 = nullptr;
-
-    // Called after every store of an account row: the main window refills its account pick
-    // lists (search panel first, then the entry editor).
-    std::function<void()> refillAccountPickLists;
+    DataGrid* accountsGrid = nullptr;
 
     void RzBitBtn1Click();
     void RzBitBtn2Click();
+
+signals:
+    // After every store of an account row: the main window refills its account pick lists
+    // (search panel first, then the entry editor).
+    void accountsChanged();
 
 private:
     void qrFinaInfoBeforePost();
     void qrFinaInfoAfterPost();
     void qrFinaInfoBeforeClose();
-    void DBGridEh1Exit();
+    void onAccountsGridLeft();
 };
 
 }  // namespace vestamor

@@ -171,8 +171,7 @@ void TFinaFindPanel::ReopenFindKeepPlace() { ReopenKeepRecNo(*qrFinaFind); }
 
 void TFinaFindPanel::RzBitBtn3Click() {
     showFind(filterFromControls());
-    if (setStatusText)
-        setStatusText(QString());
+    emit statusTextRequested(QString());
 }
 
 void TFinaFindPanel::rgBusiDirFindClick(int index) {
@@ -183,13 +182,11 @@ void TFinaFindPanel::rgBusiDirFindClick(int index) {
 }
 
 void TFinaFindPanel::gridFindEllipsisClick(int row) {
-    if (cancelDrag)
-        cancelDrag();
+    emit dragCancelRequested();
     if (row < 0 || row >= qrFinaFind->recordCount())
         return;
     qrFinaFind->setRecNo(row + 1);
-    if (openEntryInEditor)
-        openEntryInEditor(qrFinaFind->integer(col::ID));
+    emit entryOpenRequested(qrFinaFind->integer(col::ID));
 }
 
 void TFinaFindPanel::N1Click() { moveEntry(QStringLiteral("UP")); }

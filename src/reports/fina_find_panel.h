@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QWidget>
 
-#include <functional>
 
 class QDateEdit;
 class QLabel;
@@ -47,9 +46,6 @@ public:
     QAction* N2 = nullptr;  // "下移"
 
     // Hooks of the main window.
-    std::function<void(const QString&)> setStatusText;  // the top status pane
-    std::function<void(int entryId)> openEntryInEditor;  // loads the entry for amending
-    std::function<void()> cancelDrag;                    // a "..." click ends a strip drag
 
     // The filters as the controls hold them.
     FindFilter filterFromControls() const;
@@ -64,6 +60,14 @@ public:
     void gridFindEllipsisClick(int row);
     void N1Click();
     void N2Click();
+
+signals:
+    // The text for the main window's status pane.
+    void statusTextRequested(const QString& text);
+    // The user asked to amend entry `entryId`.
+    void entryOpenRequested(int entryId);
+    // A "..." click ends a drag of the strip.
+    void dragCancelRequested();
 
 private:
     Database& conn_;

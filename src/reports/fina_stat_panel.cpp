@@ -97,53 +97,53 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     };
 
     auto [dayRow, dayLayout] = kindRow("RadioButton1", QStringLiteral("日统计"));
-    RadioButton1 = qobject_cast<QRadioButton*>(dayLayout->itemAt(0)->widget());
-    dt11 = MakeDateEdit("dt11", dayRow);
+    dailyButton = qobject_cast<QRadioButton*>(dayLayout->itemAt(0)->widget());
+    dayFromEdit = MakeDateEdit("dt11", dayRow);
     lbTo1 = toLabel("lbTo1", dayRow);
-    dt12 = MakeDateEdit("dt12", dayRow);
-    dayLayout->addWidget(dt11);
+    dayToEdit = MakeDateEdit("dt12", dayRow);
+    dayLayout->addWidget(dayFromEdit);
     dayLayout->addWidget(lbTo1);
-    dayLayout->addWidget(dt12);
+    dayLayout->addWidget(dayToEdit);
     dayLayout->addStretch(1);
 
     auto [monthRow, monthLayout] = kindRow("RadioButton2", QStringLiteral("月统计"));
-    RadioButton2 = qobject_cast<QRadioButton*>(monthLayout->itemAt(0)->widget());
-    dt21 = MakeChoiceList("dt21", monthRow);
-    dt22 = MakeChoiceList("dt22", monthRow);
+    monthlyButton = qobject_cast<QRadioButton*>(monthLayout->itemAt(0)->widget());
+    monthFromYearList = MakeChoiceList("dt21", monthRow);
+    monthFromList = MakeChoiceList("dt22", monthRow);
     lbTo2 = toLabel("lbTo2", monthRow);
-    dt23 = MakeChoiceList("dt23", monthRow);
-    dt24 = MakeChoiceList("dt24", monthRow);
-    for (QWidget* w : {static_cast<QWidget*>(dt21), static_cast<QWidget*>(dt22), static_cast<QWidget*>(lbTo2),
-                       static_cast<QWidget*>(dt23), static_cast<QWidget*>(dt24)})
+    monthToYearList = MakeChoiceList("dt23", monthRow);
+    monthToList = MakeChoiceList("dt24", monthRow);
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(lbTo2),
+                       static_cast<QWidget*>(monthToYearList), static_cast<QWidget*>(monthToList)})
         monthLayout->addWidget(w);
     monthLayout->addStretch(1);
 
     auto [yearRow, yearLayout] = kindRow("RadioButton3", QStringLiteral("年度统计"));
-    RadioButton3 = qobject_cast<QRadioButton*>(yearLayout->itemAt(0)->widget());
-    dt31 = MakeChoiceList("dt31", yearRow);
+    yearlyButton = qobject_cast<QRadioButton*>(yearLayout->itemAt(0)->widget());
+    yearFromList = MakeChoiceList("dt31", yearRow);
     lbTo3 = toLabel("lbTo3", yearRow);
-    dt32 = MakeChoiceList("dt32", yearRow);
-    yearLayout->addWidget(dt31);
+    yearToList = MakeChoiceList("dt32", yearRow);
+    yearLayout->addWidget(yearFromList);
     yearLayout->addWidget(lbTo3);
-    yearLayout->addWidget(dt32);
+    yearLayout->addWidget(yearToList);
     yearLayout->addStretch(1);
     column->addWidget(RzPanel2);
 
-    RadioButton1->setChecked(true);
+    dailyButton->setChecked(true);
     showKindSelectors(StatKind::Day);
 
-    DBGridEh2 = new DataGrid(this);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setDataset(qrFinaStat);
+    statGrid = new DataGrid(this);
+    statGrid->setObjectName(QStringLiteral("DBGridEh2"));
+    statGrid->setDataset(qrFinaStat);
     QList<GridColumn> statColumns = {
         GridColumn::ellipsis(50),
         GridColumn::text(QStringLiteral("BusiDate"), QStringLiteral("日期"), 80),
     };
     statColumns += AmountColumns(true);
-    DBGridEh2->setColumns(statColumns);
-    DBGridEh2->setReadOnly(true);
-    DBGridEh2->setFirstColumnFixed(true);
-    DBGridEh2->setFooterVisible(true);
+    statGrid->setColumns(statColumns);
+    statGrid->setReadOnly(true);
+    statGrid->setFirstColumnFixed(true);
+    statGrid->setFooterVisible(true);
 
     // The detail area: the breakdown kinds above the breakdown grid.
     StatDetailArea = new QWidget;
@@ -182,12 +182,12 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     gridStatDetail->setFirstColumnFixed(true);
     gridStatDetail->setFooterVisible(true);
     area->addWidget(gridStatDetail, 1);
-    DBGridEh2->setDetailWidget(StatDetailArea, kDetailHeight);
-    column->addWidget(DBGridEh2, 1);
+    statGrid->setDetailWidget(StatDetailArea, kDetailHeight);
+    column->addWidget(statGrid, 1);
 
-    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3}) {
-        const StatKind kind = button == RadioButton1   ? StatKind::Day
-                              : button == RadioButton2 ? StatKind::Month
+    for (QRadioButton* button : {dailyButton, monthlyButton, yearlyButton}) {
+        const StatKind kind = button == dailyButton   ? StatKind::Day
+                              : button == monthlyButton ? StatKind::Month
                                                        : StatKind::Year;
         // A click on the kind already chosen toggles nothing and so runs nothing.
         connect(button, &QRadioButton::toggled, this, [this, kind](bool on) {
@@ -195,42 +195,42 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
                 ShowStatKind(kind);
         });
     }
-    for (QDateEdit* edit : {dt11, dt12})
+    for (QDateEdit* edit : {dayFromEdit, dayToEdit})
         connect(edit, &QDateEdit::dateChanged, this, [this] { RefreshStat(StatKind::Day); });
-    for (QComboBox* list : {dt21, dt22, dt23, dt24})
+    for (QComboBox* list : {monthFromYearList, monthFromList, monthToYearList, monthToList})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Month); });
-    for (QComboBox* list : {dt31, dt32})
+    for (QComboBox* list : {yearFromList, yearToList})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Year); });
     for (QRadioButton* button : {rdStatFina, rdStatBenifit, rdStatItem})
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 RefreshStatDetail();
         });
-    connect(DBGridEh2, &DataGrid::rowExpanded, this, [this](int row) {
+    connect(statGrid, &DataGrid::rowExpanded, this, [this](int row) {
         qrFinaStat->setRecNo(row + 1);
         RefreshStatDetail();
     });
-    connect(DBGridEh2, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
-    connect(DBGridEh2, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
+    connect(statGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
+    connect(statGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
     connect(gridStatDetail, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
     connect(gridStatDetail, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
 }
 
 StatKind TFinaStatPanel::statKind() const {
-    if (RadioButton3->isChecked())
+    if (yearlyButton->isChecked())
         return StatKind::Year;
-    if (RadioButton2->isChecked())
+    if (monthlyButton->isChecked())
         return StatKind::Month;
     return StatKind::Day;
 }
 
 void TFinaStatPanel::showKindSelectors(StatKind kind) {
-    for (QWidget* w : {static_cast<QWidget*>(dt11), static_cast<QWidget*>(lbTo1), static_cast<QWidget*>(dt12)})
+    for (QWidget* w : {static_cast<QWidget*>(dayFromEdit), static_cast<QWidget*>(lbTo1), static_cast<QWidget*>(dayToEdit)})
         w->setVisible(kind == StatKind::Day);
-    for (QWidget* w : {static_cast<QWidget*>(dt21), static_cast<QWidget*>(dt22), static_cast<QWidget*>(lbTo2),
-                       static_cast<QWidget*>(dt23), static_cast<QWidget*>(dt24)})
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(lbTo2),
+                       static_cast<QWidget*>(monthToYearList), static_cast<QWidget*>(monthToList)})
         w->setVisible(kind == StatKind::Month);
-    for (QWidget* w : {static_cast<QWidget*>(dt31), static_cast<QWidget*>(lbTo3), static_cast<QWidget*>(dt32)})
+    for (QWidget* w : {static_cast<QWidget*>(yearFromList), static_cast<QWidget*>(lbTo3), static_cast<QWidget*>(yearToList)})
         w->setVisible(kind == StatKind::Year);
 }
 
@@ -245,15 +245,15 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
     StatRange range;
     switch (kind) {
     case StatKind::Day:
-        range = {dt11->date(), dt12->date()};
+        range = {dayFromEdit->date(), dayToEdit->date()};
         break;
     case StatKind::Month:
-        if (Chosen(dt21) && Chosen(dt22) && Chosen(dt23) && Chosen(dt24))
-            range = MonthStatRange(Chosen(dt21), Chosen(dt22), Chosen(dt23), Chosen(dt24));
+        if (Chosen(monthFromYearList) && Chosen(monthFromList) && Chosen(monthToYearList) && Chosen(monthToList))
+            range = MonthStatRange(Chosen(monthFromYearList), Chosen(monthFromList), Chosen(monthToYearList), Chosen(monthToList));
         break;
     case StatKind::Year:
-        if (Chosen(dt31) && Chosen(dt32))
-            range = YearStatRange(Chosen(dt31), Chosen(dt32));
+        if (Chosen(yearFromList) && Chosen(yearToList))
+            range = YearStatRange(Chosen(yearFromList), Chosen(yearToList));
         break;
     }
     if (!range.from.isValid() || !range.to.isValid()) {
@@ -319,8 +319,7 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
         filter.itemName = qrFinaStatDetail->text(col::ItemName);
     }
     findPanel_->showFind(filter);
-    if (setStatusText)
-        setStatusText(FindFromStatTitle(label, filter, finaName));
+    emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
     findPanel_->gridFind->view()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -333,8 +332,7 @@ void TFinaStatPanel::statCellClicked(int row, const QString& field) {
 }
 
 void TFinaStatPanel::statEllipsisClicked(int row) {
-    if (cancelDrag)
-        cancelDrag();
+    emit dragCancelRequested();
     if (row < 0 || row >= qrFinaStat->recordCount())
         return;
     qrFinaStat->setRecNo(row + 1);
@@ -347,20 +345,19 @@ void TFinaStatPanel::detailCellClicked(int row, const QString& field) {
         return;
     qrFinaStatDetail->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
-    if (DBGridEh2->expandedRow() >= 0)
-        qrFinaStat->setRecNo(DBGridEh2->expandedRow() + 1);
+    if (statGrid->expandedRow() >= 0)
+        qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
     FindFromStat(dirIndex, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
 }
 
 void TFinaStatPanel::detailEllipsisClicked(int row) {
-    if (cancelDrag)
-        cancelDrag();
+    emit dragCancelRequested();
     if (row < 0 || row >= qrFinaStatDetail->recordCount())
         return;
     qrFinaStatDetail->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
-    if (DBGridEh2->expandedRow() >= 0)
-        qrFinaStat->setRecNo(DBGridEh2->expandedRow() + 1);
+    if (statGrid->expandedRow() >= 0)
+        qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
     FindFromStat(FindAll, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
 }
 

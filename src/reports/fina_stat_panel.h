@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -31,30 +30,27 @@ public:
     Dataset* qrFinaStatDetail = nullptr;
     QWidget* RzPanel2 = nullptr;  // header
     QLabel* lbTitle = nullptr;
-    QRadioButton* RadioButton1 = nullptr;  // "日统计"
-    QRadioButton* RadioButton2 = nullptr;  // "月统计"
-    QRadioButton* RadioButton3 = nullptr;  // "年度统计"
-    QDateEdit* dt11 = nullptr;
-    QDateEdit* dt12 = nullptr;
-    QComboBox* dt21 = nullptr;  // start year
-    QComboBox* dt22 = nullptr;  // start month
-    QComboBox* dt23 = nullptr;  // end year
-    QComboBox* dt24 = nullptr;  // end month
-    QComboBox* dt31 = nullptr;  // start year
-    QComboBox* dt32 = nullptr;  // end year
+    QRadioButton* dailyButton = nullptr;  // "日统计"
+    QRadioButton* monthlyButton = nullptr;  // "月统计"
+    QRadioButton* yearlyButton = nullptr;  // "年度统计"
+    QDateEdit* dayFromEdit = nullptr;
+    QDateEdit* dayToEdit = nullptr;
+    QComboBox* monthFromYearList = nullptr;  // start year
+    QComboBox* monthFromList = nullptr;  // start month
+    QComboBox* monthToYearList = nullptr;  // end year
+    QComboBox* monthToList = nullptr;  // end month
+    QComboBox* yearFromList = nullptr;  // start year
+    QComboBox* yearToList = nullptr;  // end year
     QLabel* lbTo1 = nullptr;
     QLabel* lbTo2 = nullptr;
     QLabel* lbTo3 = nullptr;
-    DataGrid* DBGridEh2 = nullptr;
+    DataGrid* statGrid = nullptr;
     QWidget* StatDetailArea = nullptr;  // the detail area of an expanded row
     QRadioButton* rdStatFina = nullptr;
     QRadioButton* rdStatBenifit = nullptr;
     QRadioButton* rdStatItem = nullptr;
     DataGrid* gridStatDetail = nullptr;
 
-    // Hooks of the main window.
-    std::function<void(const QString&)> setStatusText;  // the top status pane
-    std::function<void()> cancelDrag;                    // a "..." click ends a strip drag
 
     // Where drill-downs show their entries; the search list gets the focus.
     void setFindPanel(TFinaFindPanel* panel) { findPanel_ = panel; }
@@ -79,6 +75,12 @@ public:
     // Opens the entries of the current statistics row (and, for a breakdown kind, of the
     // current breakdown row) in the search panel; dirIndex 0 expense, 1 income, 2 both.
     void FindFromStat(int dirIndex, StatType statType);
+
+signals:
+    // The text for the main window's status pane.
+    void statusTextRequested(const QString& text);
+    // A "..." click ends a drag of the strip.
+    void dragCancelRequested();
 
 private:
     void statCellClicked(int row, const QString& field);

@@ -175,29 +175,29 @@ void TForm1::buildStrip(QWidget* central) {
     Panel1->setObjectName(QStringLiteral("Panel1"));
 
     // 1. Accounts.
-    RzSizePanel4 = addStripPanel("RzSizePanel4", 249);
-    finaListPanel = new TFinaListPanel(conn, RzSizePanel4->content());
-    RzSizePanel4->content()->layout()->addWidget(finaListPanel);
-    DBGridEh1 = finaListPanel->DBGridEh1;
+    accountsPanel = addStripPanel("RzSizePanel4", 249);
+    finaListPanel = new TFinaListPanel(conn, accountsPanel->content());
+    accountsPanel->content()->layout()->addWidget(finaListPanel);
+    accountsGrid = finaListPanel->accountsGrid;
 
     // 2. Period statistics and their breakdown.
-    RzSizePanel2 = addStripPanel("RzSizePanel2", 432);
-    statPanel = new TFinaStatPanel(conn, RzSizePanel2->content());
-    RzSizePanel2->content()->layout()->addWidget(statPanel);
+    statisticsPanel = addStripPanel("RzSizePanel2", 432);
+    statPanel = new TFinaStatPanel(conn, statisticsPanel->content());
+    statisticsPanel->content()->layout()->addWidget(statPanel);
     RzPanel2 = statPanel->RzPanel2;
-    DBGridEh2 = statPanel->DBGridEh2;
+    statGrid = statPanel->statGrid;
 
     // 3. Search.
-    RzSizePanel3 = addStripPanel("RzSizePanel3", 384);
-    findPanel = new TFinaFindPanel(conn, RzSizePanel3->content());
-    RzSizePanel3->content()->layout()->addWidget(findPanel);
+    searchPanel = addStripPanel("RzSizePanel3", 384);
+    findPanel = new TFinaFindPanel(conn, searchPanel->content());
+    searchPanel->content()->layout()->addWidget(findPanel);
     RzPanel3 = findPanel->RzPanel3;
     gridFind = findPanel->gridFind;
     statPanel->setFindPanel(findPanel);
 
     // 4. Entry editor, in a scroll area of its own: 369 wide, the editor over the recent list.
-    RzSizePanel5 = addStripPanel("RzSizePanel5", 486);
-    ScrollBox2 = new FocusScrollArea(RzSizePanel5->content());
+    editorPanel = addStripPanel("RzSizePanel5", 486);
+    ScrollBox2 = new FocusScrollArea(editorPanel->content());
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
     ScrollBox2->setFrameShape(QFrame::NoFrame);
     ScrollBox2->setWidgetResizable(false);
@@ -205,15 +205,15 @@ void TForm1::buildStrip(QWidget* central) {
     ScrollBox2->setWidget(editPanel);
     panelFinaEdit = editPanel->editorPart();
     gridFinaEditHist = editPanel->recentPart();
-    RzSizePanel5->content()->layout()->addWidget(ScrollBox2);
+    editorPanel->content()->layout()->addWidget(ScrollBox2);
 
     // 5. Settings lists.
-    RzSizePanel1 = addStripPanel("RzSizePanel1", 407);
-    RzPanel7 = makeHeader(RzSizePanel1->content(), "RzPanel7", QStringLiteral("参数设置:"));
-    sysCfgPanel = new TSysCfgPanel(conn, RzSizePanel1->content());
+    settingsPanel = addStripPanel("RzSizePanel1", 407);
+    RzPanel7 = makeHeader(settingsPanel->content(), "RzPanel7", QStringLiteral("参数设置:"));
+    sysCfgPanel = new TSysCfgPanel(conn, settingsPanel->content());
     gridSysCfg = sysCfgPanel->gridSysCfg;
-    RzSizePanel1->content()->layout()->addWidget(RzPanel7);
-    RzSizePanel1->content()->layout()->addWidget(sysCfgPanel);
+    settingsPanel->content()->layout()->addWidget(RzPanel7);
+    settingsPanel->content()->layout()->addWidget(sysCfgPanel);
 
     // A sixth panel, the transfer form, stays hidden and out of the strip's width.
     RzSizePanelTransfer = new QWidget(Panel1);
@@ -230,8 +230,8 @@ void TForm1::buildStrip(QWidget* central) {
     focusScroller = new FocusScroller(ScrollBox1, this);
     dragScroller = new DragScroller(ScrollBox1, this);
     dragScroller->setObjectName(QStringLiteral("dragScroller"));
-    for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(DBGridEh1), RzPanel2,
-                             static_cast<QWidget*>(DBGridEh2), static_cast<QWidget*>(statPanel->gridStatDetail),
+    for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(accountsGrid), RzPanel2,
+                             static_cast<QWidget*>(statGrid), static_cast<QWidget*>(statPanel->gridStatDetail),
                              RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7, static_cast<QWidget*>(gridSysCfg)})
         dragScroller->addSurface(surface);
     wirePanels();
@@ -240,20 +240,17 @@ void TForm1::buildStrip(QWidget* central) {
 }
 
 void TForm1::wirePanels() {
-    auto statusText = [this](const QString& text) { RzStatusPane1->setText(text); };
-    auto cancelDrag = [this] { dragScroller->cancelDrag(); };
-
-    finaListPanel->refillAccountPickLists = [this] {
+    connect(finaListPanel, &TFinaListPanel::accountsChanged, this, [this] {
         FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
         editPanel->refillAccounts();
-    };
+    });
 
-    statPanel->setStatusText = statusText;
-    statPanel->cancelDrag = cancelDrag;
+    connect(statPanel, &TFinaStatPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
+    connect(statPanel, &TFinaStatPanel::dragCancelRequested, this, [this] { dragScroller->cancelDrag(); });
 
-    findPanel->setStatusText = statusText;
-    findPanel->cancelDrag = cancelDrag;
-    findPanel->openEntryInEditor = [this](int entryId) { editPanel->LoadEntry(entryId); };
+    connect(findPanel, &TFinaFindPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
+    connect(findPanel, &TFinaFindPanel::dragCancelRequested, this, [this] { dragScroller->cancelDrag(); });
+    connect(findPanel, &TFinaFindPanel::entryOpenRequested, editPanel, &TFinaEditPanel::LoadEntry);
 
     connect(editPanel, &TFinaEditPanel::tipRequested, this, &TForm1::ShowTip);
     connect(editPanel, &TFinaEditPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
@@ -270,17 +267,17 @@ void TForm1::wirePanels() {
 
 int TForm1::StripWidth() const {
     int width = 50;
-    for (const SizePanel* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1})
+    for (const SizePanel* panel : {accountsPanel, statisticsPanel, searchPanel, editorPanel, settingsPanel})
         width += panel->width();
     return width;
 }
 
 void TForm1::layoutStrip() {
-    if (!RzSizePanel1)
+    if (!settingsPanel)
         return;
     const int height = std::max(ScrollBox1->viewport()->height(), 100);
     int x = 0;
-    for (SizePanel* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1}) {
+    for (SizePanel* panel : {accountsPanel, statisticsPanel, searchPanel, editorPanel, settingsPanel}) {
         panel->move(x, 0);
         panel->resize(panel->width(), height);
         x += panel->width();
@@ -324,8 +321,8 @@ void TForm1::buildToolBar() {
     makeButton("btnLoan", QStringLiteral("借贷"), false);
     makeButton("btnBudget", QStringLiteral("预算"), false);
     makeButton("btnHelp", QStringLiteral("帮助"), false);
-    connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh1->view()); });
-    connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh2->view()); });
+    connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(accountsGrid->view()); });
+    connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(statGrid->view()); });
     connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
     connect(btnFinaEdit, &QToolButton::clicked, editPanel, &TFinaEditPanel::focusFirstField);
     connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
@@ -490,7 +487,7 @@ QString TForm1::ReadOnlyNotice() { return QStringLiteral("账本文件只读, �
 
 void TForm1::FormShow() {
     // The accounts panel is in view with its grid focused.
-    DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
+    accountsGrid->view()->setFocus(Qt::OtherFocusReason);
     webFlow->Navigate();
 }
 

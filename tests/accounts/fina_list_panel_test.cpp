@@ -23,7 +23,7 @@ namespace {
 
 struct AccountPanelFixture : ::testing::Test {
     AccountPanelFixture() : panel(ledger.conn) {
-        panel.refillAccountPickLists = [this] { ++refills; };
+        QObject::connect(&panel, &TFinaListPanel::accountsChanged, [this] { ++refills; });
         panel.resize(249, 400);
         OpenFinaList(*panel.qrFinaInfo);
     }
@@ -103,14 +103,14 @@ TEST_F(AccountPanelFixture, BalanceIsReadOnlyAndTheFooterSumsTheListedAccountsOn
     ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaBal=-2000 where FinaID=1"));
     OpenFinaList(*panel.qrFinaInfo);
     EXPECT_EQ(panel.qrFinaInfo->recordCount(), 2);
-    const int balance = panel.DBGridEh1->columnIndex(QStringLiteral("FinaBal"));
-    EXPECT_EQ(panel.DBGridEh1->footerValue(balance).value<Money>(), Money::parse(QStringLiteral("123.25")).value());
-    EXPECT_EQ(panel.DBGridEh1->footerText(balance), QStringLiteral("123.25"));
-    const QModelIndex cell = panel.DBGridEh1->model()->index(0, balance);
-    EXPECT_FALSE(panel.DBGridEh1->model()->flags(cell) & Qt::ItemIsEditable);
-    const int type = panel.DBGridEh1->columnIndex(QStringLiteral("FinaProp"));
-    EXPECT_EQ(panel.DBGridEh1->model()->data(panel.DBGridEh1->model()->index(0, type)).toString(), QStringLiteral("现金"));
-    EXPECT_EQ(panel.DBGridEh1->model()->data(panel.DBGridEh1->model()->index(1, type)).toString(), QStringLiteral("银行储蓄"));
+    const int balance = panel.accountsGrid->columnIndex(QStringLiteral("FinaBal"));
+    EXPECT_EQ(panel.accountsGrid->footerValue(balance).value<Money>(), Money::parse(QStringLiteral("123.25")).value());
+    EXPECT_EQ(panel.accountsGrid->footerText(balance), QStringLiteral("123.25"));
+    const QModelIndex cell = panel.accountsGrid->model()->index(0, balance);
+    EXPECT_FALSE(panel.accountsGrid->model()->flags(cell) & Qt::ItemIsEditable);
+    const int type = panel.accountsGrid->columnIndex(QStringLiteral("FinaProp"));
+    EXPECT_EQ(panel.accountsGrid->model()->data(panel.accountsGrid->model()->index(0, type)).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(panel.accountsGrid->model()->data(panel.accountsGrid->model()->index(1, type)).toString(), QStringLiteral("银行储蓄"));
 }
 
 TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
@@ -123,7 +123,7 @@ TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
     ASSERT_TRUE(ShowActive(host));
     QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
     panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("现金袋"));
-    panel.DBGridEh1->view()->setFocus();
+    panel.accountsGrid->view()->setFocus();
     elsewhere.setFocus();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.qrFinaInfo->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='现金袋'")), 1);
@@ -162,7 +162,7 @@ TEST_F(AccountPanelFixture, NameCellStopsAtFiftyCharacters) {
     for (const QString& typed : {fifty, fifty + QLatin1Char('b')}) {
         SCOPED_TRACE(typed.size());
         QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
-        DataGrid* grid = panel.DBGridEh1;
+        DataGrid* grid = panel.accountsGrid;
         const QModelIndex cell = grid->model()->index(panel.qrFinaInfo->recNo() - 1, grid->columnIndex(QStringLiteral("FinaName")));
         grid->view()->setCurrentIndex(cell);
         grid->view()->setFocus();

@@ -87,11 +87,15 @@ struct ReportPanels : ::testing::Test {
         find->setFixedWidth(384);
         window.resize(816, 700);
         stat->setFindPanel(find);
-        stat->setStatusText = [this](const QString& t) { status = t; ++statusWrites; };
-        find->setStatusText = [this](const QString& t) { status = t; ++statusWrites; };
-        stat->cancelDrag = [this] { ++dragsCancelled; };
-        find->cancelDrag = [this] { ++dragsCancelled; };
-        find->openEntryInEditor = [this](int id) { opened.push_back(id); };
+        auto statusText = [this](const QString& t) {
+            status = t;
+            ++statusWrites;
+        };
+        QObject::connect(stat, &TFinaStatPanel::statusTextRequested, statusText);
+        QObject::connect(find, &TFinaFindPanel::statusTextRequested, statusText);
+        QObject::connect(stat, &TFinaStatPanel::dragCancelRequested, [this] { ++dragsCancelled; });
+        QObject::connect(find, &TFinaFindPanel::dragCancelRequested, [this] { ++dragsCancelled; });
+        QObject::connect(find, &TFinaFindPanel::entryOpenRequested, [this](int id) { opened.push_back(id); });
         FillPickList(find->cbBenifitFind, SysCfgPickItems(ledger.conn, TSysCfgKind::Benifit));
         FillPickList(find->cbItemNameFind, SysCfgPickItems(ledger.conn, TSysCfgKind::Pay));
         FillPickList(find->cbFinaNameFind, ActiveAccountPickItems(ledger.conn));
@@ -101,7 +105,7 @@ struct ReportPanels : ::testing::Test {
     void ready() { ShowStartupStat(*stat); }
     void showMonths() {
         ready();
-        QTest::mouseClick(stat->RadioButton2, Qt::LeftButton);
+        QTest::mouseClick(stat->monthlyButton, Qt::LeftButton);
     }
 
     TempLedger ledger;
@@ -125,16 +129,16 @@ TEST(ReportStartup, YearListsReachTheCurrentYearAndSelectIt) {
     } cases[] = {{QDate(2026, 12, 13), 27, "2026"}, {QDate(2019, 5, 5), 21, "2019"}, {QDate(2020, 1, 1), 21, "2020"}};
     for (const Case& c : cases) {
         SetReportSelectors(stat, find, c.today);
-        for (QComboBox* years : {stat.dt21, stat.dt23, stat.dt31, stat.dt32}) {
+        for (QComboBox* years : {stat.monthFromYearList, stat.monthToYearList, stat.yearFromList, stat.yearToList}) {
             EXPECT_EQ(years->count(), c.items);
             EXPECT_EQ(years->itemText(0), QStringLiteral("2000"));
             EXPECT_EQ(years->currentText(), QString::fromLatin1(c.year));
         }
-        EXPECT_EQ(stat.dt22->count(), 12);
-        EXPECT_EQ(stat.dt22->currentText(), QStringLiteral("1"));
-        EXPECT_EQ(stat.dt24->currentText(), QString::number(c.today.month()));
-        EXPECT_EQ(stat.dt11->date(), c.today.addDays(-7));
-        EXPECT_EQ(stat.dt12->date(), c.today);
+        EXPECT_EQ(stat.monthFromList->count(), 12);
+        EXPECT_EQ(stat.monthFromList->currentText(), QStringLiteral("1"));
+        EXPECT_EQ(stat.monthToList->currentText(), QString::number(c.today.month()));
+        EXPECT_EQ(stat.dayFromEdit->date(), c.today.addDays(-7));
+        EXPECT_EQ(stat.dayToEdit->date(), c.today);
         EXPECT_EQ(find.dt11find->date(), c.today.addDays(-7));
         EXPECT_EQ(find.dt12find->date(), c.today);
     }
@@ -160,8 +164,8 @@ TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
     EXPECT_EQ(rows.integer(QStringLiteral("RecNum")), 2);
     rows.last();
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), today.addDays(-7).toString(Qt::ISODate));
-    EXPECT_TRUE(stat.dt11->isVisibleTo(&stat));
-    EXPECT_FALSE(stat.dt21->isVisibleTo(&stat));
+    EXPECT_TRUE(stat.dayFromEdit->isVisibleTo(&stat));
+    EXPECT_FALSE(stat.monthFromYearList->isVisibleTo(&stat));
 }
 
 TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts) {
@@ -169,16 +173,16 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
     Dataset& rows = *stat->qrFinaStat;
     EXPECT_EQ(rows.recordCount(), 0);  // 2024-12-06 .. 2024-12-13 has no entries
 
-    QTest::mouseClick(stat->RadioButton2, Qt::LeftButton);
-    EXPECT_TRUE(stat->dt21->isVisible());
-    EXPECT_TRUE(stat->dt24->isVisible());
+    QTest::mouseClick(stat->monthlyButton, Qt::LeftButton);
+    EXPECT_TRUE(stat->monthFromYearList->isVisible());
+    EXPECT_TRUE(stat->monthToList->isVisible());
     EXPECT_TRUE(stat->lbTo2->isVisible());
-    EXPECT_FALSE(stat->dt11->isVisible());
-    EXPECT_FALSE(stat->dt31->isVisible());
+    EXPECT_FALSE(stat->dayFromEdit->isVisible());
+    EXPECT_FALSE(stat->yearFromList->isVisible());
     ASSERT_EQ(rows.recordCount(), 6);
     rows.first();
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2024-12"));
-    DataGrid* grid = stat->DBGridEh2;
+    DataGrid* grid = stat->statGrid;
     EXPECT_EQ(grid->footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("346.5"));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Yuan("6207"));
@@ -186,39 +190,39 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("RecNum"))).toLongLong(), 12);
 
     // The start month, the end year and the end month each recount at once.
-    SelectComboText(stat->dt22, QStringLiteral("3"));
+    SelectComboText(stat->monthFromList, QStringLiteral("3"));
     EXPECT_EQ(rows.recordCount(), 4);  // 12, 10, 9, 3
-    SelectComboText(stat->dt24, QStringLiteral("9"));
+    SelectComboText(stat->monthToList, QStringLiteral("9"));
     EXPECT_EQ(rows.recordCount(), 2);
-    SelectComboText(stat->dt21, QStringLiteral("2023"));
+    SelectComboText(stat->monthFromYearList, QStringLiteral("2023"));
     EXPECT_EQ(rows.recordCount(), 5);  // 2023-12 .. 2024-9
-    SelectComboText(stat->dt23, QStringLiteral("2023"));
+    SelectComboText(stat->monthToYearList, QStringLiteral("2023"));
     EXPECT_EQ(rows.recordCount(), 0);  // 2023-3 .. 2023-9
-    SelectComboText(stat->dt24, QStringLiteral("12"));
+    SelectComboText(stat->monthToList, QStringLiteral("12"));
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2023-12"));
 
-    QTest::mouseClick(stat->RadioButton3, Qt::LeftButton);
-    EXPECT_TRUE(stat->dt31->isVisible());
-    EXPECT_FALSE(stat->dt21->isVisible());
+    QTest::mouseClick(stat->yearlyButton, Qt::LeftButton);
+    EXPECT_TRUE(stat->yearFromList->isVisible());
+    EXPECT_FALSE(stat->monthFromYearList->isVisible());
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2024"));
-    SelectComboText(stat->dt31, QStringLiteral("2023"));
+    SelectComboText(stat->yearFromList, QStringLiteral("2023"));
     ASSERT_EQ(rows.recordCount(), 2);
     EXPECT_EQ(rows.valueAt(1, rows.fieldIndex(QStringLiteral("BusiDate"))).toString(), QStringLiteral("2023"));
 
     // A click on the kind already chosen runs nothing.
     QSignalSpy opens(&rows, &Dataset::afterOpen);
-    QTest::mouseClick(stat->RadioButton3, Qt::LeftButton);
+    QTest::mouseClick(stat->yearlyButton, Qt::LeftButton);
     EXPECT_EQ(opens.count(), 0);
 
-    QTest::mouseClick(stat->RadioButton1, Qt::LeftButton);
-    EXPECT_TRUE(stat->dt11->isVisible());
+    QTest::mouseClick(stat->dailyButton, Qt::LeftButton);
+    EXPECT_TRUE(stat->dayFromEdit->isVisible());
     EXPECT_EQ(opens.count(), 1);
-    stat->dt11->setDate(QDate(2024, 2, 29));
-    stat->dt12->setDate(QDate(2024, 3, 31));
+    stat->dayFromEdit->setDate(QDate(2024, 2, 29));
+    stat->dayToEdit->setDate(QDate(2024, 3, 31));
     ASSERT_EQ(rows.recordCount(), 3);
-    stat->dt11->setDate(QDate(2024, 4, 1));
+    stat->dayFromEdit->setDate(QDate(2024, 4, 1));
     EXPECT_EQ(rows.recordCount(), 0);  // from after to
 }
 
@@ -227,9 +231,9 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     Dataset& rows = *stat->qrFinaStat;
     const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
     ASSERT_GE(march, 0);
-    ExpandRow(stat->DBGridEh2, march);
-    ASSERT_TRUE(stat->DBGridEh2->isRowExpanded(march));
-    EXPECT_EQ(stat->DBGridEh2->detailHeight(), 220);
+    ExpandRow(stat->statGrid, march);
+    ASSERT_TRUE(stat->statGrid->isRowExpanded(march));
+    EXPECT_EQ(stat->statGrid->detailHeight(), 220);
     EXPECT_EQ(rows.recNo(), march + 1);
     DataGrid* detail = stat->gridStatDetail;
     const struct {
@@ -274,9 +278,9 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     const DrillCase& c = GetParam();
     ready();
     QTest::mouseClick(stat->*c.kindButton, Qt::LeftButton);
-    if (c.kindButton == &TFinaStatPanel::RadioButton1) {
-        stat->dt11->setDate(QDate(2024, 1, 1));
-        stat->dt12->setDate(QDate(2024, 12, 31));
+    if (c.kindButton == &TFinaStatPanel::dailyButton) {
+        stat->dayFromEdit->setDate(QDate(2024, 1, 1));
+        stat->dayToEdit->setDate(QDate(2024, 12, 31));
     }
     Dataset& rows = *stat->qrFinaStat;
     const int row = RowOf(rows, QStringLiteral("BusiDate"), QString::fromLatin1(c.label));
@@ -285,9 +289,9 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     const FindFilter controls = find->filterFromControls();
     const QString field = QString::fromLatin1(c.field);
     if (!c.keyButton) {
-        ClickCell(stat->DBGridEh2, row, field);
+        ClickCell(stat->statGrid, row, field);
     } else {
-        ExpandRow(stat->DBGridEh2, row);
+        ExpandRow(stat->statGrid, row);
         QTest::mouseClick(stat->*c.keyButton, Qt::LeftButton);
         Dataset& detail = *stat->qrFinaStatDetail;
         const int detailRow = RowOf(detail, StatKeyField(stat->statDetailType()), QString::fromUtf8(c.keyValue));
@@ -312,35 +316,35 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrillDowns,
     ::testing::Values(
-        DrillCase{"MonthIncome", &TFinaStatPanel::RadioButton2, "2024-3", nullptr, "", "InAmt",
+        DrillCase{"MonthIncome", &TFinaStatPanel::monthlyButton, "2024-3", nullptr, "", "InAmt",
                   "收支查询:2024-3 收入 ", {6}, false, true},
-        DrillCase{"MonthExpense", &TFinaStatPanel::RadioButton2, "2024-3", nullptr, "", "OutAmt",
+        DrillCase{"MonthExpense", &TFinaStatPanel::monthlyButton, "2024-3", nullptr, "", "OutAmt",
                   "收支查询:2024-3 支出 ", {10, 5, 7}, true, false},
-        DrillCase{"DayAllEntries", &TFinaStatPanel::RadioButton1, "2024-02-29", nullptr, "", "",
+        DrillCase{"DayAllEntries", &TFinaStatPanel::dailyButton, "2024-02-29", nullptr, "", "",
                   "收支查询:2024-02-29 ", {3, 4}, true, true},
-        DrillCase{"YearAllEntries", &TFinaStatPanel::RadioButton3, "2024", nullptr, "", "",
+        DrillCase{"YearAllEntries", &TFinaStatPanel::yearlyButton, "2024", nullptr, "", "",
                   "收支查询:2024 ", {1, 2, 3, 4, 10, 5, 6, 7, 11, 12, 8, 13}, true, true},
-        DrillCase{"AccountRowAllEntries", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatFina,
+        DrillCase{"AccountRowAllEntries", &TFinaStatPanel::monthlyButton, "2024-3", &TFinaStatPanel::rdStatFina,
                   "工行卡", "", "收支查询:2024-3 账户[工行卡] ", {5}, true, true},
-        DrillCase{"RetiredAccountRowExpense", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatFina,
+        DrillCase{"RetiredAccountRowExpense", &TFinaStatPanel::monthlyButton, "2024-3", &TFinaStatPanel::rdStatFina,
                   "旧存折", "OutAmt", "收支查询:2024-3 账户[旧存折] 支出 ", {10}, true, false},
-        DrillCase{"AccountRowIncome", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatFina,
+        DrillCase{"AccountRowIncome", &TFinaStatPanel::monthlyButton, "2024-3", &TFinaStatPanel::rdStatFina,
                   "共同账户", "InAmt", "收支查询:2024-3 账户[共同账户] 收入 ", {6}, false, true},
-        DrillCase{"BeneficiaryRowExpense", &TFinaStatPanel::RadioButton3, "2024", &TFinaStatPanel::rdStatBenifit,
+        DrillCase{"BeneficiaryRowExpense", &TFinaStatPanel::yearlyButton, "2024", &TFinaStatPanel::rdStatBenifit,
                   "小甲", "OutAmt", "收支查询:2024 支出 受益人[小甲] ", {8}, true, false},
-        DrillCase{"BeneficiaryNamedAllHasNoCondition", &TFinaStatPanel::RadioButton2, "2024-12",
+        DrillCase{"BeneficiaryNamedAllHasNoCondition", &TFinaStatPanel::monthlyButton, "2024-12",
                   &TFinaStatPanel::rdStatBenifit, "全部", "", "收支查询:2024-12 ", {8, 13}, true, true},
-        DrillCase{"CategoryWithQuote", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatItem,
+        DrillCase{"CategoryWithQuote", &TFinaStatPanel::monthlyButton, "2024-3", &TFinaStatPanel::rdStatItem,
                   "O'Toys", "", "收支查询:2024-3 科目[O'Toys] ", {10}, true, true},
-        DrillCase{"CategoryOfADayIncome", &TFinaStatPanel::RadioButton1, "2024-03-31", &TFinaStatPanel::rdStatItem,
+        DrillCase{"CategoryOfADayIncome", &TFinaStatPanel::dailyButton, "2024-03-31", &TFinaStatPanel::rdStatItem,
                   "奖金", "InAmt", "收支查询:2024-03-31 收入 科目[奖金] ", {6}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportPanels, ClicksOnOtherColumnsOpenNothing) {
     showMonths();
-    ClickCell(stat->DBGridEh2, 0, QStringLiteral("BusiDate"));
-    ClickCell(stat->DBGridEh2, 0, QStringLiteral("DiffAmt"));
-    ClickCell(stat->DBGridEh2, 0, QStringLiteral("RecNum"));
+    ClickCell(stat->statGrid, 0, QStringLiteral("BusiDate"));
+    ClickCell(stat->statGrid, 0, QStringLiteral("DiffAmt"));
+    ClickCell(stat->statGrid, 0, QStringLiteral("RecNum"));
     EXPECT_EQ(statusWrites, 0);
     EXPECT_FALSE(find->qrFinaFind->isOpen());
 }

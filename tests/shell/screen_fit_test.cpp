@@ -83,7 +83,7 @@ TEST_F(OnThisScreen, TheMainWindowOpensWholeShowingAsMuchAsTheScreenAllows) {
     EXPECT_GE(form.width(), std::min(kDesignedMainSize.width() - 16, area.width() - 16));
     // On a screen 1280 wide the accounts, statistics and search panels show whole.
     if (area.width() >= 1280) {
-        EXPECT_GE(form.ScrollBox1->viewport()->width(), form.RzSizePanel3->geometry().right() + 1);
+        EXPECT_GE(form.ScrollBox1->viewport()->width(), form.searchPanel->geometry().right() + 1);
     }
     // Nothing holds the window wider than the designed size.
     EXPECT_LE(form.minimumSizeHint().width(), kDesignedMainSize.width());

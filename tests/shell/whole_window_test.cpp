@@ -56,7 +56,7 @@ TEST_F(StartedWindow, StartUpFillsEveryPanel) {
     EXPECT_EQ(form.finaListPanel->qrFinaInfo->recordCount(), 1);
     EXPECT_TRUE(form.statPanel->qrFinaStat->isOpen());
     EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 0);
-    EXPECT_TRUE(form.DBGridEh1->view()->hasFocus());
+    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
 }
 
 TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) {
@@ -69,7 +69,7 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OperBatchNo from tFinaDetail")), form.OperBatchNo);
     EXPECT_EQ(form.finaListPanel->qrFinaInfo->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
-    EXPECT_EQ(form.DBGridEh1->footerText(form.DBGridEh1->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
+    EXPECT_EQ(form.accountsGrid->footerText(form.accountsGrid->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
     EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 1);
     EXPECT_EQ(form.panelTip->text(), QStringLiteral("保存成功!"));
 }
