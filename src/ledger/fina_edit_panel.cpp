@@ -38,7 +38,6 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
     recentEntries->setObjectName(QStringLiteral("qrFinaEditHist"));
     PrepareFinaEditHist(*recentEntries);
 
-
     buildEditor();
     buildRecentList();
     bindControls();

@@ -29,7 +29,7 @@ struct EditOutcome;
 // to its signals. Its controls keep the names of the window layout as their objectName().
 //
 // The panel is written in three files: fina_edit_panel_layout.cpp builds the controls,
-// fina_edit_panel_binding.cpp keeps them and the entry's record set in step, and this header's
+// fina_edit_panel_binding.cpp keeps them and the entry's record set in step, and
 // fina_edit_panel.cpp answers the buttons. What an entry must be before it is saved, and how it
 // is summed up in the status pane, are decided by ledger/entry_rules.h.
 class TFinaEditPanel : public QWidget {

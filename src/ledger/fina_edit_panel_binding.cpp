@@ -56,7 +56,8 @@ void TFinaEditPanel::bindControls() {
         showControlValues();
         if (SameName(name, col::BusiDir))
             onDirectionChanged();
-        for (const QString& watched : {col::BusiDate, col::OccurAmt, col::Benifit, col::ItemName, col::FinaID, col::DutyMan}) {
+        for (const QString& watched :
+             {col::BusiDate, col::OccurAmt, col::Benifit, col::ItemName, col::FinaID, col::DutyMan}) {
             if (SameName(name, watched)) {
                 refreshSummary();
                 break;

@@ -198,10 +198,11 @@ protected:
 
 TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
     EXPECT_EQ(panel->size(), QSize(369, 600));
-    EXPECT_EQ(Child<QWidget>(panel, "panelFinaEdit")->geometry(), QRect(0, 0, 369, 417));
+    QWidget* area = Child<QWidget>(panel, "panelFinaEdit");
+    EXPECT_EQ(area->geometry(), QRect(0, 0, 369, 417));
     EXPECT_EQ(Child<DataGrid>(panel, "gridFinaEditHist")->geometry(), QRect(0, 417, 369, 183));
-    for (QWidget* w : Child<QWidget>(panel, "panelFinaEdit")->findChildren<QWidget*>()) {
-        if (w->isVisibleTo(Child<QWidget>(panel, "panelFinaEdit")) && w->parentWidget() == Child<QWidget>(panel, "panelFinaEdit")) {
+    for (QWidget* w : area->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(area) && w->parentWidget() == area) {
             EXPECT_LE(w->geometry().bottom(), 416) << w->objectName().toStdString();
         }
     }
@@ -443,14 +444,18 @@ TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
     EXPECT_EQ(Stored(first).finaBal, -100000);
     EXPECT_EQ(Stored(second).finaBal, -300000);
     EXPECT_EQ(AccountBalance(1), Money::fromYuan(-30));
-    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=") + QString::number(second)), 1);
+    EXPECT_EQ(
+        ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=") + QString::number(second)),
+        1);
 }
 
 TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
     Click(Child<QPushButton>(panel, "RzBitBtn6"));
     Click(Child<QPushButton>(panel, "RzBitBtn6"));
     ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate().addDays(-2));
-    auto* today = Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnToday"));
+    auto* today = Child<QDateEdit>(panel, "RzDBDateTimeEdit2")
+                      ->calendarWidget()
+                      ->findChild<QPushButton*>(QStringLiteral("btnToday"));
     ASSERT_NE(today, nullptr);
     EXPECT_EQ(today->text(), QStringLiteral("今天"));
     today->click();
@@ -662,7 +667,8 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
         EXPECT_EQ(edit().state(), DatasetState::Edit);
 
         Click(Child<QPushButton>(panel, "RzBitBtn7"));
-        Statement q(ledger.conn, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QString::fromLatin1(c.field)));
+        Statement q(ledger.conn,
+                    QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QString::fromLatin1(c.field)));
         q.bind(":ID", id);
         ASSERT_TRUE(q.step());
         if (QString::fromLatin1(c.field) == QLatin1String("OccurAmt"))

@@ -69,7 +69,8 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OperBatchNo from tFinaDetail")), form.OperBatchNo);
     EXPECT_EQ(form.finaListPanel->qrFinaInfo->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
-    EXPECT_EQ(form.accountsGrid->footerText(form.accountsGrid->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
+    EXPECT_EQ(form.accountsGrid->footerText(form.accountsGrid->columnIndex(QStringLiteral("FinaBal"))),
+              QStringLiteral("-12.5"));
     EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 1);
     EXPECT_EQ(form.panelTip->text(), QStringLiteral("保存成功!"));
 }
