@@ -25,31 +25,31 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    RzPanel1 = new QWidget(this);
-    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setFixedHeight(30);
-    auto* header = new QHBoxLayout(RzPanel1);
-    header->setContentsMargins(6, 2, 4, 2);
-    lbTitle = new QLabel(QStringLiteral("家庭成员账户"), RzPanel1);
-    lbTitle->setObjectName(QStringLiteral("lbFinaTitle"));
-    QFont titleFont = lbTitle->font();
+    header = new QWidget(this);
+    header->setObjectName(QStringLiteral("RzPanel1"));
+    header->setFixedHeight(30);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(6, 2, 4, 2);
+    titleLabel = new QLabel(QStringLiteral("家庭成员账户"), header);
+    titleLabel->setObjectName(QStringLiteral("lbFinaTitle"));
+    QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
-    lbTitle->setFont(titleFont);
-    header->addWidget(lbTitle);
-    header->addStretch(1);
-    auto makeButton = [this, header](const char* name, PictureKind picture, const QString& tip) {
-        auto* button = new QToolButton(RzPanel1);
+    titleLabel->setFont(titleFont);
+    headerRow->addWidget(titleLabel);
+    headerRow->addStretch(1);
+    auto makeButton = [this, headerRow](const char* name, PictureKind picture, const QString& tip) {
+        auto* button = new QToolButton(header);
         button->setObjectName(QString::fromLatin1(name));
         button->setIcon(ButtonPicture(picture));
         button->setToolTip(tip);
         button->setFixedSize(24, 24);
         button->setFocusPolicy(Qt::NoFocus);
-        header->addWidget(button);
+        headerRow->addWidget(button);
         return button;
     };
-    RzBitBtn1 = makeButton("RzBitBtn1", PictureKind::Plus, QStringLiteral("增加账户"));
-    RzBitBtn2 = makeButton("RzBitBtn2", PictureKind::Minus, QStringLiteral("删除账户"));
-    column->addWidget(RzPanel1);
+    addButton = makeButton("RzBitBtn1", PictureKind::Plus, QStringLiteral("增加账户"));
+    retireButton = makeButton("RzBitBtn2", PictureKind::Minus, QStringLiteral("删除账户"));
+    column->addWidget(header);
 
     accountsGrid = new DataGrid(this);
     accountsGrid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -67,17 +67,17 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     accountsGrid->setKeyboardDelete(false);
     column->addWidget(accountsGrid, 1);
 
-    connect(RzBitBtn1, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn1Click);
-    connect(RzBitBtn2, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn2Click);
+    connect(addButton, &QToolButton::clicked, this, &TFinaListPanel::onAddClicked);
+    connect(retireButton, &QToolButton::clicked, this, &TFinaListPanel::onRetireClicked);
     connect(qrFinaInfo, &Dataset::beforePost, this, &TFinaListPanel::qrFinaInfoBeforePost);
     connect(qrFinaInfo, &Dataset::afterPost, this, &TFinaListPanel::qrFinaInfoAfterPost);
     connect(qrFinaInfo, &Dataset::beforeClose, this, &TFinaListPanel::qrFinaInfoBeforeClose);
     connect(accountsGrid, &DataGrid::exited, this, &TFinaListPanel::onAccountsGridLeft);
 }
 
-void TFinaListPanel::RzBitBtn1Click() { AppendFina(*qrFinaInfo); }
+void TFinaListPanel::onAddClicked() { AppendFina(*qrFinaInfo); }
 
-void TFinaListPanel::RzBitBtn2Click() {
+void TFinaListPanel::onRetireClicked() {
     if (ConfirmDialog(QStringLiteral("您确实要删除这个账户吗?")))
         DeleteFina(*qrFinaInfo);
 }

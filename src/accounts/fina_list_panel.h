@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-
 class QLabel;
 class QToolButton;
 
@@ -12,21 +11,20 @@ class Database;
 class DataGrid;
 class Dataset;
 
-// The first panel of the strip: the household's active accounts with their balances.
+// The first panel of the strip: the household's active accounts with their balances. Its
+// controls keep the window layout's names as their objectName().
 class TFinaListPanel : public QWidget {
     Q_OBJECT
 public:
     TFinaListPanel(Database& conn, QWidget* parent = nullptr);
 
+    // The accounts shown (`qrFinaInfo`): the main window opens it at start-up and re-reads it
+    // after every save of an entry.
     Dataset* qrFinaInfo = nullptr;
-    QWidget* RzPanel1 = nullptr;      // header
-    QLabel* lbTitle = nullptr;
-    QToolButton* RzBitBtn1 = nullptr;  // add
-    QToolButton* RzBitBtn2 = nullptr;  // delete (retire)
-    DataGrid* accountsGrid = nullptr;
 
-    void RzBitBtn1Click();
-    void RzBitBtn2Click();
+    // The parts the main window's strip scrolls, drags and focuses by.
+    QWidget* headerPart() const { return header; }
+    DataGrid* gridPart() const { return accountsGrid; }
 
 signals:
     // After every store of an account row: the main window refills its account pick lists
@@ -34,10 +32,18 @@ signals:
     void accountsChanged();
 
 private:
+    void onAddClicked();
+    void onRetireClicked();
     void qrFinaInfoBeforePost();
     void qrFinaInfoAfterPost();
     void qrFinaInfoBeforeClose();
     void onAccountsGridLeft();
+
+    QWidget* header = nullptr;
+    QLabel* titleLabel = nullptr;
+    QToolButton* addButton = nullptr;
+    QToolButton* retireButton = nullptr;  // retires the account; its entries stay
+    DataGrid* accountsGrid = nullptr;
 };
 
 }  // namespace vestamor

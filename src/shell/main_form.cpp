@@ -178,7 +178,7 @@ void TForm1::buildStrip(QWidget* central) {
     accountsPanel = addStripPanel("RzSizePanel4", 249);
     finaListPanel = new TFinaListPanel(conn, accountsPanel->content());
     accountsPanel->content()->layout()->addWidget(finaListPanel);
-    accountsGrid = finaListPanel->accountsGrid;
+    accountsGrid = finaListPanel->gridPart();
 
     // 2. Period statistics and their breakdown.
     statisticsPanel = addStripPanel("RzSizePanel2", 432);
@@ -230,7 +230,7 @@ void TForm1::buildStrip(QWidget* central) {
     focusScroller = new FocusScroller(ScrollBox1, this);
     dragScroller = new DragScroller(ScrollBox1, this);
     dragScroller->setObjectName(QStringLiteral("dragScroller"));
-    for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(accountsGrid), RzPanel2,
+    for (QWidget* surface : {finaListPanel->headerPart(), static_cast<QWidget*>(accountsGrid), RzPanel2,
                              static_cast<QWidget*>(statGrid), static_cast<QWidget*>(statPanel->gridStatDetail),
                              RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7, static_cast<QWidget*>(gridSysCfg)})
         dragScroller->addSurface(surface);

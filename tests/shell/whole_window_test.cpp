@@ -76,7 +76,7 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
 }
 
 TEST_F(StartedWindow, AnAccountStoredInTheListReachesBothAccountPickLists) {
-    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("工资卡"));
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaProp"), 1);
     form.finaListPanel->qrFinaInfo->post();
@@ -96,7 +96,7 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
 }
 
 TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
-    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
     const QString path = folder.path() + QStringLiteral("/vestamor.db");
     form.close();
