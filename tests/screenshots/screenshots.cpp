@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
     }
     {
         TLoginForm login;
-        login.RzComboBox1->addItem(QStringLiteral("管理员"));
+        login.findChild<QComboBox*>(QStringLiteral("RzComboBox1"))->addItem(QStringLiteral("管理员"));
         login.show();
         save(&login, QStringLiteral("login.png"));
     }

@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "find_child.h"
 #include "ledger_files_support.h"
 #include "temp_ledger.h"
 
@@ -20,6 +21,7 @@
 
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
+using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using namespace vestamor::testing;
 
@@ -48,10 +50,10 @@ private:
         } else if (auto* login = qobject_cast<TLoginForm*>(modal)) {
             seen << QStringLiteral("login");
             if (cancelLogin_) {
-                QTest::mouseClick(login->RzBitBtn2, Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(login, "RzBitBtn2"), Qt::LeftButton);
             } else {
-                login->Edit2->setText(password_);
-                QTest::mouseClick(login->RzBitBtn1, Qt::LeftButton);
+                Child<QLineEdit>(login, "Edit2")->setText(password_);
+                QTest::mouseClick(Child<QPushButton>(login, "RzBitBtn1"), Qt::LeftButton);
             }
         }
     }
@@ -111,18 +113,18 @@ TEST(Startup, AWrongPasswordKeepsTheLoginOpenUntilTheRightOne) {
     int attempts = 0;
     form.runLogin = [&attempts](Database& conn, QString& user) {
         TLoginForm login;
-        FillUserList(login.RzComboBox1, conn);
+        login.loadUsers(conn);
         QTimer::singleShot(0, &login, [&] {
-            login.Edit2->setText(QStringLiteral("999"));
-            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            Child<QLineEdit>(&login, "Edit2")->setText(QStringLiteral("999"));
+            QTest::mouseClick(Child<QPushButton>(&login, "RzBitBtn1"), Qt::LeftButton);
             ++attempts;
-            login.Edit2->setText(QStringLiteral("123"));
-            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            Child<QLineEdit>(&login, "Edit2")->setText(QStringLiteral("123"));
+            QTest::mouseClick(Child<QPushButton>(&login, "RzBitBtn1"), Qt::LeftButton);
             ++attempts;
         });
         if (login.exec() != QDialog::Accepted)
             return false;
-        user = login.RzComboBox1->currentText();
+        user = login.userName();
         return true;
     };
     ASSERT_TRUE(form.FormCreate());
