@@ -64,21 +64,21 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    RzPanel2 = new QWidget(this);
-    RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
-    auto* header = new QVBoxLayout(RzPanel2);
-    header->setContentsMargins(6, 2, 4, 4);
-    header->setSpacing(2);
-    lbTitle = new QLabel(QStringLiteral("收支统计:"), RzPanel2);
-    lbTitle->setObjectName(QStringLiteral("lbStatTitle"));
-    QFont titleFont = lbTitle->font();
+    header = new QWidget(this);
+    header->setObjectName(QStringLiteral("RzPanel2"));
+    auto* headerRow = new QVBoxLayout(header);
+    headerRow->setContentsMargins(6, 2, 4, 4);
+    headerRow->setSpacing(2);
+    titleLabel = new QLabel(QStringLiteral("收支统计:"), header);
+    titleLabel->setObjectName(QStringLiteral("lbStatTitle"));
+    QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
-    lbTitle->setFont(titleFont);
-    header->addWidget(lbTitle);
+    titleLabel->setFont(titleFont);
+    headerRow->addWidget(titleLabel);
 
     auto* kinds = new QButtonGroup(this);
-    auto kindRow = [this, header, kinds](const char* name, const QString& text) {
-        auto* row = new QWidget(RzPanel2);
+    auto kindRow = [this, headerRow, kinds](const char* name, const QString& text) {
+        auto* row = new QWidget(header);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
@@ -87,7 +87,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         button->setMinimumWidth(80);
         kinds->addButton(button);
         layout->addWidget(button);
-        header->addWidget(row);
+        headerRow->addWidget(row);
         return std::make_pair(row, layout);
     };
     auto toLabel = [](const char* name, QWidget* parent) {
@@ -99,10 +99,10 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     auto [dayRow, dayLayout] = kindRow("RadioButton1", QStringLiteral("日统计"));
     dailyButton = qobject_cast<QRadioButton*>(dayLayout->itemAt(0)->widget());
     dayFromEdit = MakeDateEdit("dt11", dayRow);
-    lbTo1 = toLabel("lbTo1", dayRow);
+    dayToCaption = toLabel("lbTo1", dayRow);
     dayToEdit = MakeDateEdit("dt12", dayRow);
     dayLayout->addWidget(dayFromEdit);
-    dayLayout->addWidget(lbTo1);
+    dayLayout->addWidget(dayToCaption);
     dayLayout->addWidget(dayToEdit);
     dayLayout->addStretch(1);
 
@@ -110,10 +110,10 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     monthlyButton = qobject_cast<QRadioButton*>(monthLayout->itemAt(0)->widget());
     monthFromYearList = MakeChoiceList("dt21", monthRow);
     monthFromList = MakeChoiceList("dt22", monthRow);
-    lbTo2 = toLabel("lbTo2", monthRow);
+    monthToCaption = toLabel("lbTo2", monthRow);
     monthToYearList = MakeChoiceList("dt23", monthRow);
     monthToList = MakeChoiceList("dt24", monthRow);
-    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(lbTo2),
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(monthToCaption),
                        static_cast<QWidget*>(monthToYearList), static_cast<QWidget*>(monthToList)})
         monthLayout->addWidget(w);
     monthLayout->addStretch(1);
@@ -121,13 +121,13 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     auto [yearRow, yearLayout] = kindRow("RadioButton3", QStringLiteral("年度统计"));
     yearlyButton = qobject_cast<QRadioButton*>(yearLayout->itemAt(0)->widget());
     yearFromList = MakeChoiceList("dt31", yearRow);
-    lbTo3 = toLabel("lbTo3", yearRow);
+    yearToCaption = toLabel("lbTo3", yearRow);
     yearToList = MakeChoiceList("dt32", yearRow);
     yearLayout->addWidget(yearFromList);
-    yearLayout->addWidget(lbTo3);
+    yearLayout->addWidget(yearToCaption);
     yearLayout->addWidget(yearToList);
     yearLayout->addStretch(1);
-    column->addWidget(RzPanel2);
+    column->addWidget(header);
 
     dailyButton->setChecked(true);
     showKindSelectors(StatKind::Day);
@@ -146,16 +146,16 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     statGrid->setFooterVisible(true);
 
     // The detail area: the breakdown kinds above the breakdown grid.
-    StatDetailArea = new QWidget;
-    StatDetailArea->setObjectName(QStringLiteral("StatDetailArea"));
-    auto* area = new QVBoxLayout(StatDetailArea);
+    detailArea = new QWidget;
+    detailArea->setObjectName(QStringLiteral("StatDetailArea"));
+    auto* area = new QVBoxLayout(detailArea);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
-    auto* strip = new QWidget(StatDetailArea);
+    auto* strip = new QWidget(detailArea);
     strip->setFixedHeight(kDetailStripHeight);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(6, 0, 6, 0);
-    auto* detailKinds = new QButtonGroup(StatDetailArea);
+    auto* detailKinds = new QButtonGroup(detailArea);
     auto detailButton = [strip, stripLayout, detailKinds](const char* name, const QString& text) {
         auto* button = new QRadioButton(text, strip);
         button->setObjectName(QString::fromLatin1(name));
@@ -163,26 +163,26 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         stripLayout->addWidget(button);
         return button;
     };
-    rdStatFina = detailButton("rdStatFina", QStringLiteral("账户收支"));
-    rdStatBenifit = detailButton("rdStatBenifit", QStringLiteral("受益人收支"));
-    rdStatItem = detailButton("rdStatItem", QStringLiteral("科目收支"));
+    byAccountButton = detailButton("rdStatFina", QStringLiteral("账户收支"));
+    byBeneficiaryButton = detailButton("rdStatBenifit", QStringLiteral("受益人收支"));
+    byCategoryButton = detailButton("rdStatItem", QStringLiteral("科目收支"));
     stripLayout->addStretch(1);
-    rdStatFina->setChecked(true);
+    byAccountButton->setChecked(true);
     area->addWidget(strip);
-    gridStatDetail = new DataGrid(StatDetailArea);
-    gridStatDetail->setObjectName(QStringLiteral("gridStatDetail"));
-    gridStatDetail->setDataset(qrFinaStatDetail);
+    detailGrid = new DataGrid(detailArea);
+    detailGrid->setObjectName(QStringLiteral("gridStatDetail"));
+    detailGrid->setDataset(qrFinaStatDetail);
     QList<GridColumn> detailColumns = {
         GridColumn::ellipsis(34),
         GridColumn::text(StatKeyField(StatType::Fina), StatKeyTitle(StatType::Fina), 90),
     };
     detailColumns += AmountColumns(false);
-    gridStatDetail->setColumns(detailColumns);
-    gridStatDetail->setReadOnly(true);
-    gridStatDetail->setFirstColumnFixed(true);
-    gridStatDetail->setFooterVisible(true);
-    area->addWidget(gridStatDetail, 1);
-    statGrid->setDetailWidget(StatDetailArea, kDetailHeight);
+    detailGrid->setColumns(detailColumns);
+    detailGrid->setReadOnly(true);
+    detailGrid->setFirstColumnFixed(true);
+    detailGrid->setFooterVisible(true);
+    area->addWidget(detailGrid, 1);
+    statGrid->setDetailWidget(detailArea, kDetailHeight);
     column->addWidget(statGrid, 1);
 
     for (QRadioButton* button : {dailyButton, monthlyButton, yearlyButton}) {
@@ -201,7 +201,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Month); });
     for (QComboBox* list : {yearFromList, yearToList})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Year); });
-    for (QRadioButton* button : {rdStatFina, rdStatBenifit, rdStatItem})
+    for (QRadioButton* button : {byAccountButton, byBeneficiaryButton, byCategoryButton})
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 RefreshStatDetail();
@@ -212,8 +212,8 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     });
     connect(statGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
     connect(statGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
-    connect(gridStatDetail, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
-    connect(gridStatDetail, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
+    connect(detailGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
+    connect(detailGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
 }
 
 StatKind TFinaStatPanel::statKind() const {
@@ -225,12 +225,12 @@ StatKind TFinaStatPanel::statKind() const {
 }
 
 void TFinaStatPanel::showKindSelectors(StatKind kind) {
-    for (QWidget* w : {static_cast<QWidget*>(dayFromEdit), static_cast<QWidget*>(lbTo1), static_cast<QWidget*>(dayToEdit)})
+    for (QWidget* w : {static_cast<QWidget*>(dayFromEdit), static_cast<QWidget*>(dayToCaption), static_cast<QWidget*>(dayToEdit)})
         w->setVisible(kind == StatKind::Day);
-    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(lbTo2),
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(monthToCaption),
                        static_cast<QWidget*>(monthToYearList), static_cast<QWidget*>(monthToList)})
         w->setVisible(kind == StatKind::Month);
-    for (QWidget* w : {static_cast<QWidget*>(yearFromList), static_cast<QWidget*>(lbTo3), static_cast<QWidget*>(yearToList)})
+    for (QWidget* w : {static_cast<QWidget*>(yearFromList), static_cast<QWidget*>(yearToCaption), static_cast<QWidget*>(yearToList)})
         w->setVisible(kind == StatKind::Year);
 }
 
@@ -265,9 +265,9 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
 }
 
 StatType TFinaStatPanel::statDetailType() const {
-    if (rdStatItem->isChecked())
+    if (byCategoryButton->isChecked())
         return StatType::Item;
-    if (rdStatBenifit->isChecked())
+    if (byBeneficiaryButton->isChecked())
         return StatType::Benifit;
     return StatType::Fina;
 }
@@ -290,10 +290,10 @@ void TFinaStatPanel::RefreshStatDetail() {
     if (!period.isValid())
         return;
     const int keyColumn = 1;
-    GridColumn key = gridStatDetail->columns().value(keyColumn);
+    GridColumn key = detailGrid->columns().value(keyColumn);
     key.field = StatKeyField(statType);
     key.title = StatKeyTitle(statType);
-    gridStatDetail->setColumn(keyColumn, key);
+    detailGrid->setColumn(keyColumn, key);
     OpenStatDetail(*qrFinaStatDetail, statType, period.begin, period.end);
 }
 
@@ -320,7 +320,7 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     }
     findPanel_->showFind(filter);
     emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
-    findPanel_->gridFind->view()->setFocus(Qt::OtherFocusReason);
+    findPanel_->focusResults();
 }
 
 void TFinaStatPanel::statCellClicked(int row, const QString& field) {

@@ -23,8 +23,8 @@ int LastSelectableYear(const QDate& today) { return std::max(2020, today.year())
 void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today) {
     stat.dayFromEdit->setDate(today.addDays(-7));
     stat.dayToEdit->setDate(today);
-    find.dt11find->setDate(today.addDays(-7));
-    find.dt12find->setDate(today);
+    find.dayFromEdit->setDate(today.addDays(-7));
+    find.dayToEdit->setDate(today);
 
     const int lastYear = LastSelectableYear(today);
     for (QComboBox* years : {stat.monthFromYearList, stat.monthToYearList, stat.yearFromList, stat.yearToList}) {

@@ -184,15 +184,15 @@ void TForm1::buildStrip(QWidget* central) {
     statisticsPanel = addStripPanel("RzSizePanel2", 432);
     statPanel = new TFinaStatPanel(conn, statisticsPanel->content());
     statisticsPanel->content()->layout()->addWidget(statPanel);
-    RzPanel2 = statPanel->RzPanel2;
-    statGrid = statPanel->statGrid;
+    RzPanel2 = statPanel->headerPart();
+    statGrid = statPanel->gridPart();
 
     // 3. Search.
     searchPanel = addStripPanel("RzSizePanel3", 384);
     findPanel = new TFinaFindPanel(conn, searchPanel->content());
     searchPanel->content()->layout()->addWidget(findPanel);
-    RzPanel3 = findPanel->RzPanel3;
-    gridFind = findPanel->gridFind;
+    RzPanel3 = findPanel->headerPart();
+    gridFind = findPanel->resultsPart();
     statPanel->setFindPanel(findPanel);
 
     // 4. Entry editor, in a scroll area of its own: 369 wide, the editor over the recent list.
@@ -231,7 +231,7 @@ void TForm1::buildStrip(QWidget* central) {
     dragScroller = new DragScroller(ScrollBox1, this);
     dragScroller->setObjectName(QStringLiteral("dragScroller"));
     for (QWidget* surface : {finaListPanel->headerPart(), static_cast<QWidget*>(accountsGrid), RzPanel2,
-                             static_cast<QWidget*>(statGrid), static_cast<QWidget*>(statPanel->gridStatDetail),
+                             static_cast<QWidget*>(statGrid), static_cast<QWidget*>(statPanel->detailGridPart()),
                              RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7, static_cast<QWidget*>(gridSysCfg)})
         dragScroller->addSurface(surface);
     wirePanels();
@@ -241,7 +241,7 @@ void TForm1::buildStrip(QWidget* central) {
 
 void TForm1::wirePanels() {
     connect(finaListPanel, &TFinaListPanel::accountsChanged, this, [this] {
-        FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
+        findPanel->refillAccounts();
         editPanel->refillAccounts();
     });
 
@@ -449,10 +449,10 @@ bool TForm1::FormCreate() {
 
     // 12. Pick lists of the editor and the search, in this order.
     editPanel->refillBeneficiaries();
-    FillPickList(findPanel->cbBenifitFind, SysCfgPickItems(conn, TSysCfgKind::Benifit));
+    findPanel->refillBeneficiaries();
     editPanel->refillHandlers();
-    FillPickList(findPanel->cbItemNameFind, SysCfgPickItems(conn, TSysCfgKind::Pay));
-    FillPickList(findPanel->cbFinaNameFind, ActiveAccountPickItems(conn));
+    findPanel->refillCategories(static_cast<int>(TSysCfgKind::Pay));
+    findPanel->refillAccounts();
     editPanel->refillAccounts();
 
     // 13. The run's operation batch and what this run has saved (nothing yet). A ledger that

@@ -47,9 +47,9 @@ struct StartedWindow : ::testing::Test {
 
 TEST_F(StartedWindow, StartUpFillsEveryPanel) {
     EXPECT_EQ(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts(), QStringList{QStringLiteral("共同账户")});
-    EXPECT_EQ(form.findPanel->cbFinaNameFind->itemTexts(), (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
-    EXPECT_EQ(form.findPanel->cbBenifitFind->count(), 7);
-    EXPECT_EQ(form.findPanel->cbItemNameFind->itemText(1), QStringLiteral("食品用餐"));
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts(), (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbBenifitFind")->count(), 7);
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbItemNameFind")->itemText(1), QStringLiteral("食品用餐"));
     EXPECT_EQ(Child<PickList>(form.editPanel, "cbBenifit")->count(), 6);
     EXPECT_EQ(Child<PickList>(form.editPanel, "cbDutyMan")->count(), 2);
     EXPECT_EQ(Child<QLabel>(form.editPanel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
@@ -81,14 +81,14 @@ TEST_F(StartedWindow, AnAccountStoredInTheListReachesBothAccountPickLists) {
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaProp"), 1);
     form.finaListPanel->qrFinaInfo->post();
     EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts().contains(QStringLiteral("工资卡")));
-    EXPECT_TRUE(form.findPanel->cbFinaNameFind->itemTexts().contains(QStringLiteral("工资卡")));
+    EXPECT_TRUE(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts().contains(QStringLiteral("工资卡")));
 }
 
 TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
     Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->setFocus();
     QTest::keyClicks(Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2"), QStringLiteral("30"));
     QTest::mouseClick(Child<QPushButton>(form.editPanel, "RzBitBtn7"), Qt::LeftButton);
-    QTest::mouseClick(form.findPanel->RzBitBtn3, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.findPanel, "RzBitBtn3"), Qt::LeftButton);
     ASSERT_EQ(form.findPanel->qrFinaFind->recordCount(), 1);
     form.gridFind->ellipsisClicked(0);
     EXPECT_EQ(Child<QLabel>(form.editPanel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
