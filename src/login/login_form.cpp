@@ -97,8 +97,8 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
     if (defaultUserHint->y() + defaultUserHint->height() > height())
         defaultUserHint->move(39, height() - defaultUserHint->height());
 
-    for (QWidget* w : {static_cast<QWidget*>(picture), static_cast<QWidget*>(userCaption), static_cast<QWidget*>(passwordCaption),
-                       static_cast<QWidget*>(defaultUserHint)})
+    for (QWidget* w : {static_cast<QWidget*>(picture), static_cast<QWidget*>(userCaption),
+                       static_cast<QWidget*>(passwordCaption), static_cast<QWidget*>(defaultUserHint)})
         w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(userList, passwordEdit);
     setTabOrder(passwordEdit, loginButton);

@@ -7,7 +7,8 @@ namespace vestamor {
 
 QList<LoginUser> ReadLoginUsers(Database& conn) {
     QList<LoginUser> users;
-    Statement query(conn, QStringLiteral("select ItemValue, ItemValue2 from dSysCfg where ItemName=:ItemName order by RecNo"));
+    Statement query(
+        conn, QStringLiteral("select ItemValue, ItemValue2 from dSysCfg where ItemName=:ItemName order by RecNo"));
     query.bind(":ItemName", QStringLiteral("User"));
     while (query.step())
         users.append({query.text(0), query.text(1)});

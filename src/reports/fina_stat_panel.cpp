@@ -113,8 +113,9 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     monthToCaption = toLabel("lbTo2", monthRow);
     monthToYearList = MakeChoiceList("dt23", monthRow);
     monthToList = MakeChoiceList("dt24", monthRow);
-    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(monthToCaption),
-                       static_cast<QWidget*>(monthToYearList), static_cast<QWidget*>(monthToList)})
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList),
+                       static_cast<QWidget*>(monthToCaption), static_cast<QWidget*>(monthToYearList),
+                       static_cast<QWidget*>(monthToList)})
         monthLayout->addWidget(w);
     monthLayout->addStretch(1);
 
@@ -225,12 +226,15 @@ StatKind TFinaStatPanel::statKind() const {
 }
 
 void TFinaStatPanel::showKindSelectors(StatKind kind) {
-    for (QWidget* w : {static_cast<QWidget*>(dayFromEdit), static_cast<QWidget*>(dayToCaption), static_cast<QWidget*>(dayToEdit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(dayFromEdit), static_cast<QWidget*>(dayToCaption), static_cast<QWidget*>(dayToEdit)})
         w->setVisible(kind == StatKind::Day);
-    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList), static_cast<QWidget*>(monthToCaption),
-                       static_cast<QWidget*>(monthToYearList), static_cast<QWidget*>(monthToList)})
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList),
+                       static_cast<QWidget*>(monthToCaption), static_cast<QWidget*>(monthToYearList),
+                       static_cast<QWidget*>(monthToList)})
         w->setVisible(kind == StatKind::Month);
-    for (QWidget* w : {static_cast<QWidget*>(yearFromList), static_cast<QWidget*>(yearToCaption), static_cast<QWidget*>(yearToList)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(yearFromList), static_cast<QWidget*>(yearToCaption), static_cast<QWidget*>(yearToList)})
         w->setVisible(kind == StatKind::Year);
 }
 
@@ -249,7 +253,8 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
         break;
     case StatKind::Month:
         if (Chosen(monthFromYearList) && Chosen(monthFromList) && Chosen(monthToYearList) && Chosen(monthToList))
-            range = MonthStatRange(Chosen(monthFromYearList), Chosen(monthFromList), Chosen(monthToYearList), Chosen(monthToList));
+            range = MonthStatRange(Chosen(monthFromYearList), Chosen(monthFromList), Chosen(monthToYearList),
+                                   Chosen(monthToList));
         break;
     case StatKind::Year:
         if (Chosen(yearFromList) && Chosen(yearToList))

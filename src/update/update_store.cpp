@@ -58,7 +58,9 @@ void SaveUpdateParam(Database& conn, const QString& text) {
 }
 
 bool UpdateShown(Database& conn, const QString& version, const QString& date) {
-    Statement query(Open(conn), QStringLiteral("select ItemValue2 from dSysCfg where ItemName=:Kind and ItemValue=:Ver order by ID"));
+    Statement query(
+        Open(conn),
+        QStringLiteral("select ItemValue2 from dSysCfg where ItemName=:Kind and ItemValue=:Ver order by ID"));
     query.bind(":Kind", kShowKind).bind(":Ver", AsText(version));
     if (!query.step())
         return false;

@@ -3,7 +3,6 @@
 #include "gui_helpers.h"
 #include "report_ledger.h"
 
-#include "accounts/fina_list.h"
 #include "data/dataset.h"
 #include "ledger/ledger_check.h"
 #include "reports/fina_find_panel.h"
@@ -97,13 +96,18 @@ struct ReportPanels : ::testing::Test {
         QObject::connect(stat, &TFinaStatPanel::dragCancelRequested, [this] { ++dragsCancelled; });
         QObject::connect(find, &TFinaFindPanel::dragCancelRequested, [this] { ++dragsCancelled; });
         QObject::connect(find, &TFinaFindPanel::entryOpenRequested, [this](int id) { opened.push_back(id); });
-        FillPickList(Child<PickList>(find, "cbBenifitFind"), SysCfgPickItems(ledger.conn, TSysCfgKind::Benifit));
-        FillPickList(Child<PickList>(find, "cbItemNameFind"), SysCfgPickItems(ledger.conn, TSysCfgKind::Pay));
-        FillPickList(Child<PickList>(find, "cbFinaNameFind"), ActiveAccountPickItems(ledger.conn));
+        find->refillBeneficiaries();
+        find->refillCategories(static_cast<int>(TSysCfgKind::Pay));
+        find->refillAccounts();
         SetReportSelectors(*stat, *find, QDate(2024, 12, 13));
         EXPECT_TRUE(ShowActive(&window));
     }
     void ready() { ShowStartupStat(*stat); }
+    // The panels' controls, found by their names in the window layout.
+    DataGrid* statGrid() { return Child<DataGrid>(stat, "DBGridEh2"); }
+    DataGrid* resultsGrid() { return Child<DataGrid>(find, "gridFind"); }
+    PickList* categoryFilter() { return Child<PickList>(find, "cbItemNameFind"); }
+    QToolButton* searchButton() { return Child<QToolButton>(find, "RzBitBtn3"); }
     void showMonths() {
         ready();
         QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
@@ -130,7 +134,8 @@ TEST(ReportStartup, YearListsReachTheCurrentYearAndSelectIt) {
     } cases[] = {{QDate(2026, 12, 13), 27, "2026"}, {QDate(2019, 5, 5), 21, "2019"}, {QDate(2020, 1, 1), 21, "2020"}};
     for (const Case& c : cases) {
         SetReportSelectors(stat, find, c.today);
-        for (QComboBox* years : {Child<QComboBox>(&stat, "dt21"), Child<QComboBox>(&stat, "dt23"), Child<QComboBox>(&stat, "dt31"), Child<QComboBox>(&stat, "dt32")}) {
+        for (QComboBox* years : {Child<QComboBox>(&stat, "dt21"), Child<QComboBox>(&stat, "dt23"),
+                                 Child<QComboBox>(&stat, "dt31"), Child<QComboBox>(&stat, "dt32")}) {
             EXPECT_EQ(years->count(), c.items);
             EXPECT_EQ(years->itemText(0), QStringLiteral("2000"));
             EXPECT_EQ(years->currentText(), QString::fromLatin1(c.year));
@@ -183,7 +188,7 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
     ASSERT_EQ(rows.recordCount(), 6);
     rows.first();
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2024-12"));
-    DataGrid* grid = Child<DataGrid>(stat, "DBGridEh2");
+    DataGrid* grid = statGrid();
     EXPECT_EQ(grid->footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("346.5"));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Yuan("6207"));
@@ -232,9 +237,9 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     Dataset& rows = *stat->qrFinaStat;
     const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
     ASSERT_GE(march, 0);
-    ExpandRow(Child<DataGrid>(stat, "DBGridEh2"), march);
-    ASSERT_TRUE(Child<DataGrid>(stat, "DBGridEh2")->isRowExpanded(march));
-    EXPECT_EQ(Child<DataGrid>(stat, "DBGridEh2")->detailHeight(), 220);
+    ExpandRow(statGrid(), march);
+    ASSERT_TRUE(statGrid()->isRowExpanded(march));
+    EXPECT_EQ(statGrid()->detailHeight(), 220);
     EXPECT_EQ(rows.recNo(), march + 1);
     DataGrid* detail = Child<DataGrid>(stat, "gridStatDetail");
     const struct {
@@ -248,7 +253,8 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     for (const auto& k : keys) {
         QTest::mouseClick(k.button, Qt::LeftButton);
         EXPECT_EQ(detail->columns().value(1).field, QString::fromLatin1(k.field));
-        EXPECT_EQ(detail->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8(k.title));
+        EXPECT_EQ(detail->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QString::fromUtf8(k.title));
         EXPECT_EQ(stat->qrFinaStatDetail->recordCount(), k.rows) << k.field;
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("135"));
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Yuan("1000"));
@@ -290,9 +296,9 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     const FindFilter controls = find->filterFromControls();
     const QString field = QString::fromLatin1(c.field);
     if (!c.keyButton) {
-        ClickCell(Child<DataGrid>(stat, "DBGridEh2"), row, field);
+        ClickCell(statGrid(), row, field);
     } else {
-        ExpandRow(Child<DataGrid>(stat, "DBGridEh2"), row);
+        ExpandRow(statGrid(), row);
         QTest::mouseClick(Child<QRadioButton>(stat, c.keyButton), Qt::LeftButton);
         Dataset& detail = *stat->qrFinaStatDetail;
         const int detailRow = RowOf(detail, StatKeyField(stat->statDetailType()), QString::fromUtf8(c.keyValue));
@@ -303,8 +309,8 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     }
     EXPECT_EQ(status, QString::fromUtf8(c.title));
     EXPECT_EQ(Ids(*find->qrFinaFind), c.ids);
-    EXPECT_EQ(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
-    EXPECT_EQ(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
+    EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
+    EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
     EXPECT_EQ(dragsCancelled, field.isEmpty() ? 1 : 0);
     // The search panel's own filters stay as they were.
     const FindFilter after = find->filterFromControls();
@@ -343,9 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReportPanels, ClicksOnOtherColumnsOpenNothing) {
     showMonths();
-    ClickCell(Child<DataGrid>(stat, "DBGridEh2"), 0, QStringLiteral("BusiDate"));
-    ClickCell(Child<DataGrid>(stat, "DBGridEh2"), 0, QStringLiteral("DiffAmt"));
-    ClickCell(Child<DataGrid>(stat, "DBGridEh2"), 0, QStringLiteral("RecNum"));
+    ClickCell(statGrid(), 0, QStringLiteral("BusiDate"));
+    ClickCell(statGrid(), 0, QStringLiteral("DiffAmt"));
+    ClickCell(statGrid(), 0, QStringLiteral("RecNum"));
     EXPECT_EQ(statusWrites, 0);
     EXPECT_FALSE(find->qrFinaFind->isOpen());
 }
@@ -354,49 +360,50 @@ TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTi
     EXPECT_FALSE(find->qrFinaFind->isOpen());  // empty until the first search
     Child<QDateEdit>(find, "dt11find")->setDate(QDate(2024, 1, 1));
     Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 12, 31));
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{1, 3, 10, 5, 7, 11, 12, 8}));
     EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(statusWrites, 1);
-    EXPECT_TRUE(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("OutAmt")));
-    EXPECT_FALSE(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("InAmt")));
-    EXPECT_EQ(Child<DataGrid>(find, "gridFind")->footerValue(Child<DataGrid>(find, "gridFind")->columnIndex(QStringLiteral("OutAmt"))).value<Money>(),
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
+    EXPECT_FALSE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
+    EXPECT_EQ(resultsGrid()->footerValue(resultsGrid()->columnIndex(QStringLiteral("OutAmt"))).value<Money>(),
               Yuan("346.5"));
 
     // "收入" brings the income categories with "全部" chosen.
     QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindIn), Qt::LeftButton);
-    EXPECT_EQ(Child<PickList>(find, "cbItemNameFind")->currentText(), QStringLiteral("全部"));
-    EXPECT_GE(Child<PickList>(find, "cbItemNameFind")->findText(QStringLiteral("工资")), 0);
-    EXPECT_LT(Child<PickList>(find, "cbItemNameFind")->findText(QStringLiteral("食品用餐")), 0);
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    EXPECT_EQ(categoryFilter()->currentText(), QStringLiteral("全部"));
+    EXPECT_GE(categoryFilter()->findText(QStringLiteral("工资")), 0);
+    EXPECT_LT(categoryFilter()->findText(QStringLiteral("食品用餐")), 0);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{2, 4, 6, 13}));
-    EXPECT_FALSE(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("OutAmt")));
-    EXPECT_TRUE(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("InAmt")));
+    EXPECT_FALSE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
 
     // "全部" keeps the income categories; a category chosen from them still filters.
     QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
-    EXPECT_GE(Child<PickList>(find, "cbItemNameFind")->findText(QStringLiteral("工资")), 0);
-    EXPECT_EQ(Child<PickList>(find, "cbItemNameFind")->currentIndex(), 0);
-    Child<PickList>(find, "cbItemNameFind")->setCurrentIndex(Child<PickList>(find, "cbItemNameFind")->findText(QStringLiteral("奖金")));
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    EXPECT_GE(categoryFilter()->findText(QStringLiteral("工资")), 0);
+    EXPECT_EQ(categoryFilter()->currentIndex(), 0);
+    categoryFilter()->setCurrentIndex(categoryFilter()->findText(QStringLiteral("奖金")));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{6}));
-    EXPECT_TRUE(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("OutAmt")));
-    EXPECT_TRUE(Child<DataGrid>(find, "gridFind")->isColumnVisible(QStringLiteral("InAmt")));
-    Child<PickList>(find, "cbItemNameFind")->setCurrentIndex(0);
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
+    categoryFilter()->setCurrentIndex(0);
 
     // Account, beneficiary and typed memo text together; a quote is just a character.
     Child<PickList>(find, "cbFinaNameFind")->selectValue(QStringLiteral("2"));
     QTest::keyClicks(Child<QLineEdit>(find, "edMemoFind"), QStringLiteral("O'Brien"));
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{5}));
-    Child<PickList>(find, "cbBenifitFind")->setCurrentIndex(Child<PickList>(find, "cbBenifitFind")->findText(QStringLiteral("小甲")));
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    Child<PickList>(find, "cbBenifitFind")
+        ->setCurrentIndex(Child<PickList>(find, "cbBenifitFind")->findText(QStringLiteral("小甲")));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{}));
     Child<QLineEdit>(find, "edMemoFind")->clear();
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{2, 8}));
     // Grid shows the account type by name.
-    const QModelIndex type = Child<DataGrid>(find, "gridFind")->model()->index(0, Child<DataGrid>(find, "gridFind")->columnIndex(QStringLiteral("FinaProp")));
+    const QModelIndex type = resultsGrid()->model()->index(0, resultsGrid()->columnIndex(QStringLiteral("FinaProp")));
     EXPECT_EQ(type.data(Qt::DisplayRole).toString(), QStringLiteral("银行储蓄"));
 }
 
@@ -404,12 +411,12 @@ TEST_F(ReportPanels, EllipsisOpensTheEntryInTheEditorAndEndsTheDrag) {
     Child<QDateEdit>(find, "dt11find")->setDate(QDate(2024, 3, 31));
     Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 3, 31));
     QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
-    QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     ASSERT_EQ(find->qrFinaFind->recordCount(), 3);
-    ClickCell(Child<DataGrid>(find, "gridFind"), 1, QString());
+    ClickCell(resultsGrid(), 1, QString());
     EXPECT_EQ(opened, (std::vector<int>{6}));
     EXPECT_EQ(dragsCancelled, 1);
-    ClickCell(Child<DataGrid>(find, "gridFind"), 1, QStringLiteral("MyMemo"));
+    ClickCell(resultsGrid(), 1, QStringLiteral("MyMemo"));
     EXPECT_EQ(opened.size(), 1u);
 }
 
@@ -420,13 +427,14 @@ struct MoveFixture : ReportPanels {
         Child<QDateEdit>(find, "dt11find")->setDate(from);
         Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 3, 31));
         QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
-        QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton);
+        QTest::mouseClick(searchButton(), Qt::LeftButton);
     }
     long long fileState() {
-        return ScalarInt(ledger.conn, QStringLiteral("select sum(ID*DayRecNo*7 + FinaRecNo*13 + FinaBal) from tFinaDetail"));
+        return ScalarInt(ledger.conn,
+                         QStringLiteral("select sum(ID*DayRecNo*7 + FinaRecNo*13 + FinaBal) from tFinaDetail"));
     }
     void select(int row) {
-        ClickCell(Child<DataGrid>(find, "gridFind"), row, QStringLiteral("MyMemo"));
+        ClickCell(resultsGrid(), row, QStringLiteral("MyMemo"));
         ASSERT_EQ(find->qrFinaFind->recNo(), row + 1);
     }
 };
@@ -458,7 +466,7 @@ TEST_F(MoveFixture, MovesReReadTheListStandingOnTheEntryThatWentDown) {
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{5, 7, 6}));
     EXPECT_EQ(find->qrFinaFind->recNo(), 3);
     EXPECT_EQ(find->qrFinaFind->integer(QStringLiteral("ID")), 6);
-    EXPECT_EQ(Child<DataGrid>(find, "gridFind")->view()->currentIndex().row(), 2);
+    EXPECT_EQ(resultsGrid()->view()->currentIndex().row(), 2);
     EXPECT_TRUE(CheckLedger(ledger.conn).ok()) << CheckLedger(ledger.conn).summary().toStdString();
 
     select(0);

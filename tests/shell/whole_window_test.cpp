@@ -47,7 +47,8 @@ struct StartedWindow : ::testing::Test {
 
 TEST_F(StartedWindow, StartUpFillsEveryPanel) {
     EXPECT_EQ(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts(), QStringList{QStringLiteral("共同账户")});
-    EXPECT_EQ(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts(), (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts(),
+              (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
     EXPECT_EQ(Child<PickList>(form.findPanel, "cbBenifitFind")->count(), 7);
     EXPECT_EQ(Child<PickList>(form.findPanel, "cbItemNameFind")->itemText(1), QStringLiteral("食品用餐"));
     EXPECT_EQ(Child<PickList>(form.editPanel, "cbBenifit")->count(), 6);
