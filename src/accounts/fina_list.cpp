@@ -1,5 +1,6 @@
 #include "accounts/fina_list.h"
 
+#include "data/columns.h"
 #include "data/counters.h"
 #include "data/database.h"
 #include "data/dataset.h"
@@ -27,18 +28,18 @@ void DeleteFina(Dataset& qrFinaInfo) {
         return;
     if (!qrFinaInfo.isEditing())
         qrFinaInfo.edit();
-    qrFinaInfo.setValue(QStringLiteral("IsDel"), true);
+    qrFinaInfo.setValue(col::IsDel, true);
     qrFinaInfo.post();
     qrFinaInfo.refresh();
 }
 
 void AssignFinaID(Dataset& qrFinaInfo) {
-    if (qrFinaInfo.integer(QStringLiteral("FinaID")) != 0)
+    if (qrFinaInfo.integer(col::FinaID) != 0)
         return;
     Database* db = qrFinaInfo.database();
     if (!db)
         throw DbError(QStringLiteral("数据库未打开"));
-    qrFinaInfo.setValue(QStringLiteral("FinaID"), GetNextID(*db, QStringLiteral("FinaID")));
+    qrFinaInfo.setValue(col::FinaID, GetNextID(*db, col::FinaID));
 }
 
 }  // namespace vestamor
@@ -46,14 +47,24 @@ void AssignFinaID(Dataset& qrFinaInfo) {
 namespace vestamor {
 
 void CheckFinaName(const Dataset& qrFinaInfo) {
-    const QString name = qrFinaInfo.text(QStringLiteral("FinaName"));
+    const QString name = qrFinaInfo.text(col::FinaName);
     // A name an older version stored is left alone until it is changed.
-    if (qrFinaInfo.state() == DatasetState::Edit && qrFinaInfo.oldValue(QStringLiteral("FinaName")).toString() == name)
+    if (qrFinaInfo.state() == DatasetState::Edit && qrFinaInfo.oldValue(col::FinaName).toString() == name)
         return;
     if (TextLength(name) > kNameColumnLength)
         throw DbError(QStringLiteral("账户名称超过了%1个字, 请改短后再保存。").arg(kNameColumnLength));
     if (IsAllItemsWord(name))
         throw DbError(QStringLiteral("“全部”在查询中表示所有账户, 不能用作账户名称。"));
+}
+
+PickItems ActiveAccountPickItems(Database& conn) {
+    PickItems choices{{}, {kAllItemText, QStringLiteral("0")}};
+    // A flag the file never set counts as not retired.
+    Statement query(conn, QStringLiteral(
+        "select FinaName, FinaID from dFinaInfo where (IsDel=0 or IsDel is null) order by FinaProp, FinaName"));
+    while (query.step())
+        choices.items.append({query.text(0), QString::number(query.int64(1))});
+    return choices;
 }
 
 }  // namespace vestamor

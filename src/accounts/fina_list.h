@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/pick_items.h"
+
 namespace vestamor {
 
+class Database;
 class Dataset;
 
 // The account list's dataset: closed, over no rows, until OpenFinaList.
@@ -18,5 +21,9 @@ void AssignFinaID(Dataset& qrFinaInfo);
 // Before every store of an account row: refuses (DbError, nothing stored) a new or changed name
 // longer than its column or "全部", which the search and breakdown read as "every account".
 void CheckFinaName(const Dataset& qrFinaInfo);
+
+// The active accounts as choices of a drop-down list: text FinaName, value FinaID, by type then
+// name; a filter list's "全部" stands for account "0".
+PickItems ActiveAccountPickItems(Database& conn);
 
 }  // namespace vestamor

@@ -25,63 +25,63 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    RzPanel1 = new QWidget(this);
-    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setFixedHeight(30);
-    auto* header = new QHBoxLayout(RzPanel1);
-    header->setContentsMargins(6, 2, 4, 2);
-    lbTitle = new QLabel(QStringLiteral("家庭成员账户"), RzPanel1);
-    lbTitle->setObjectName(QStringLiteral("lbFinaTitle"));
-    QFont titleFont = lbTitle->font();
+    header = new QWidget(this);
+    header->setObjectName(QStringLiteral("RzPanel1"));
+    header->setFixedHeight(30);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(6, 2, 4, 2);
+    titleLabel = new QLabel(QStringLiteral("家庭成员账户"), header);
+    titleLabel->setObjectName(QStringLiteral("lbFinaTitle"));
+    QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
-    lbTitle->setFont(titleFont);
-    header->addWidget(lbTitle);
-    header->addStretch(1);
-    auto makeButton = [this, header](const char* name, PictureKind picture, const QString& tip) {
-        auto* button = new QToolButton(RzPanel1);
+    titleLabel->setFont(titleFont);
+    headerRow->addWidget(titleLabel);
+    headerRow->addStretch(1);
+    auto makeButton = [this, headerRow](const char* name, PictureKind picture, const QString& tip) {
+        auto* button = new QToolButton(header);
         button->setObjectName(QString::fromLatin1(name));
         button->setIcon(ButtonPicture(picture));
         button->setToolTip(tip);
         button->setFixedSize(24, 24);
         button->setFocusPolicy(Qt::NoFocus);
-        header->addWidget(button);
+        headerRow->addWidget(button);
         return button;
     };
-    RzBitBtn1 = makeButton("RzBitBtn1", PictureKind::Plus, QStringLiteral("增加账户"));
-    RzBitBtn2 = makeButton("RzBitBtn2", PictureKind::Minus, QStringLiteral("删除账户"));
-    column->addWidget(RzPanel1);
+    addButton = makeButton("RzBitBtn1", PictureKind::Plus, QStringLiteral("增加账户"));
+    retireButton = makeButton("RzBitBtn2", PictureKind::Minus, QStringLiteral("删除账户"));
+    column->addWidget(header);
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataset(qrFinaInfo);
-    DBGridEh1->setColumns({
+    accountsGrid = new DataGrid(this);
+    accountsGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    accountsGrid->setDataset(qrFinaInfo);
+    accountsGrid->setColumns({
         GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66).withMaxLength(kNameColumnLength),
         GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
         GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 62),
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),
     });
-    DBGridEh1->setRowNumbersVisible(true);
-    DBGridEh1->setFooterVisible(true);
+    accountsGrid->setRowNumbersVisible(true);
+    accountsGrid->setFooterVisible(true);
     // Rows are added and retired only with the two buttons.
-    DBGridEh1->setKeyboardInsert(false);
-    DBGridEh1->setKeyboardDelete(false);
-    column->addWidget(DBGridEh1, 1);
+    accountsGrid->setKeyboardInsert(false);
+    accountsGrid->setKeyboardDelete(false);
+    column->addWidget(accountsGrid, 1);
 
-    connect(RzBitBtn1, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn1Click);
-    connect(RzBitBtn2, &QToolButton::clicked, this, &TFinaListPanel::RzBitBtn2Click);
+    connect(addButton, &QToolButton::clicked, this, &TFinaListPanel::onAddClicked);
+    connect(retireButton, &QToolButton::clicked, this, &TFinaListPanel::onRetireClicked);
     connect(qrFinaInfo, &Dataset::beforePost, this, &TFinaListPanel::qrFinaInfoBeforePost);
     connect(qrFinaInfo, &Dataset::afterPost, this, &TFinaListPanel::qrFinaInfoAfterPost);
     connect(qrFinaInfo, &Dataset::beforeClose, this, &TFinaListPanel::qrFinaInfoBeforeClose);
-    connect(DBGridEh1, &DataGrid::exited, this, &TFinaListPanel::DBGridEh1Exit);
+    connect(accountsGrid, &DataGrid::exited, this, &TFinaListPanel::onAccountsGridLeft);
 }
 
-void TFinaListPanel::RzBitBtn1Click() {
+void TFinaListPanel::onAddClicked() {
     AppendFina(*qrFinaInfo);
     // The new account is there to be named: typing goes straight into its name.
-    DBGridEh1->editCell(qrFinaInfo->recNo() - 1, QStringLiteral("FinaName"));
+    accountsGrid->editCell(qrFinaInfo->recNo() - 1, QStringLiteral("FinaName"));
 }
 
-void TFinaListPanel::RzBitBtn2Click() {
+void TFinaListPanel::onRetireClicked() {
     if (ConfirmDialog(QStringLiteral("您确实要删除这个账户吗?")))
         DeleteFina(*qrFinaInfo);
 }
@@ -92,12 +92,11 @@ void TFinaListPanel::qrFinaInfoBeforePost() {
 }
 
 void TFinaListPanel::qrFinaInfoAfterPost() {
-    if (refillAccountPickLists)
-        refillAccountPickLists();
+    emit accountsChanged();
 }
 
 void TFinaListPanel::qrFinaInfoBeforeClose() { PostIfEditing(*qrFinaInfo); }
 
-void TFinaListPanel::DBGridEh1Exit() { PostIfEditing(*qrFinaInfo); }
+void TFinaListPanel::onAccountsGridLeft() { PostIfEditing(*qrFinaInfo); }
 
 }  // namespace vestamor

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QToolButton;
 
@@ -13,31 +11,39 @@ class Database;
 class DataGrid;
 class Dataset;
 
-// The first panel of the strip: the household's active accounts with their balances.
+// The first panel of the strip: the household's active accounts with their balances. Its
+// controls keep the window layout's names as their objectName().
 class TFinaListPanel : public QWidget {
     Q_OBJECT
 public:
     TFinaListPanel(Database& conn, QWidget* parent = nullptr);
 
+    // The accounts shown (`qrFinaInfo`): the main window opens it at start-up and re-reads it
+    // after every save of an entry.
     Dataset* qrFinaInfo = nullptr;
-    QWidget* RzPanel1 = nullptr;      // header
-    QLabel* lbTitle = nullptr;
-    QToolButton* RzBitBtn1 = nullptr;  // add
-    QToolButton* RzBitBtn2 = nullptr;  // delete (retire)
-    DataGrid* DBGridEh1 = nullptr;
 
-    // Called after every store of an account row: the main window refills its account pick
-    // lists (search panel first, then the entry editor).
-    std::function<void()> refillAccountPickLists;
+    // The parts the main window's strip scrolls, drags and focuses by.
+    QWidget* headerPart() const { return header; }
+    DataGrid* gridPart() const { return accountsGrid; }
 
-    void RzBitBtn1Click();
-    void RzBitBtn2Click();
+signals:
+    // After every store of an account row: the main window refills its account pick lists
+    // (search panel first, then the entry editor).
+    void accountsChanged();
 
 private:
+    void onAddClicked();
+    void onRetireClicked();
     void qrFinaInfoBeforePost();
     void qrFinaInfoAfterPost();
     void qrFinaInfoBeforeClose();
-    void DBGridEh1Exit();
+    void onAccountsGridLeft();
+
+    QWidget* header = nullptr;
+    QLabel* titleLabel = nullptr;
+    QToolButton* addButton = nullptr;
+    QToolButton* retireButton = nullptr;  // retires the account; its entries stay
+    DataGrid* accountsGrid = nullptr;
 };
 
 }  // namespace vestamor

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "common/passwords.h"
+#include "data/columns.h"
 #include "data/database.h"
 #include "data/dataset.h"
 
@@ -60,10 +61,10 @@ struct DefaultList {
 void AddCfgItem(Dataset& query, int& recNo, const QString& kind, const QString& value, const QString& value2) {
     ++recNo;
     query.append();
-    query.setValue(QStringLiteral("ItemName"), kind);
-    query.setValue(QStringLiteral("ItemValue"), value);
-    query.setValue(QStringLiteral("ItemValue2"), value2);
-    query.setValue(QStringLiteral("RecNo"), recNo);
+    query.setValue(col::ItemName, kind);
+    query.setValue(col::ItemValue, value);
+    query.setValue(col::ItemValue2, value2);
+    query.setValue(col::RecNo, recNo);
     query.post();
 }
 
@@ -110,12 +111,12 @@ void SeedTables(Dataset& query) {
     query.setUpdateTable(QStringLiteral("dFinaInfo"));
     query.open();
     query.append();
-    query.setValue(QStringLiteral("FinaID"), 1);
-    query.setValue(QStringLiteral("FinaName"), QStringLiteral("共同账户"));
-    query.setValue(QStringLiteral("FinaBal"), QVariant::fromValue(Money()));
-    query.setValue(QStringLiteral("FinaProp"), 0);
-    query.setValue(QStringLiteral("MyMemo"), QString());
-    query.setValue(QStringLiteral("IsDel"), false);
+    query.setValue(col::FinaID, 1);
+    query.setValue(col::FinaName, QStringLiteral("共同账户"));
+    query.setValue(col::FinaBal, QVariant::fromValue(Money()));
+    query.setValue(col::FinaProp, 0);
+    query.setValue(col::MyMemo, QString());
+    query.setValue(col::IsDel, false);
     query.post();
     query.close();
 }

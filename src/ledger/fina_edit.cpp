@@ -1,5 +1,6 @@
 #include "ledger/fina_edit.h"
 
+#include "data/columns.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
@@ -14,20 +15,6 @@ using namespace uFinaIntf;
 
 namespace {
 
-std::function<void(const QString&)> operLabel;
-std::function<void(Dataset&)> dirHook;
-
-void SetOperLabel(const QString& text) {
-    if (operLabel)
-        operLabel(text);
-}
-
-void SetBusiDir(Dataset& ds, int busiDir) {
-    ds.setValue(QStringLiteral("BusiDir"), busiDir);
-    if (dirHook)
-        dirHook(ds);
-}
-
 Database& ConnectionOf(Dataset& ds) {
     if (!ds.database())
         throw DbError(QStringLiteral("数据库未打开"));
@@ -37,26 +24,26 @@ Database& ConnectionOf(Dataset& ds) {
 // The entry as the editor shows it now. Fields the user may have left empty count as 0.
 FinaRecord EditorRecord(const Dataset& ds) {
     FinaRecord r;
-    r.id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
-    r.busiDate = ds.date(QStringLiteral("BusiDate"));
-    r.occurAmt = ValueAsMoney(ds.value(QStringLiteral("OccurAmt")));
-    r.finaId = ValueAsInt(ds.value(QStringLiteral("FinaID")), 0);
-    r.itemName = ds.text(QStringLiteral("ItemName"));
-    r.myMemo = ds.text(QStringLiteral("MyMemo"));
-    r.benifit = ds.text(QStringLiteral("Benifit"));
-    r.busiDir = ValueAsInt(ds.value(QStringLiteral("BusiDir")), 0);
-    r.finaBal = ValueAsMoney(ds.value(QStringLiteral("FinaBal")));
-    r.dutyMan = ds.text(QStringLiteral("DutyMan"));
-    r.logMan = ds.text(QStringLiteral("LogMan"));
-    r.logTime = ds.dateTime(QStringLiteral("LogTime"));
-    r.dayRecNo = ValueAsInt(ds.value(QStringLiteral("DayRecNo")), 0);
-    r.finaRecNo = ValueAsInt(ds.value(QStringLiteral("FinaRecNo")), 0);
-    r.operBatchNo = ValueAsInt(ds.value(QStringLiteral("OperBatchNo")), 0);
+    r.id = ValueAsInt(ds.value(col::ID), 0);
+    r.busiDate = ds.date(col::BusiDate);
+    r.occurAmt = ValueAsMoney(ds.value(col::OccurAmt));
+    r.finaId = ValueAsInt(ds.value(col::FinaID), 0);
+    r.itemName = ds.text(col::ItemName);
+    r.myMemo = ds.text(col::MyMemo);
+    r.benifit = ds.text(col::Benifit);
+    r.busiDir = ValueAsInt(ds.value(col::BusiDir), 0);
+    r.finaBal = ValueAsMoney(ds.value(col::FinaBal));
+    r.dutyMan = ds.text(col::DutyMan);
+    r.logMan = ds.text(col::LogMan);
+    r.logTime = ds.dateTime(col::LogTime);
+    r.dayRecNo = ValueAsInt(ds.value(col::DayRecNo), 0);
+    r.finaRecNo = ValueAsInt(ds.value(col::FinaRecNo), 0);
+    r.operBatchNo = ValueAsInt(ds.value(col::OperBatchNo), 0);
     return r;
 }
 
-FinaRecord StoredRecord(int id) {
-    auto stored = ReadFinaRecord(id);
+FinaRecord StoredRecord(Database& db, int id) {
+    auto stored = ReadFinaRecord(db, id);
     if (!stored)
         throw DbError(QStringLiteral("记录 %1 已不存在, 请重新查询").arg(id));
     return *stored;
@@ -78,7 +65,7 @@ FinaRecord AmendedRecord(const Dataset& ds, const FinaRecord& stored) {
 // amendment, nullptr for a new entry. Values an amendment leaves as they were are not judged
 // again, so that an entry written by an older version stays open to amendment; the account
 // must exist in any case, since an entry of no account is lost to every list.
-void CheckEntry(const FinaRecord& r, const FinaRecord* stored) {
+void CheckEntry(Database& db, const FinaRecord& r, const FinaRecord* stored) {
     if (!stored || r.occurAmt != stored->occurAmt) {
         if (r.occurAmt.isNegative())
             throw DbError(AmountVerdictText(AmountVerdict::Negative));
@@ -103,7 +90,7 @@ void CheckEntry(const FinaRecord& r, const FinaRecord* stored) {
         if (TextLength(t.value) > kNameColumnLength)
             throw DbError(QStringLiteral("%1超过了%2个字, 请改短后再保存。").arg(QString::fromUtf8(t.caption)).arg(kNameColumnLength));
     }
-    const auto account = ReadAccount(r.finaId);
+    const auto account = ReadAccount(db, r.finaId);
     if (!account)
         throw DbError(QStringLiteral("账户不存在(编号 %1), 请选择账户后再保存。").arg(r.finaId));
     if (account->retired && (!stored || stored->finaId != r.finaId))
@@ -113,21 +100,17 @@ void CheckEntry(const FinaRecord& r, const FinaRecord* stored) {
 // Same account and day, different amount: the entry keeps its place and it and everything
 // after it in its account move by the difference. `restamp` is false for a change within the
 // amendment tolerance, which counts as no change for the batch.
-void MoveBalances(FinaRecord& record, const FinaRecord& stored, int operBatchNo, bool restamp) {
+void MoveBalances(Database& db, FinaRecord& record, const FinaRecord& stored, int operBatchNo, bool restamp) {
     const Money delta = AddBalance(record.signedAmount(), -stored.signedAmount());
-    StampAmend(record, restamp ? operBatchNo : stored.operBatchNo, delta);
+    StampAmend(db, record, restamp ? operBatchNo : stored.operBatchNo, delta);
     if (!delta.isZero()) {
-        AddFinaBalAfter(record.finaId, record.finaRecNo, delta);
-        AddAccountBal(record.finaId, delta);
-        CheckBalancesInRange(record.finaId, record.finaRecNo);
+        AddFinaBalAfter(db, record.finaId, record.finaRecNo, delta);
+        AddAccountBal(db, record.finaId, delta);
+        CheckBalancesInRange(db, record.finaId, record.finaRecNo);
     }
 }
 
 }  // namespace
-
-void SetFinaEditOperLabel(std::function<void(const QString&)> setText) { operLabel = std::move(setText); }
-
-void SetFinaEditDirHook(std::function<void(Dataset&)> hook) { dirHook = std::move(hook); }
 
 void PrepareFinaEdit(Dataset& ds) {
     ds.setSql(QStringLiteral(
@@ -136,158 +119,155 @@ void PrepareFinaEdit(Dataset& ds) {
     ds.setUpdateTable(QStringLiteral("tFinaDetail"));
 }
 
-void NewFinaEdit(Dataset& ds) {
+EditOutcome NewFinaEdit(Dataset& ds) {
     // Appending to an entry being edited would store it without its numbers and balances, so the
     // record set starts empty instead.
     ds.close();
     PrepareFinaEdit(ds);
     ds.setParam(QStringLiteral("ID"), 0);
     AppendBlankRecord(ds);
-    SetBusiDir(ds, 1);
+    ds.setValue(col::BusiDir, 1);
+    return {0, EditorHolds::NewEntry, 1};
 }
 
-void LoadFinaEdit(Dataset& ds, int id) {
+EditOutcome LoadFinaEdit(Dataset& ds, int id) {
     ds.close();
     PrepareFinaEdit(ds);
     ds.setParam(QStringLiteral("ID"), id);
     ds.open();
-    SetOperLabel(QStringLiteral("修改"));
+    if (ds.isEmpty())
+        return {id, EditorHolds::Nothing, 0};
+    return {id, EditorHolds::StoredEntry, ValueAsInt(ds.value(col::BusiDir), 0)};
 }
 
-bool SaveFinaEdit(Dataset& ds, int operBatchNo, const QString& loginUser) {
+std::optional<EditOutcome> SaveFinaEdit(Dataset& ds, int operBatchNo, const QString& loginUser) {
     if (!ds.isEditing())
-        return false;
+        return std::nullopt;
     // An entry without a day would stand outside every day's numbering.
-    if (!ds.date(QStringLiteral("BusiDate")).isValid())
+    if (!ds.date(col::BusiDate).isValid())
         throw DbError(QStringLiteral("请填写日期"));
     // BusiDate holds a whole day by its kind; LogMan is the saver's name on every save.
-    ds.setValue(QStringLiteral("BusiDate"), ds.date(QStringLiteral("BusiDate")));
-    ds.setValue(QStringLiteral("LogMan"), loginUser);
+    ds.setValue(col::BusiDate, ds.date(col::BusiDate));
+    ds.setValue(col::LogMan, loginUser);
     if (ds.state() == DatasetState::Insert)
-        InsertFinaDetail(ds, operBatchNo);
-    else
-        AmendFinaDetail(ds, operBatchNo);
-    return true;
+        return InsertFinaDetail(ds, operBatchNo);
+    return AmendFinaDetail(ds, operBatchNo);
 }
 
-int InsertFinaDetail(Dataset& ds, int operBatchNo) {
+EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
     Database& db = ConnectionOf(ds);
     FinaRecord r = EditorRecord(ds);
     const Money s = r.signedAmount();
     {
         Transaction tx(db);
-        FinaQueryScope scope(db);
-        CheckEntry(r, nullptr);
-        const int n = GetMaxDayRecNo(r.busiDate);
-        const int f = GetMaxFinaRecNo(r.finaId, r.busiDate);
-        const Money b = f > 0 ? GetFinaBal(r.finaId, f) : Money();
+        CheckEntry(db, r, nullptr);
+        const int n = GetMaxDayRecNo(db, r.busiDate);
+        const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate);
+        const Money b = f > 0 ? GetFinaBal(db, r.finaId, f) : Money();
         r.dayRecNo = n + 1;
         r.finaRecNo = f + 1;
         r.finaBal = AddBalance(b, s);
         r.operBatchNo = operBatchNo;
-        r.id = InsertFinaRecord(r);
-        ShiftFinaAfterDate(r.finaId, s, r.busiDate);
-        AddAccountBal(r.finaId, s);
-        CheckBalancesInRange(r.finaId, r.finaRecNo);
+        r.id = InsertFinaRecord(db, r);
+        ShiftFinaAfterDate(db, r.finaId, s, r.busiDate);
+        AddAccountBal(db, r.finaId, s);
+        CheckBalancesInRange(db, r.finaId, r.finaRecNo);
         tx.commit();
     }
     // Only now, with the entry in the file, does the editor let go of what the user typed.
     NewFinaEdit(ds);
-    SetBusiDir(ds, r.busiDir);
-    ds.setValue(QStringLiteral("FinaID"), r.finaId);
-    ds.setValue(QStringLiteral("BusiDate"), r.busiDate);
-    ds.setValue(QStringLiteral("Benifit"), r.benifit);
-    SetOperLabel(QStringLiteral("新增"));
-    return r.id;
+    ds.setValue(col::BusiDir, r.busiDir);
+    ds.setValue(col::FinaID, r.finaId);
+    ds.setValue(col::BusiDate, r.busiDate);
+    ds.setValue(col::Benifit, r.benifit);
+    return {r.id, EditorHolds::NewEntry, r.busiDir};
 }
 
-void AmendFinaDetail(Dataset& ds, int operBatchNo) {
+EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
     Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    const int id = ValueAsInt(ds.value(col::ID), 0);
     {
         Transaction tx(db);
-        FinaQueryScope scope(db);
-        const FinaRecord stored = StoredRecord(id);
+        const FinaRecord stored = StoredRecord(db, id);
         FinaRecord r = AmendedRecord(ds, stored);
-        CheckEntry(r, &stored);
+        CheckEntry(db, r, &stored);
         const Money o = stored.signedAmount();
         const Money n = r.signedAmount();
         r.logTime = QDateTime::currentDateTime();
         if (r.finaId != stored.finaId || r.busiDate != stored.busiDate) {
             // The entry leaves its place and is placed anew at the end of its new day; its own
             // row still holds the old place, so the look-ups leave it out by its ID.
-            CloseDayRecNo(stored.dayRecNo, stored.busiDate);
-            CloseFinaRecNo(stored.finaId, stored.finaRecNo, o);
-            const int day = GetMaxDayRecNo(r.busiDate, id);
-            const int f = GetMaxFinaRecNo(r.finaId, r.busiDate, id);
-            const Money b = f > 0 ? GetFinaBal(r.finaId, f, id) : Money();
+            CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
+            CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, o);
+            const int day = GetMaxDayRecNo(db, r.busiDate, id);
+            const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate, id);
+            const Money b = f > 0 ? GetFinaBal(db, r.finaId, f, id) : Money();
             r.dayRecNo = day + 1;
             r.finaRecNo = f + 1;
             r.finaBal = AddBalance(b, n);
             r.operBatchNo = operBatchNo;
-            UpdateFinaRecord(r);
-            ShiftFinaAfterDate(r.finaId, n, r.busiDate);
-            AddAccountBal(stored.finaId, -o);
-            AddAccountBal(r.finaId, n);
-            CheckBalancesInRange(stored.finaId, stored.finaRecNo);
-            CheckBalancesInRange(r.finaId, r.finaRecNo);
+            UpdateFinaRecord(db, r);
+            ShiftFinaAfterDate(db, r.finaId, n, r.busiDate);
+            AddAccountBal(db, stored.finaId, -o);
+            AddAccountBal(db, r.finaId, n);
+            CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
+            CheckBalancesInRange(db, r.finaId, r.finaRecNo);
         } else if ((n - o).abs() <= kAmendTolerance) {
             // Counts as no change of amount for the stamps; the balances still take the exact
             // difference so that they stay the sums of the stored amounts.
-            MoveBalances(r, stored, operBatchNo, false);
+            MoveBalances(db, r, stored, operBatchNo, false);
         } else {
-            MoveBalances(r, stored, operBatchNo, true);
+            MoveBalances(db, r, stored, operBatchNo, true);
         }
         tx.commit();
     }
-    LoadFinaEdit(ds, id);
+    return LoadFinaEdit(ds, id);
 }
 
-void AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
+EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
     Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.value(QStringLiteral("ID")), 0);
+    const int id = ValueAsInt(ds.value(col::ID), 0);
     {
         Transaction tx(db);
-        FinaQueryScope scope(db);
-        const FinaRecord stored = StoredRecord(id);
+        const FinaRecord stored = StoredRecord(db, id);
         FinaRecord r = AmendedRecord(ds, stored);
         if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
             throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
-        CheckEntry(r, &stored);
-        MoveBalances(r, stored, operBatchNo, true);
+        CheckEntry(db, r, &stored);
+        MoveBalances(db, r, stored, operBatchNo, true);
         tx.commit();
     }
-    LoadFinaEdit(ds, id);
+    return LoadFinaEdit(ds, id);
 }
 
-void DeleteFinaEdit(Dataset& ds) {
+std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds) {
     if (!ds.isOpen() || ds.isEmpty())
-        return;
+        return std::nullopt;
     if (ds.state() == DatasetState::Insert) {
         ds.cancel();
-        return;
+        return EditOutcome{0, ds.isEmpty() ? EditorHolds::Nothing : EditorHolds::StoredEntry,
+                           ds.isEmpty() ? 0 : ValueAsInt(ds.value(col::BusiDir), 0)};
     }
     Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(QStringLiteral("ID")) : ds.value(QStringLiteral("ID")), 0);
+    const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(col::ID) : ds.value(col::ID), 0);
     FinaRecord stored;
     {
         Transaction tx(db);
-        FinaQueryScope scope(db);
-        stored = StoredRecord(id);
+        stored = StoredRecord(db, id);
         Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
         del.bind(":ID", id);
         del.run();
         const Money s = stored.signedAmount();
-        CloseDayRecNo(stored.dayRecNo, stored.busiDate);
-        CloseFinaRecNo(stored.finaId, stored.finaRecNo, s);
-        AddAccountBal(stored.finaId, -s);
+        CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
+        CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, s);
+        AddAccountBal(db, stored.finaId, -s);
         // Taking an entry out moves the later balances the other way: they must still fit.
-        CheckBalancesInRange(stored.finaId, stored.finaRecNo);
+        CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
         tx.commit();
     }
     NewFinaEdit(ds);
-    SetBusiDir(ds, stored.busiDir);
-    SetOperLabel(QStringLiteral("新增"));
+    ds.setValue(col::BusiDir, stored.busiDir);
+    return EditOutcome{id, EditorHolds::NewEntry, stored.busiDir};
 }
 
 void CancelFinaEdit(Dataset& ds) {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 namespace vestamor {
 
@@ -13,35 +13,44 @@ class Dataset;
 // and delete is one transaction: when a statement fails the file keeps what it had, the DbError
 // reaches the caller, and the record set keeps what the user typed (state and values).
 
-// The editor's state label ("新增" / "修改"); the main window hands in a function that sets the
-// text of its label. Without one the texts go nowhere.
-void SetFinaEditOperLabel(std::function<void(const QString&)> setText);
+// What the editor's record set holds after an operation.
+enum class EditorHolds {
+    Nothing,      // no entry: the record set is closed or empty
+    NewEntry,     // a new entry, not yet stored
+    StoredEntry,  // a stored entry, open for amendment
+};
 
-// Called each time these operations set `BusiDir` of a new entry (a blank entry, the entry
-// after a save, the entry after a delete), so that the entry editor can put the first category
-// of that direction into `ItemName`. Without it `ItemName` stays empty.
-void SetFinaEditDirHook(std::function<void(Dataset&)> hook);
+// What an operation did, for the window to follow: the entry it stored, loaded or deleted (0
+// when none), what the record set holds now, and the direction (`BusiDir`) of the entry it holds
+// (0 when it holds none). A new entry's direction is the one its category list must offer.
+struct EditOutcome {
+    int id = 0;
+    EditorHolds holds = EditorHolds::Nothing;
+    int busiDir = 0;
+};
 
 // Gives `qrFinaEdit` its statement and update table; the operations below do it themselves.
 void PrepareFinaEdit(Dataset& qrFinaEdit);
 
 // Drops whatever the record set held (unsaved changes are not stored) and prepares a blank new
 // entry: numbers 0, texts empty, `BusiDate` and `LogTime` now, `BusiDir` 1.
-void NewFinaEdit(Dataset& qrFinaEdit);
+EditOutcome NewFinaEdit(Dataset& qrFinaEdit);
 // Drops whatever the record set held and loads the stored entry `id` for amendment.
-void LoadFinaEdit(Dataset& qrFinaEdit, int id);
-// Stores the new or amended entry with the run's batch number and user. False (and nothing
+EditOutcome LoadFinaEdit(Dataset& qrFinaEdit, int id);
+// Stores the new or amended entry with the run's batch number and user. Nothing (and nothing
 // written) when the record set is neither inserting nor editing.
-bool SaveFinaEdit(Dataset& qrFinaEdit, int operBatchNo, const QString& loginUser);
-// Posts the new entry of the record set and stands on the next new entry; returns the new ID.
-int InsertFinaDetail(Dataset& qrFinaEdit, int operBatchNo);
+std::optional<EditOutcome> SaveFinaEdit(Dataset& qrFinaEdit, int operBatchNo, const QString& loginUser);
+// Posts the new entry of the record set and stands on the next new entry, which keeps the
+// direction, account, day and beneficiary; the outcome carries the posted entry's ID.
+EditOutcome InsertFinaDetail(Dataset& qrFinaEdit, int operBatchNo);
 // Stores the amended entry of the record set and reloads it.
-void AmendFinaDetail(Dataset& qrFinaEdit, int operBatchNo);
+EditOutcome AmendFinaDetail(Dataset& qrFinaEdit, int operBatchNo);
 // The amendment that keeps account and day but changes the signed amount.
-void AdjustFinaDetailAmt(Dataset& qrFinaEdit, int operBatchNo);
+EditOutcome AdjustFinaDetailAmt(Dataset& qrFinaEdit, int operBatchNo);
 // Deletes the stored entry of the record set (a new entry is only discarded) and stands on a
-// fresh new entry of the same direction.
-void DeleteFinaEdit(Dataset& qrFinaEdit);
+// fresh new entry of the same direction; the outcome carries the deleted entry's ID. Nothing when
+// the record set held no entry.
+std::optional<EditOutcome> DeleteFinaEdit(Dataset& qrFinaEdit);
 // Discards unsaved changes: a new entry disappears, a loaded one shows its stored values.
 void CancelFinaEdit(Dataset& qrFinaEdit);
 

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "common/money.h"
-
 #include <QString>
 #include <QWidget>
 
 #include <exception>
-#include <functional>
-#include <optional>
 
 class QButtonGroup;
 class QDateEdit;
@@ -25,11 +21,17 @@ class Database;
 class DataGrid;
 class Dataset;
 class PickList;
+struct EditOutcome;
 
 // The fourth panel of the strip: the entry editor over the list of entries saved in this run.
-// The widget is 369 x 600: `panelFinaEdit` (417 high) on top, `gridFinaEditHist` (183 high)
-// below it. It knows nothing of the main window; the main window hands in the run's state and
-// the hooks through which the editor reaches the tip panel, the status pane and the other lists.
+// The widget is 369 x 600: the editor area (417 high) on top, the recent list (183 high) below
+// it. It knows nothing of the main window: the main window hands in the run's state and listens
+// to its signals. Its controls keep the names of the window layout as their objectName().
+//
+// The panel is written in three files: fina_edit_panel_layout.cpp builds the controls,
+// fina_edit_panel_binding.cpp keeps them and the entry's record set in step, and
+// fina_edit_panel.cpp answers the buttons. What an entry must be before it is saved, and how it
+// is summed up in the status pane, are decided by ledger/entry_rules.h.
 class TFinaEditPanel : public QWidget {
     Q_OBJECT
 public:
@@ -50,94 +52,80 @@ public:
     int operBatchNo() const { return operBatchNo_; }
     const QString& loginUser() const { return loginUser_; }
 
-    // The main window's tip panel (shown 1.5 seconds).
-    std::function<void(const QString&)> showTip;
-    // The main window's status pane RzStatusPane1.
-    std::function<void(const QString&)> setStatusText;
-    // After a save: the main window re-reads the account list in place and, when the save was
-    // an amendment (`amended`), the search list too.
-    std::function<void(bool amended)> afterSave;
-    // After a delete: the main window re-reads the account list in place (not the search list).
-    std::function<void()> afterDelete;
-
     // --- What the main window and the search panel call ------------------------------------
     // Opens a stored entry for amendment (the search list's row button); unsaved changes of the
     // entry shown are dropped without a question.
     void LoadEntry(int id);
     // Prepares a new entry, as "增加" does.
-    void StartNewEntry() { btnFinaAddClick(); }
+    void StartNewEntry() { onAddClicked(); }
     // Opens the recent list for the current batch (again).
     void OpenRecentList();
     // Re-reads the recent list in place.
     void ReopenRecentList();
+    // Re-read the pick lists from the ledger (the accounts or a settings list changed).
+    void refillAccounts();
+    void refillBeneficiaries();
+    void refillHandlers();
+    // Puts the focus on the first field, as the toolbar's button does.
+    void focusFirstField();
 
-    // --- Controls and record sets, named as in the window layout ---------------------------
-    Dataset* qrFinaEdit = nullptr;
-    Dataset* qrFinaEditHist = nullptr;
-    // The work query on which the pick lists are filled.
-    Dataset* qrPick = nullptr;
-
-    QWidget* panelFinaEdit = nullptr;
-    QFrame* RzPanel5 = nullptr;  // header
-    QPushButton* btnFinaAdd = nullptr;
-    QPushButton* btnFinaDel = nullptr;
-    QWidget* Shape1 = nullptr;
-    QLabel* lbFinaEditOper = nullptr;
-    QLabel* lbFinaEditTitle = nullptr;
-    QGroupBox* rgBusiDirEdit = nullptr;
-    QButtonGroup* rgBusiDirButtons = nullptr;
-    QRadioButton* rbPay = nullptr;     // "支出", value 1
-    QRadioButton* rbIncome = nullptr;  // "收入", value 2
-    QLineEdit* RzDBNumericEdit2 = nullptr;
-    PickList* cbFinaName = nullptr;
-    PickList* cbItemName = nullptr;
-    PickList* cbBenifit = nullptr;
-    QDateEdit* RzDBDateTimeEdit2 = nullptr;
-    QPushButton* RzBitBtn6 = nullptr;  // one day earlier
-    QPushButton* RzBitBtn9 = nullptr;  // one day later
-    QPlainTextEdit* RzDBMemo2 = nullptr;
-    PickList* cbDutyMan = nullptr;
-    QPushButton* RzBitBtn7 = nullptr;  // save
-    QPushButton* RzBitBtn8 = nullptr;  // cancel
-    QLabel* Label11 = nullptr;
-    DataGrid* gridFinaEditHist = nullptr;
+    // The parts the main window's strip scrolls and drags by.
+    QWidget* editorPart() const { return editorArea; }
+    DataGrid* recentPart() const { return recentGrid; }
 
     // The value of the radio group: "1", "2", or empty when neither is checked.
     QString rgBusiDirValue() const;
     // The summary the status pane gets while Ready.
     QString StatusSummary() const;
 
-    // --- Event handlers ----------------------------------------------------------------------
-    void btnFinaAddClick();
-    void RzBitBtn7Click();
-    void RzBitBtn8Click();
-    void btnFinaDelClick();
-    void RzBitBtn6Click();
-    void RzBitBtn9Click();
-    void IntegerField4Change();
-    void rgBusiDirEditChange();
-    void DateTimeField3Change();
-    void panelFinaEditExit();
-    void qrFinaEditHistAfterScroll();
+signals:
+    // An entry was stored; `amended` when it was an amendment rather than a new entry.
+    void entrySaved(bool amended);
+    // A stored entry was deleted.
+    void entryDeleted();
+    // A short notice for the main window's tip panel.
+    void tipRequested(const QString& text);
+    // The text the main window's status pane should show (empty: clear it).
+    void statusTextRequested(const QString& text);
 
 private:
+    // Layout (fina_edit_panel_layout.cpp).
     void buildEditor();
     void buildRecentList();
+
+    // Binding (fina_edit_panel_binding.cpp).
     void bindControls();
     bool hasEntry() const;
     void showControlValues();
-    void showTitle(bool expense);
-    void refillCategories(int busiDir);
-    void moveDay(int days);
     void writeAmount(const QString& text);
     void writeMemo();
     void writeDate();
     void onFocusChanged(QWidget* old, QWidget* now);
+    bool insideEditor(QWidget* widget) const;
+
+    // Behaviour (fina_edit_panel.cpp).
+    void onAddClicked();
+    void onSaveClicked();
+    void onCancelClicked();
+    void onDeleteClicked();
+    void onPreviousDayClicked();
+    void onNextDayClicked();
+    // The entry's direction changed: its categories, title and category follow.
+    void onDirectionChanged();
+    // The radio group shows another direction.
+    void onDirectionShown();
+    // Puts the entry's summary into the status pane, while Ready.
+    void refreshSummary();
+    void onEditorLeft();
+    void onRecentRowChanged();
     void escapePressed();
+    // Sets the state label and, for a new entry, its direction's categories after an operation.
+    void followOutcome(const EditOutcome& outcome);
+    void showTitle(bool expense);
+    void refillCategories(int busiDir);
+    void moveDay(int days);
     void showStoredDirection();
     void reportFailure(const std::exception& error);
-    bool insideEditor(QWidget* widget) const;
-    void tip(const QString& text);
 
     Database& conn_;
     int operBatchNo_ = 0;
@@ -149,12 +137,37 @@ private:
     // The control whose typing is being written into the record: it already shows what the
     // record is getting, and rewriting it would move the cursor or put back the old text.
     QWidget* typingIn_ = nullptr;
-    // The kind (1 or 2) of the categories cbItemName holds; 0 before the first fill.
+    // The kind (1 or 2) of the categories categoryList holds; 0 before the first fill.
     int categoryKind_ = 0;
-};
 
-// What a person typed into the amount field: an empty field counts as 0; nothing is returned for
-// text that is not a number or not an exact amount (more than four decimals).
-std::optional<Money> ReadAmountText(const QString& text);
+    // The entry being edited (`qrFinaEdit`) and the entries of this run (`qrFinaEditHist`).
+    Dataset* entry = nullptr;
+    Dataset* recentEntries = nullptr;
+
+    QWidget* editorArea = nullptr;
+    QFrame* header = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QWidget* stateCircle = nullptr;
+    QLabel* stateLabel = nullptr;
+    QLabel* titleLabel = nullptr;
+    QGroupBox* directionGroup = nullptr;
+    QButtonGroup* directionButtons = nullptr;
+    QRadioButton* expenseButton = nullptr;  // "支出", value 1
+    QRadioButton* incomeButton = nullptr;   // "收入", value 2
+    QLineEdit* amountEdit = nullptr;
+    PickList* accountList = nullptr;
+    PickList* categoryList = nullptr;
+    PickList* beneficiaryList = nullptr;
+    QDateEdit* dateEdit = nullptr;
+    QPushButton* previousDayButton = nullptr;
+    QPushButton* nextDayButton = nullptr;
+    QPlainTextEdit* memoEdit = nullptr;
+    PickList* handlerList = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* recentCaption = nullptr;
+    DataGrid* recentGrid = nullptr;
+};
 
 }  // namespace vestamor

@@ -8,14 +8,6 @@ namespace vestamor::uFinaIntf {
 
 namespace {
 
-Database* current = nullptr;
-
-Database& conn() {
-    if (!current)
-        throw DbError(QStringLiteral("账本语句没有可用的数据连接"));
-    return *current;
-}
-
 // The engine answers max() of no rows with NULL, which is the "no entry" case the count used to
 // detect; asking only for max() lets the engine stop at the first index entry.
 int MaxOrZero(Statement& stmt) {
@@ -24,16 +16,8 @@ int MaxOrZero(Statement& stmt) {
 
 }  // namespace
 
-void SetFinaQuery(Database* db) { current = db; }
-
-Database* FinaQuery() { return current; }
-
-FinaQueryScope::FinaQueryScope(Database& db) : previous_(current) { current = &db; }
-
-FinaQueryScope::~FinaQueryScope() { current = previous_; }
-
-int GetMaxFinaRecNo(int finaId, const QDate& busiDate, int exceptId) {
-    Statement stmt(conn(), exceptId == 0
+int GetMaxFinaRecNo(Database& db, int finaId, const QDate& busiDate, int exceptId) {
+    Statement stmt(db, exceptId == 0
                                ? QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
                                                 " where FinaID=:FinaID and BusiDate<=:BusiDate")
                                : QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
@@ -44,8 +28,8 @@ int GetMaxFinaRecNo(int finaId, const QDate& busiDate, int exceptId) {
     return MaxOrZero(stmt);
 }
 
-int GetMaxFinaRecNoBefore(int finaId, int dayRecNo, const QDate& busiDate) {
-    Statement stmt(conn(), QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
+int GetMaxFinaRecNoBefore(Database& db, int finaId, int dayRecNo, const QDate& busiDate) {
+    Statement stmt(db, QStringLiteral("select max(FinaRecNo) as MaxFinaRecNo from tFinaDetail"
                                           " where FinaID=:FinaID and (BusiDate<:BusiDate or"
                                           " (BusiDate=:nowBusiDate and DayRecNo<:DayRecNo) ) "));
     stmt.bind(":FinaID", finaId)
@@ -55,8 +39,8 @@ int GetMaxFinaRecNoBefore(int finaId, int dayRecNo, const QDate& busiDate) {
     return MaxOrZero(stmt);
 }
 
-Money GetFinaBal(int finaId, int finaRecNo, int exceptId) {
-    Statement stmt(conn(), exceptId == 0
+Money GetFinaBal(Database& db, int finaId, int finaRecNo, int exceptId) {
+    Statement stmt(db, exceptId == 0
                                ? QStringLiteral("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo")
                                : QStringLiteral("select FinaBal from tFinaDetail where FinaID=:FinaID and FinaRecNo=:FinaRecNo"
                                                 " and ID<>:ID"));
@@ -66,8 +50,8 @@ Money GetFinaBal(int finaId, int finaRecNo, int exceptId) {
     return stmt.step() && !stmt.isNull(0) ? Money::fromUnits(stmt.int64(0)) : Money();
 }
 
-int GetMaxDayRecNo(const QDate& busiDate, int exceptId) {
-    Statement stmt(conn(), exceptId == 0
+int GetMaxDayRecNo(Database& db, const QDate& busiDate, int exceptId) {
+    Statement stmt(db, exceptId == 0
                                ? QStringLiteral("select max(DayRecNo) as MaxDayRecNo from tFinaDetail where BusiDate=:BusiDate")
                                : QStringLiteral("select max(DayRecNo) as MaxDayRecNo from tFinaDetail where BusiDate=:BusiDate"
                                                 " and ID<>:ID"));
@@ -77,35 +61,35 @@ int GetMaxDayRecNo(const QDate& busiDate, int exceptId) {
     return MaxOrZero(stmt);
 }
 
-void ShiftFinaAfterDate(int finaId, Money amount, const QDate& busiDate) {
-    Statement stmt(conn(), QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
+void ShiftFinaAfterDate(Database& db, int finaId, Money amount, const QDate& busiDate) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
                                           " where FinaID=:FinaID and BusiDate>:BusiDate"));
     stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":BusiDate", busiDate);
     stmt.run();
 }
 
-void CloseFinaRecNo(int finaId, int finaRecNo, Money amount) {
-    Statement stmt(conn(), QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo-1, FinaBal=FinaBal-:OccurAmt"
+void CloseFinaRecNo(Database& db, int finaId, int finaRecNo, Money amount) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo-1, FinaBal=FinaBal-:OccurAmt"
                                           " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
     stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
     stmt.run();
 }
 
-void AddFinaBalAfter(int finaId, int finaRecNo, Money amount) {
-    Statement stmt(conn(), QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:OccurAmt"
+void AddFinaBalAfter(Database& db, int finaId, int finaRecNo, Money amount) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:OccurAmt"
                                           " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
     stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
     stmt.run();
 }
 
-void AddAccountBal(int finaId, Money amount) {
-    Statement stmt(conn(), QStringLiteral("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID"));
+void AddAccountBal(Database& db, int finaId, Money amount) {
+    Statement stmt(db, QStringLiteral("update dFinaInfo set FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID"));
     stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId);
     stmt.run();
 }
 
-void CloseDayRecNo(int dayRecNo, const QDate& busiDate) {
-    Statement stmt(conn(), QStringLiteral("update tFinaDetail set DayRecNo=DayRecNo-1"
+void CloseDayRecNo(Database& db, int dayRecNo, const QDate& busiDate) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set DayRecNo=DayRecNo-1"
                                           " where BusiDate=:BusiDate and DayRecNo>:DayRecNo"));
     stmt.bind(":BusiDate", busiDate).bind(":DayRecNo", dayRecNo);
     stmt.run();
@@ -123,17 +107,17 @@ Money AddBalance(Money a, Money b) {
     return *sum;
 }
 
-void CheckBalancesInRange(int finaId, int fromFinaRecNo) {
+void CheckBalancesInRange(Database& db, int finaId, int fromFinaRecNo) {
     // A NULL balance is left to the ledger check; anything else must be an integer in range.
     const QString outside = QStringLiteral(
         " and FinaBal is not null and (typeof(FinaBal)<>'integer' or FinaBal>:Max or FinaBal<:Min)");
-    Statement entries(conn(), QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"
+    Statement entries(db, QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"
                                              " and FinaRecNo>=:FinaRecNo") + outside);
     entries.bind(":FinaID", finaId)
         .bind(":FinaRecNo", fromFinaRecNo)
         .bind(":Max", QVariant::fromValue(kMaxBalance))
         .bind(":Min", QVariant::fromValue(-kMaxBalance));
-    Statement account(conn(), QStringLiteral("select count(*) from dFinaInfo where FinaID=:FinaID") + outside);
+    Statement account(db, QStringLiteral("select count(*) from dFinaInfo where FinaID=:FinaID") + outside);
     account.bind(":FinaID", finaId)
         .bind(":Max", QVariant::fromValue(kMaxBalance))
         .bind(":Min", QVariant::fromValue(-kMaxBalance));
@@ -141,8 +125,8 @@ void CheckBalancesInRange(int finaId, int fromFinaRecNo) {
         throw BalanceOutOfRange();
 }
 
-std::optional<AccountInfo> ReadAccount(int finaId) {
-    Statement stmt(conn(), QStringLiteral("select FinaName, IsDel from dFinaInfo where FinaID=:FinaID"));
+std::optional<AccountInfo> ReadAccount(Database& db, int finaId) {
+    Statement stmt(db, QStringLiteral("select FinaName, IsDel from dFinaInfo where FinaID=:FinaID"));
     stmt.bind(":FinaID", finaId);
     if (!stmt.step())
         return std::nullopt;
@@ -177,8 +161,8 @@ void BindRecord(Statement& stmt, const FinaRecord& r) {
 
 }  // namespace
 
-std::optional<FinaRecord> ReadFinaRecord(int id) {
-    Statement stmt(conn(), QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kRecordColumns)));
+std::optional<FinaRecord> ReadFinaRecord(Database& db, int id) {
+    Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kRecordColumns)));
     stmt.bind(":ID", id);
     if (!stmt.step())
         return std::nullopt;
@@ -206,9 +190,8 @@ std::optional<FinaRecord> ReadFinaRecord(int id) {
     return r;
 }
 
-int InsertFinaRecord(const FinaRecord& record) {
-    Database& db = conn();
-    Statement stmt(db, QStringLiteral(
+int InsertFinaRecord(Database& db, const FinaRecord& record) {
+        Statement stmt(db, QStringLiteral(
         "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal,"
         " DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values (:BusiDate, :OccurAmt, :FinaID,"
         " :ItemName, :MyMemo, :Benifit, :BusiDir, :FinaBal, :DutyMan, :LogMan, :LogTime, :DayRecNo, :FinaRecNo,"
@@ -218,8 +201,8 @@ int InsertFinaRecord(const FinaRecord& record) {
     return static_cast<int>(db.lastInsertId());
 }
 
-void UpdateFinaRecord(const FinaRecord& record) {
-    Statement stmt(conn(), QStringLiteral(
+void UpdateFinaRecord(Database& db, const FinaRecord& record) {
+    Statement stmt(db, QStringLiteral(
         "update tFinaDetail set BusiDate=:BusiDate, OccurAmt=:OccurAmt, FinaID=:FinaID, ItemName=:ItemName,"
         " MyMemo=:MyMemo, Benifit=:Benifit, BusiDir=:BusiDir, FinaBal=:FinaBal, DutyMan=:DutyMan, LogMan=:LogMan,"
         " LogTime=:LogTime, DayRecNo=:DayRecNo, FinaRecNo=:FinaRecNo, OperBatchNo=:OperBatchNo where ID=:ID"));
@@ -228,11 +211,11 @@ void UpdateFinaRecord(const FinaRecord& record) {
     stmt.run();
 }
 
-void StampAmend(FinaRecord& record, int operBatchNo, Money amount) {
+void StampAmend(Database& db, FinaRecord& record, int operBatchNo, Money amount) {
     record.finaBal = AddBalance(record.finaBal, amount);
     record.operBatchNo = operBatchNo;
     record.logTime = QDateTime::currentDateTime();
-    UpdateFinaRecord(record);
+    UpdateFinaRecord(db, record);
 }
 
 }  // namespace vestamor::uFinaIntf

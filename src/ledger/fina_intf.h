@@ -11,10 +11,9 @@
 
 namespace vestamor {
 
-// The numbering and balance statements of the ledger. Every posting operation installs the
-// connection it works on with SetFinaQuery (normally through FinaQueryScope) and then runs
-// these look-ups and updates on it; amounts are signed amounts and always go to the engine as
-// Money units.
+// The numbering and balance statements of the ledger. Each runs on the connection it is given,
+// normally inside the transaction of the operation that calls it; amounts are signed amounts and
+// always go to the engine as Money units.
 namespace uFinaIntf {
 
 // Two signed amounts closer than this count as the same amount when an amendment decides what
@@ -24,39 +23,24 @@ inline constexpr Money kAmendTolerance = Money::fromUnits(10);
 // Minus the amount for an expense (direction 1), plus it for any other direction.
 constexpr Money SignedAmount(Money occurAmt, int busiDir) { return busiDir == 1 ? -occurAmt : occurAmt; }
 
-void SetFinaQuery(Database* conn);
-Database* FinaQuery();
-
-// Installs a connection for the statements for one operation and takes it away again.
-class FinaQueryScope {
-public:
-    explicit FinaQueryScope(Database& conn);
-    ~FinaQueryScope();
-    FinaQueryScope(const FinaQueryScope&) = delete;
-    FinaQueryScope& operator=(const FinaQueryScope&) = delete;
-
-private:
-    Database* previous_;
-};
-
 // Look-ups. A non-zero `exceptId` leaves that entry's own row out, for an entry that is being
 // placed anew while its stored row still holds its old place.
-int GetMaxFinaRecNo(int finaId, const QDate& busiDate, int exceptId = 0);
-int GetMaxFinaRecNoBefore(int finaId, int dayRecNo, const QDate& busiDate);
-Money GetFinaBal(int finaId, int finaRecNo, int exceptId = 0);
-int GetMaxDayRecNo(const QDate& busiDate, int exceptId = 0);
+int GetMaxFinaRecNo(Database& db, int finaId, const QDate& busiDate, int exceptId = 0);
+int GetMaxFinaRecNoBefore(Database& db, int finaId, int dayRecNo, const QDate& busiDate);
+Money GetFinaBal(Database& db, int finaId, int finaRecNo, int exceptId = 0);
+int GetMaxDayRecNo(Database& db, const QDate& busiDate, int exceptId = 0);
 
 // Updates.
-void ShiftFinaAfterDate(int finaId, Money amount, const QDate& busiDate);
-void CloseFinaRecNo(int finaId, int finaRecNo, Money amount);
-void AddFinaBalAfter(int finaId, int finaRecNo, Money amount);
-void AddAccountBal(int finaId, Money amount);
-void CloseDayRecNo(int dayRecNo, const QDate& busiDate);
+void ShiftFinaAfterDate(Database& db, int finaId, Money amount, const QDate& busiDate);
+void CloseFinaRecNo(Database& db, int finaId, int finaRecNo, Money amount);
+void AddFinaBalAfter(Database& db, int finaId, int finaRecNo, Money amount);
+void AddAccountBal(Database& db, int finaId, Money amount);
+void CloseDayRecNo(Database& db, int dayRecNo, const QDate& busiDate);
 
 // Refuses (DbError, which rolls the operation back) when a balance of account `finaId` from its
 // entry `fromFinaRecNo` on, or the account's own balance, lies outside ±kMaxBalance or is no
 // longer a whole number of ten-thousandths (the engine turns an overflowing sum into a float).
-void CheckBalancesInRange(int finaId, int fromFinaRecNo);
+void CheckBalancesInRange(Database& db, int finaId, int fromFinaRecNo);
 // The error for a balance that would leave the range the ledger can hold.
 DbError BalanceOutOfRange();
 // The sum of two balances or amounts; BalanceOutOfRange when it does not fit.
@@ -68,7 +52,7 @@ struct AccountInfo {
     bool retired = false;
 };
 // Account `finaId`, or nothing when there is no such account.
-std::optional<AccountInfo> ReadAccount(int finaId);
+std::optional<AccountInfo> ReadAccount(Database& db, int finaId);
 
 // One entry as the editor holds it or as the file stores it.
 struct FinaRecord {
@@ -92,15 +76,15 @@ struct FinaRecord {
 };
 
 // The stored row of entry `id`, as it is now; nothing when there is no such entry.
-std::optional<FinaRecord> ReadFinaRecord(int id);
+std::optional<FinaRecord> ReadFinaRecord(Database& db, int id);
 // Writes a new row and returns its ID.
-int InsertFinaRecord(const FinaRecord& record);
+int InsertFinaRecord(Database& db, const FinaRecord& record);
 // Writes every column of the stored row `record.id`.
-void UpdateFinaRecord(const FinaRecord& record);
+void UpdateFinaRecord(Database& db, const FinaRecord& record);
 
 // The entry's own balance takes `amount`, it joins batch `operBatchNo`, its time stamp becomes
 // now, and the row is stored.
-void StampAmend(FinaRecord& record, int operBatchNo, Money amount);
+void StampAmend(Database& db, FinaRecord& record, int operBatchNo, Money amount);
 
 }  // namespace uFinaIntf
 }  // namespace vestamor

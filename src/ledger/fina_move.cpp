@@ -1,5 +1,6 @@
 #include "ledger/fina_move.h"
 
+#include "data/columns.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
@@ -13,9 +14,9 @@ namespace {
 
 // Every entry of account `finaId` on `day` from the upper to the lower place moves by one and
 // by `amount`, both signed as the caller needs.
-void ShiftWithinDay(const QString& sql, const char* amountName, Money amount, int finaId, int dayRecNo1,
+void ShiftWithinDay(Database& db, const QString& sql, const char* amountName, Money amount, int finaId, int dayRecNo1,
                     int dayRecNo2, const QDate& day) {
-    Statement stmt(*FinaQuery(), sql);
+    Statement stmt(db, sql);
     stmt.bind(amountName, QVariant::fromValue(amount))
         .bind(":FinaID", finaId)
         .bind(":DayRecNo1", dayRecNo1)
@@ -24,9 +25,9 @@ void ShiftWithinDay(const QString& sql, const char* amountName, Money amount, in
     stmt.run();
 }
 
-void WritePlace(int id, Money finaBal, int finaRecNo, int dayRecNo) {
-    Statement stmt(*FinaQuery(), QStringLiteral("update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo,"
-                                                " DayRecNo=:DayRecNo where ID=:ID"));
+void WritePlace(Database& db, int id, Money finaBal, int finaRecNo, int dayRecNo) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo,"
+                                      " DayRecNo=:DayRecNo where ID=:ID"));
     stmt.bind(":FinaBal", QVariant::fromValue(finaBal))
         .bind(":FinaRecNo", finaRecNo)
         .bind(":DayRecNo", dayRecNo)
@@ -34,8 +35,8 @@ void WritePlace(int id, Money finaBal, int finaRecNo, int dayRecNo) {
     stmt.run();
 }
 
-FinaRecord Stored(int id) {
-    auto stored = ReadFinaRecord(id);
+FinaRecord Stored(Database& db, int id) {
+    auto stored = ReadFinaRecord(db, id);
     if (!stored)
         throw DbError(QStringLiteral("记录 %1 已不存在, 请重新查询").arg(id));
     return *stored;
@@ -51,7 +52,7 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
     const int here = list.recNo();
     if ((up && here == 1) || (down && here == list.recordCount()))
         return MoveResult::NoNeighbour;
-    const int idField = list.fieldIndex(QStringLiteral("ID"));
+    const int idField = list.fieldIndex(col::ID);
     const int there = up ? here - 1 : here + 1;
     const int selectedId = ValueAsInt(list.valueAt(here - 1, idField), 0);
     const int neighbourId = ValueAsInt(list.valueAt(there - 1, idField), 0);
@@ -61,11 +62,10 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
     Database& db = *list.database();
     {
         Transaction tx(db);
-        FinaQueryScope scope(db);
         // The list may be older than the file (a save since it was read); the places stored now
         // are the ones to exchange.
-        const FinaRecord a = Stored(selectedId);
-        const FinaRecord b = Stored(neighbourId);
+        const FinaRecord a = Stored(db, selectedId);
+        const FinaRecord b = Stored(db, neighbourId);
         if (a.busiDate != b.busiDate)
             return MoveResult::OtherDay;
         if (a.dayRecNo == b.dayRecNo)
@@ -76,20 +76,20 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
         const Money sU = u.signedAmount();
         const Money sL = l.signedAmount();
 
-        ShiftWithinDay(QStringLiteral("update tFinaDetail set FinaBal=FinaBal-:OldAmt, FinaRecNo=FinaRecNo-1"
+        ShiftWithinDay(db, QStringLiteral("update tFinaDetail set FinaBal=FinaBal-:OldAmt, FinaRecNo=FinaRecNo-1"
                                       " where FinaID=:FinaID and BusiDate=:BusiDate and DayRecNo>=:DayRecNo1"
                                       " and DayRecNo<=:DayRecNo2"),
                        ":OldAmt", sU, u.finaId, u.dayRecNo, l.dayRecNo, day);
-        ShiftWithinDay(QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:NewAmt, FinaRecNo=FinaRecNo+1"
+        ShiftWithinDay(db, QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:NewAmt, FinaRecNo=FinaRecNo+1"
                                       " where FinaID=:FinaID and BusiDate=:BusiDate and DayRecNo>=:DayRecNo1"
                                       " and DayRecNo<=:DayRecNo2"),
                        ":NewAmt", sL, l.finaId, u.dayRecNo, l.dayRecNo, day);
-        const int rL = GetMaxFinaRecNoBefore(l.finaId, u.dayRecNo, day) + 1;
-        const int rU = GetMaxFinaRecNoBefore(u.finaId, l.dayRecNo, day) + 1;
-        const Money bU = (rU > 1 ? GetFinaBal(u.finaId, rU - 1) : Money()) + sU;
-        const Money bL = (rL > 1 ? GetFinaBal(l.finaId, rL - 1) : Money()) + sL;
-        WritePlace(u.id, bU, rU, l.dayRecNo);
-        WritePlace(l.id, bL, rL, u.dayRecNo);
+        const int rL = GetMaxFinaRecNoBefore(db, l.finaId, u.dayRecNo, day) + 1;
+        const int rU = GetMaxFinaRecNoBefore(db, u.finaId, l.dayRecNo, day) + 1;
+        const Money bU = (rU > 1 ? GetFinaBal(db, u.finaId, rU - 1) : Money()) + sU;
+        const Money bL = (rL > 1 ? GetFinaBal(db, l.finaId, rL - 1) : Money()) + sL;
+        WritePlace(db, u.id, bU, rU, l.dayRecNo);
+        WritePlace(db, l.id, bL, rL, u.dayRecNo);
         tx.commit();
     }
     return MoveResult::Moved;

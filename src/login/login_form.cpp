@@ -3,7 +3,7 @@
 #include "common/message_boxes.h"
 #include "common/passwords.h"
 #include "common/pictures.h"
-#include "data/dataset.h"
+#include "login/login_users.h"
 #include "widgets/screen_fit.h"
 
 #include <QComboBox>
@@ -54,127 +54,118 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(15, 39, 130, 93);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(LedgerBookPicture(QSize(130, 93)));
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setGeometry(15, 39, 130, 93);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(LedgerBookPicture(QSize(130, 93)));
 
-    Label1 = new QLabel(QStringLiteral("用户名："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(190, 60);
-    Label2 = new QLabel(QStringLiteral("密码："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(190, 92);
+    userCaption = new QLabel(QStringLiteral("用户名："), this);
+    userCaption->setObjectName(QStringLiteral("Label1"));
+    userCaption->move(190, 60);
+    passwordCaption = new QLabel(QStringLiteral("密码："), this);
+    passwordCaption->setObjectName(QStringLiteral("Label2"));
+    passwordCaption->move(190, 92);
 
-    RzComboBox1 = new QComboBox(this);
-    RzComboBox1->setObjectName(QStringLiteral("RzComboBox1"));
-    RzComboBox1->setEditable(false);
-    RzComboBox1->setGeometry(243, 55, 105, 21);
+    userList = new QComboBox(this);
+    userList->setObjectName(QStringLiteral("RzComboBox1"));
+    userList->setEditable(false);
+    userList->setGeometry(243, 55, 105, 21);
 
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setEchoMode(QLineEdit::Password);
-    Edit2->setGeometry(243, 90, 105, 21);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("Edit2"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setGeometry(243, 90, 105, 21);
 
-    RzBitBtn1 = new QPushButton(QStringLiteral("登录"), this);
-    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setGeometry(200, 137, 61, 27);
-    RzBitBtn1->setAutoDefault(false);
-    RzBitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
-    RzBitBtn2->setGeometry(289, 137, 61, 27);
-    RzBitBtn2->setAutoDefault(false);
+    loginButton = new QPushButton(QStringLiteral("登录"), this);
+    loginButton->setObjectName(QStringLiteral("RzBitBtn1"));
+    loginButton->setGeometry(200, 137, 61, 27);
+    loginButton->setAutoDefault(false);
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("RzBitBtn2"));
+    exitButton->setGeometry(289, 137, 61, 27);
+    exitButton->setAutoDefault(false);
 
-    Label3 = new QLabel(QStringLiteral("默认用户名:管理员 密码:") + DefaultPassword(), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    defaultUserHint = new QLabel(QStringLiteral("默认用户名:管理员 密码:") + DefaultPassword(), this);
+    defaultUserHint->setObjectName(QStringLiteral("Label3"));
     QFont hintFont(QStringLiteral("宋体"));
     hintFont.setPixelSize(13);
-    Label3->setFont(hintFont);
-    Label3->setStyleSheet(QStringLiteral("color: navy;"));
-    Label3->move(39, 189);
-    Label3->adjustSize();
-    if (Label3->y() + Label3->height() > height())
-        Label3->move(39, height() - Label3->height());
+    defaultUserHint->setFont(hintFont);
+    defaultUserHint->setStyleSheet(QStringLiteral("color: navy;"));
+    defaultUserHint->move(39, 189);
+    defaultUserHint->adjustSize();
+    if (defaultUserHint->y() + defaultUserHint->height() > height())
+        defaultUserHint->move(39, height() - defaultUserHint->height());
 
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
-                       static_cast<QWidget*>(Label3)})
+    for (QWidget* w : {static_cast<QWidget*>(picture), static_cast<QWidget*>(userCaption),
+                       static_cast<QWidget*>(passwordCaption), static_cast<QWidget*>(defaultUserHint)})
         w->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(RzComboBox1, Edit2);
-    setTabOrder(Edit2, RzBitBtn1);
-    setTabOrder(RzBitBtn1, RzBitBtn2);
+    setTabOrder(userList, passwordEdit);
+    setTabOrder(passwordEdit, loginButton);
+    setTabOrder(loginButton, exitButton);
 
     auto* enterFilter = new EnterMovesFocus(this);
-    RzComboBox1->installEventFilter(enterFilter);
-    Edit2->installEventFilter(enterFilter);
-    RzBitBtn1->installEventFilter(this);
+    userList->installEventFilter(enterFilter);
+    passwordEdit->installEventFilter(enterFilter);
+    loginButton->installEventFilter(this);
 
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TLoginForm::RzBitBtn1Click);
-    connect(RzBitBtn2, &QPushButton::clicked, this, &TLoginForm::RzBitBtn2Click);
+    connect(loginButton, &QPushButton::clicked, this, &TLoginForm::onLoginClicked);
+    connect(exitButton, &QPushButton::clicked, this, &TLoginForm::onExitClicked);
 }
 
 void TLoginForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    onShown();
 }
 
-void TLoginForm::FormShow() {
-    Edit2->selectAll();
-    Edit2->setFocus(Qt::OtherFocusReason);
+void TLoginForm::onShown() {
+    passwordEdit->selectAll();
+    passwordEdit->setFocus(Qt::OtherFocusReason);
 }
 
 bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
     // Reaching the login button from the keyboard submits: Enter in the password field moves the
     // focus here. A mouse press also focuses the button, but its click submits by itself, and a
     // window coming back to the front must not submit again.
-    if (watched == RzBitBtn1 && event->type() == QEvent::FocusIn) {
+    if (watched == loginButton && event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-            RzBitBtn1Enter();
+            onLoginReachedByKeyboard();
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TLoginForm::RzBitBtn1Enter() { RzBitBtn1Click(); }
+void TLoginForm::onLoginReachedByKeyboard() { onLoginClicked(); }
 
-void TLoginForm::RzBitBtn1Click() {
-    const QString stored = RzComboBox1->currentData().toString();
-    if (RzComboBox1->currentIndex() >= 0 && PasswordMatches(stored, Edit2->text())) {
+void TLoginForm::onLoginClicked() {
+    const LoginUser chosen{userList->currentText(), userList->currentData().toString()};
+    if (userList->currentIndex() >= 0 && PasswordAccepted(chosen, passwordEdit->text())) {
         accept();
         return;
     }
     WarningBox(QStringLiteral("无效的用户或密码！"));
     setResult(QDialog::Rejected);
-    Edit2->selectAll();
-    Edit2->setFocus(Qt::OtherFocusReason);
+    passwordEdit->selectAll();
+    passwordEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void TLoginForm::RzBitBtn2Click() { reject(); }
+void TLoginForm::onExitClicked() { reject(); }
 
-void FillUserList(QComboBox* list, Dataset& query) {
-    query.close();
-    query.setSql(QStringLiteral("select * from dSysCfg where ItemName=:ItemName order by RecNo"));
-    query.clearParams();
-    query.setParam(QStringLiteral("ItemName"), QStringLiteral("User"));
-    query.open();
-    list->clear();
-    for (int row = 1; row <= query.recordCount(); ++row) {
-        query.setRecNo(row);
-        list->addItem(query.value(QStringLiteral("ItemValue")).toString(),
-                      query.value(QStringLiteral("ItemValue2")).toString());
-    }
-    if (query.isEmpty())
-        list->addItem(QStringLiteral("管理员"), HashPassword(DefaultPassword()));
-    query.close();
-    list->setCurrentIndex(0);
+void TLoginForm::loadUsers(Database& conn) {
+    userList->clear();
+    for (const LoginUser& user : ReadLoginUsers(conn))
+        userList->addItem(user.name, user.passwordHash);
+    userList->setCurrentIndex(0);
 }
 
-bool ExecuteLogin(Dataset& query, QString& userName) {
+QString TLoginForm::userName() const { return userList->currentText(); }
+
+bool ExecuteLogin(Database& conn, QString& userName) {
     TLoginForm form;
-    FillUserList(form.RzComboBox1, query);
+    form.loadUsers(conn);
     if (form.exec() != QDialog::Accepted)
         return false;
-    userName = form.RzComboBox1->currentText();
+    userName = form.userName();
     return true;
 }
 

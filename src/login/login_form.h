@@ -9,40 +9,41 @@ class QPushButton;
 
 namespace vestamor {
 
-class Dataset;
+class Database;
 
-// The sign-in window shown once at start-up, before the main window does any work.
+// The sign-in window shown once at start-up, before the main window does any work. Its controls
+// keep the window layout's names (RzComboBox1, Edit2, RzBitBtn1 ...) as their objectName().
 class TLoginForm : public QDialog {
     Q_OBJECT
 public:
     explicit TLoginForm(QWidget* parent = nullptr);
 
-    QComboBox* RzComboBox1 = nullptr;  // user list: text = name, data = stored password hash
-    QLineEdit* Edit2 = nullptr;        // password
-    QPushButton* RzBitBtn1 = nullptr;  // "登录"
-    QPushButton* RzBitBtn2 = nullptr;  // "退出"
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Image1 = nullptr;
-
-    void RzBitBtn1Click();
-    void RzBitBtn2Click();
+    // Offers the users who may sign in to the ledger `conn` and selects the first.
+    void loadUsers(Database& conn);
+    // The user chosen in the list.
+    QString userName() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void RzBitBtn1Enter();
+    void onShown();
+    void onLoginClicked();
+    void onLoginReachedByKeyboard();
+    void onExitClicked();
+
+    QComboBox* userList = nullptr;  // text: name, data: stored password hash
+    QLineEdit* passwordEdit = nullptr;
+    QPushButton* loginButton = nullptr;  // "登录"
+    QPushButton* exitButton = nullptr;   // "退出"
+    QLabel* userCaption = nullptr;
+    QLabel* passwordCaption = nullptr;
+    QLabel* defaultUserHint = nullptr;
+    QLabel* picture = nullptr;
 };
 
-// Fills `list` with the "User" rows of the settings table through `query`, in RecNo order;
-// with no rows, the built-in default user. Selects the first entry.
-void FillUserList(QComboBox* list, Dataset& query);
-
 // Runs the sign-in window. True with the chosen name in `userName` when the user got in.
-bool ExecuteLogin(Dataset& query, QString& userName);
+bool ExecuteLogin(Database& conn, QString& userName);
 
 }  // namespace vestamor

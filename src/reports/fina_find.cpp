@@ -1,5 +1,6 @@
 #include "reports/fina_find.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
 
 namespace vestamor {
@@ -37,11 +38,11 @@ void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter) {
         " a.DayRecNo, a.FinaRecNo, a.FinaID"
         " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
         " where ") + condition + QStringLiteral(" order by a.BusiDate, a.DayRecNo"));
-    qrFinaFind.setFieldKind(QStringLiteral("OutAmt"), FieldKind::Money);
-    qrFinaFind.setFieldKind(QStringLiteral("InAmt"), FieldKind::Money);
+    qrFinaFind.setFieldKind(col::OutAmt, FieldKind::Money);
+    qrFinaFind.setFieldKind(col::InAmt, FieldKind::Money);
     // The list only shows the stamp; reading it as a local date-time costs a time-zone look-up
     // per row, which a month of entries feels.
-    qrFinaFind.setFieldKind(QStringLiteral("LogTime"), FieldKind::Text);
+    qrFinaFind.setFieldKind(col::LogTime, FieldKind::Text);
     qrFinaFind.clearParams();
     qrFinaFind.setParam(QStringLiteral("FromDate"), filter.from);
     qrFinaFind.setParam(QStringLiteral("ToDate"), filter.to);

@@ -5,8 +5,6 @@
 #include <QDate>
 #include <QWidget>
 
-#include <functional>
-
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -21,6 +19,7 @@ class DataGrid;
 class Dataset;
 class PickList;
 class RadioGroup;
+class TFinaStatPanel;
 
 // The third panel of the strip, "收支查询:": ledger entries by direction, days, account,
 // category, beneficiary and memo text. A found entry opens in the entry editor, and the list's
@@ -31,26 +30,16 @@ public:
     TFinaFindPanel(Database& conn, QWidget* parent = nullptr);
 
     Dataset* qrFinaFind = nullptr;
-    Dataset* qr = nullptr;  // work query for refilling the category list
-    QWidget* RzPanel3 = nullptr;  // header
-    QLabel* lbTitle = nullptr;
-    RadioGroup* rgBusiDirFind = nullptr;
-    QDateEdit* dt11find = nullptr;
-    QDateEdit* dt12find = nullptr;
-    PickList* cbFinaNameFind = nullptr;
-    PickList* cbItemNameFind = nullptr;
-    PickList* cbBenifitFind = nullptr;
-    QLineEdit* edMemoFind = nullptr;
-    QToolButton* RzBitBtn3 = nullptr;  // "查询"
-    DataGrid* gridFind = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* N1 = nullptr;  // "上移"
-    QAction* N2 = nullptr;  // "下移"
-
-    // Hooks of the main window.
-    std::function<void(const QString&)> setStatusText;  // the top status pane
-    std::function<void(int entryId)> openEntryInEditor;  // loads the entry for amending
-    std::function<void()> cancelDrag;                    // a "..." click ends a strip drag
+    // The parts the main window's strip scrolls, drags and focuses by.
+    QWidget* headerPart() const { return header; }
+    DataGrid* resultsPart() const { return resultsGrid; }
+    // Puts the focus on the results, as a drill-down from the statistics does.
+    void focusResults();
+    // Re-read the filter lists from the ledger.
+    void refillAccounts();
+    void refillBeneficiaries();
+    // The categories of direction `kind` (1 expense, 2 income); any other kind keeps the list.
+    void refillCategories(int kind);
 
     // The filters as the controls hold them.
     FindFilter filterFromControls() const;
@@ -60,14 +49,42 @@ public:
     // Re-reads the results standing on the same row, when a search has run.
     void ReopenFindKeepPlace();
 
-    void RzBitBtn3Click();
-    void rgBusiDirFindClick(int index);
-    void gridFindEllipsisClick(int row);
-    void N1Click();
-    void N2Click();
+signals:
+    // The text for the main window's status pane.
+    void statusTextRequested(const QString& text);
+    // The user asked to amend entry `entryId`.
+    void entryOpenRequested(int entryId);
+    // A "..." click ends a drag of the strip.
+    void dragCancelRequested();
 
 private:
+    void onSearchClicked();
+    void onDirectionClicked(int index);
+    void onRowButtonClicked(int row);
+    void onMoveUpClicked();
+    void onMoveDownClicked();
     void moveEntry(const QString& direction);
+    // Start-up gives the day range its first values.
+    friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
+
+    Database& conn_;
+
+    // The controls keep the window layout's names (RzPanel3, dt11find, cbFinaNameFind,
+    // RzBitBtn3, gridFind, N1 ...) as their objectName().
+    QWidget* header = nullptr;
+    QLabel* titleLabel = nullptr;
+    RadioGroup* directionGroup = nullptr;
+    QDateEdit* dayFromEdit = nullptr;
+    QDateEdit* dayToEdit = nullptr;
+    PickList* accountFilter = nullptr;
+    PickList* categoryFilter = nullptr;
+    PickList* beneficiaryFilter = nullptr;
+    QLineEdit* memoFilter = nullptr;
+    QToolButton* searchButton = nullptr;  // "查询"
+    DataGrid* resultsGrid = nullptr;
+    QMenu* moveMenu = nullptr;
+    QAction* moveUpAction = nullptr;    // "上移"
+    QAction* moveDownAction = nullptr;  // "下移"
 };
 
 }  // namespace vestamor

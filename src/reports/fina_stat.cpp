@@ -1,5 +1,6 @@
 #include "reports/fina_stat.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
 
 namespace vestamor {
@@ -44,14 +45,14 @@ QString StatSql(StatKind kind, int busiDir) {
 
 void PrepareFinaStat(Dataset& qrFinaStat) {
     // A day row's label is kept as the text it was grouped by, like the month and year labels.
-    qrFinaStat.setFieldKind(QStringLiteral("BusiDate"), FieldKind::Text);
+    qrFinaStat.setFieldKind(col::BusiDate, FieldKind::Text);
     qrFinaStat.setFieldKind(QStringLiteral("RecNum"), FieldKind::Integer);
-    qrFinaStat.setFieldKind(QStringLiteral("OutAmt"), FieldKind::Money);
-    qrFinaStat.setFieldKind(QStringLiteral("InAmt"), FieldKind::Money);
-    qrFinaStat.setFieldKind(QStringLiteral("FinaID"), FieldKind::Integer);
-    qrFinaStat.setFieldKind(QStringLiteral("FinaName"), FieldKind::Text);
-    qrFinaStat.setFieldKind(QStringLiteral("Benifit"), FieldKind::Text);
-    qrFinaStat.setFieldKind(QStringLiteral("ItemName"), FieldKind::Text);
+    qrFinaStat.setFieldKind(col::OutAmt, FieldKind::Money);
+    qrFinaStat.setFieldKind(col::InAmt, FieldKind::Money);
+    qrFinaStat.setFieldKind(col::FinaID, FieldKind::Integer);
+    qrFinaStat.setFieldKind(col::FinaName, FieldKind::Text);
+    qrFinaStat.setFieldKind(col::Benifit, FieldKind::Text);
+    qrFinaStat.setFieldKind(col::ItemName, FieldKind::Text);
     qrFinaStat.setFieldKind(QStringLiteral("nType"), FieldKind::Integer);
     qrFinaStat.setFieldKind(QStringLiteral("StatType"), FieldKind::Integer);
     qrFinaStat.setFieldReadOnly(QStringLiteral("nType"), true);
@@ -59,7 +60,7 @@ void PrepareFinaStat(Dataset& qrFinaStat) {
     qrFinaStat.addCalculatedField(QStringLiteral("DiffAmt"), FieldKind::Money);
     qrFinaStat.setCalcHandler([](Dataset& d) {
         d.setCalcValue(QStringLiteral("DiffAmt"),
-                       QVariant::fromValue(d.money(QStringLiteral("InAmt")) - d.money(QStringLiteral("OutAmt"))));
+                       QVariant::fromValue(d.money(col::InAmt) - d.money(col::OutAmt)));
     });
 }
 
@@ -122,11 +123,11 @@ StatPeriod StatRowPeriod(StatKind kind, const QString& label) {
 QString StatKeyField(StatType statType) {
     switch (statType) {
     case StatType::Benifit:
-        return QStringLiteral("Benifit");
+        return col::Benifit;
     case StatType::Item:
-        return QStringLiteral("ItemName");
+        return col::ItemName;
     default:
-        return QStringLiteral("FinaName");
+        return col::FinaName;
     }
 }
 

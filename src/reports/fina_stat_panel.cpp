@@ -1,5 +1,6 @@
 #include "reports/fina_stat_panel.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
@@ -63,21 +64,21 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    RzPanel2 = new QWidget(this);
-    RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
-    auto* header = new QVBoxLayout(RzPanel2);
-    header->setContentsMargins(6, 2, 4, 4);
-    header->setSpacing(2);
-    lbTitle = new QLabel(QStringLiteral("收支统计:"), RzPanel2);
-    lbTitle->setObjectName(QStringLiteral("lbStatTitle"));
-    QFont titleFont = lbTitle->font();
+    header = new QWidget(this);
+    header->setObjectName(QStringLiteral("RzPanel2"));
+    auto* headerRow = new QVBoxLayout(header);
+    headerRow->setContentsMargins(6, 2, 4, 4);
+    headerRow->setSpacing(2);
+    titleLabel = new QLabel(QStringLiteral("收支统计:"), header);
+    titleLabel->setObjectName(QStringLiteral("lbStatTitle"));
+    QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
-    lbTitle->setFont(titleFont);
-    header->addWidget(lbTitle);
+    titleLabel->setFont(titleFont);
+    headerRow->addWidget(titleLabel);
 
     auto* kinds = new QButtonGroup(this);
-    auto kindRow = [this, header, kinds](const char* name, const QString& text) {
-        auto* row = new QWidget(RzPanel2);
+    auto kindRow = [this, headerRow, kinds](const char* name, const QString& text) {
+        auto* row = new QWidget(header);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
@@ -86,7 +87,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         button->setMinimumWidth(80);
         kinds->addButton(button);
         layout->addWidget(button);
-        header->addWidget(row);
+        headerRow->addWidget(row);
         return std::make_pair(row, layout);
     };
     auto toLabel = [](const char* name, QWidget* parent) {
@@ -96,65 +97,66 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     };
 
     auto [dayRow, dayLayout] = kindRow("RadioButton1", QStringLiteral("日统计"));
-    RadioButton1 = qobject_cast<QRadioButton*>(dayLayout->itemAt(0)->widget());
-    dt11 = MakeDateEdit("dt11", dayRow);
-    lbTo1 = toLabel("lbTo1", dayRow);
-    dt12 = MakeDateEdit("dt12", dayRow);
-    dayLayout->addWidget(dt11);
-    dayLayout->addWidget(lbTo1);
-    dayLayout->addWidget(dt12);
+    dailyButton = qobject_cast<QRadioButton*>(dayLayout->itemAt(0)->widget());
+    dayFromEdit = MakeDateEdit("dt11", dayRow);
+    dayToCaption = toLabel("lbTo1", dayRow);
+    dayToEdit = MakeDateEdit("dt12", dayRow);
+    dayLayout->addWidget(dayFromEdit);
+    dayLayout->addWidget(dayToCaption);
+    dayLayout->addWidget(dayToEdit);
     dayLayout->addStretch(1);
 
     auto [monthRow, monthLayout] = kindRow("RadioButton2", QStringLiteral("月统计"));
-    RadioButton2 = qobject_cast<QRadioButton*>(monthLayout->itemAt(0)->widget());
-    dt21 = MakeChoiceList("dt21", monthRow);
-    dt22 = MakeChoiceList("dt22", monthRow);
-    lbTo2 = toLabel("lbTo2", monthRow);
-    dt23 = MakeChoiceList("dt23", monthRow);
-    dt24 = MakeChoiceList("dt24", monthRow);
-    for (QWidget* w : {static_cast<QWidget*>(dt21), static_cast<QWidget*>(dt22), static_cast<QWidget*>(lbTo2),
-                       static_cast<QWidget*>(dt23), static_cast<QWidget*>(dt24)})
+    monthlyButton = qobject_cast<QRadioButton*>(monthLayout->itemAt(0)->widget());
+    monthFromYearList = MakeChoiceList("dt21", monthRow);
+    monthFromList = MakeChoiceList("dt22", monthRow);
+    monthToCaption = toLabel("lbTo2", monthRow);
+    monthToYearList = MakeChoiceList("dt23", monthRow);
+    monthToList = MakeChoiceList("dt24", monthRow);
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList),
+                       static_cast<QWidget*>(monthToCaption), static_cast<QWidget*>(monthToYearList),
+                       static_cast<QWidget*>(monthToList)})
         monthLayout->addWidget(w);
     monthLayout->addStretch(1);
 
     auto [yearRow, yearLayout] = kindRow("RadioButton3", QStringLiteral("年度统计"));
-    RadioButton3 = qobject_cast<QRadioButton*>(yearLayout->itemAt(0)->widget());
-    dt31 = MakeChoiceList("dt31", yearRow);
-    lbTo3 = toLabel("lbTo3", yearRow);
-    dt32 = MakeChoiceList("dt32", yearRow);
-    yearLayout->addWidget(dt31);
-    yearLayout->addWidget(lbTo3);
-    yearLayout->addWidget(dt32);
+    yearlyButton = qobject_cast<QRadioButton*>(yearLayout->itemAt(0)->widget());
+    yearFromList = MakeChoiceList("dt31", yearRow);
+    yearToCaption = toLabel("lbTo3", yearRow);
+    yearToList = MakeChoiceList("dt32", yearRow);
+    yearLayout->addWidget(yearFromList);
+    yearLayout->addWidget(yearToCaption);
+    yearLayout->addWidget(yearToList);
     yearLayout->addStretch(1);
-    column->addWidget(RzPanel2);
+    column->addWidget(header);
 
-    RadioButton1->setChecked(true);
+    dailyButton->setChecked(true);
     showKindSelectors(StatKind::Day);
 
-    DBGridEh2 = new DataGrid(this);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setDataset(qrFinaStat);
+    statGrid = new DataGrid(this);
+    statGrid->setObjectName(QStringLiteral("DBGridEh2"));
+    statGrid->setDataset(qrFinaStat);
     QList<GridColumn> statColumns = {
         GridColumn::ellipsis(50),
         GridColumn::text(QStringLiteral("BusiDate"), QStringLiteral("日期"), 80),
     };
     statColumns += AmountColumns(true);
-    DBGridEh2->setColumns(statColumns);
-    DBGridEh2->setReadOnly(true);
-    DBGridEh2->setFirstColumnFixed(true);
-    DBGridEh2->setFooterVisible(true);
+    statGrid->setColumns(statColumns);
+    statGrid->setReadOnly(true);
+    statGrid->setFirstColumnFixed(true);
+    statGrid->setFooterVisible(true);
 
     // The detail area: the breakdown kinds above the breakdown grid.
-    StatDetailArea = new QWidget;
-    StatDetailArea->setObjectName(QStringLiteral("StatDetailArea"));
-    auto* area = new QVBoxLayout(StatDetailArea);
+    detailArea = new QWidget;
+    detailArea->setObjectName(QStringLiteral("StatDetailArea"));
+    auto* area = new QVBoxLayout(detailArea);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
-    auto* strip = new QWidget(StatDetailArea);
+    auto* strip = new QWidget(detailArea);
     strip->setFixedHeight(kDetailStripHeight);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(6, 0, 6, 0);
-    auto* detailKinds = new QButtonGroup(StatDetailArea);
+    auto* detailKinds = new QButtonGroup(detailArea);
     auto detailButton = [strip, stripLayout, detailKinds](const char* name, const QString& text) {
         auto* button = new QRadioButton(text, strip);
         button->setObjectName(QString::fromLatin1(name));
@@ -162,31 +164,31 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         stripLayout->addWidget(button);
         return button;
     };
-    rdStatFina = detailButton("rdStatFina", QStringLiteral("账户收支"));
-    rdStatBenifit = detailButton("rdStatBenifit", QStringLiteral("受益人收支"));
-    rdStatItem = detailButton("rdStatItem", QStringLiteral("科目收支"));
+    byAccountButton = detailButton("rdStatFina", QStringLiteral("账户收支"));
+    byBeneficiaryButton = detailButton("rdStatBenifit", QStringLiteral("受益人收支"));
+    byCategoryButton = detailButton("rdStatItem", QStringLiteral("科目收支"));
     stripLayout->addStretch(1);
-    rdStatFina->setChecked(true);
+    byAccountButton->setChecked(true);
     area->addWidget(strip);
-    gridStatDetail = new DataGrid(StatDetailArea);
-    gridStatDetail->setObjectName(QStringLiteral("gridStatDetail"));
-    gridStatDetail->setDataset(qrFinaStatDetail);
+    detailGrid = new DataGrid(detailArea);
+    detailGrid->setObjectName(QStringLiteral("gridStatDetail"));
+    detailGrid->setDataset(qrFinaStatDetail);
     QList<GridColumn> detailColumns = {
         GridColumn::ellipsis(34),
         GridColumn::text(StatKeyField(StatType::Fina), StatKeyTitle(StatType::Fina), 90),
     };
     detailColumns += AmountColumns(false);
-    gridStatDetail->setColumns(detailColumns);
-    gridStatDetail->setReadOnly(true);
-    gridStatDetail->setFirstColumnFixed(true);
-    gridStatDetail->setFooterVisible(true);
-    area->addWidget(gridStatDetail, 1);
-    DBGridEh2->setDetailWidget(StatDetailArea, kDetailHeight);
-    column->addWidget(DBGridEh2, 1);
+    detailGrid->setColumns(detailColumns);
+    detailGrid->setReadOnly(true);
+    detailGrid->setFirstColumnFixed(true);
+    detailGrid->setFooterVisible(true);
+    area->addWidget(detailGrid, 1);
+    statGrid->setDetailWidget(detailArea, kDetailHeight);
+    column->addWidget(statGrid, 1);
 
-    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3}) {
-        const StatKind kind = button == RadioButton1   ? StatKind::Day
-                              : button == RadioButton2 ? StatKind::Month
+    for (QRadioButton* button : {dailyButton, monthlyButton, yearlyButton}) {
+        const StatKind kind = button == dailyButton   ? StatKind::Day
+                              : button == monthlyButton ? StatKind::Month
                                                        : StatKind::Year;
         // A click on the kind already chosen toggles nothing and so runs nothing.
         connect(button, &QRadioButton::toggled, this, [this, kind](bool on) {
@@ -194,42 +196,45 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
                 ShowStatKind(kind);
         });
     }
-    for (QDateEdit* edit : {dt11, dt12})
+    for (QDateEdit* edit : {dayFromEdit, dayToEdit})
         connect(edit, &QDateEdit::dateChanged, this, [this] { RefreshStat(StatKind::Day); });
-    for (QComboBox* list : {dt21, dt22, dt23, dt24})
+    for (QComboBox* list : {monthFromYearList, monthFromList, monthToYearList, monthToList})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Month); });
-    for (QComboBox* list : {dt31, dt32})
+    for (QComboBox* list : {yearFromList, yearToList})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { RefreshStat(StatKind::Year); });
-    for (QRadioButton* button : {rdStatFina, rdStatBenifit, rdStatItem})
+    for (QRadioButton* button : {byAccountButton, byBeneficiaryButton, byCategoryButton})
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 RefreshStatDetail();
         });
-    connect(DBGridEh2, &DataGrid::rowExpanded, this, [this](int row) {
+    connect(statGrid, &DataGrid::rowExpanded, this, [this](int row) {
         qrFinaStat->setRecNo(row + 1);
         RefreshStatDetail();
     });
-    connect(DBGridEh2, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
-    connect(DBGridEh2, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
-    connect(gridStatDetail, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
-    connect(gridStatDetail, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
+    connect(statGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
+    connect(statGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
+    connect(detailGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
+    connect(detailGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
 }
 
 StatKind TFinaStatPanel::statKind() const {
-    if (RadioButton3->isChecked())
+    if (yearlyButton->isChecked())
         return StatKind::Year;
-    if (RadioButton2->isChecked())
+    if (monthlyButton->isChecked())
         return StatKind::Month;
     return StatKind::Day;
 }
 
 void TFinaStatPanel::showKindSelectors(StatKind kind) {
-    for (QWidget* w : {static_cast<QWidget*>(dt11), static_cast<QWidget*>(lbTo1), static_cast<QWidget*>(dt12)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(dayFromEdit), static_cast<QWidget*>(dayToCaption), static_cast<QWidget*>(dayToEdit)})
         w->setVisible(kind == StatKind::Day);
-    for (QWidget* w : {static_cast<QWidget*>(dt21), static_cast<QWidget*>(dt22), static_cast<QWidget*>(lbTo2),
-                       static_cast<QWidget*>(dt23), static_cast<QWidget*>(dt24)})
+    for (QWidget* w : {static_cast<QWidget*>(monthFromYearList), static_cast<QWidget*>(monthFromList),
+                       static_cast<QWidget*>(monthToCaption), static_cast<QWidget*>(monthToYearList),
+                       static_cast<QWidget*>(monthToList)})
         w->setVisible(kind == StatKind::Month);
-    for (QWidget* w : {static_cast<QWidget*>(dt31), static_cast<QWidget*>(lbTo3), static_cast<QWidget*>(dt32)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(yearFromList), static_cast<QWidget*>(yearToCaption), static_cast<QWidget*>(yearToList)})
         w->setVisible(kind == StatKind::Year);
 }
 
@@ -244,15 +249,16 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
     StatRange range;
     switch (kind) {
     case StatKind::Day:
-        range = {dt11->date(), dt12->date()};
+        range = {dayFromEdit->date(), dayToEdit->date()};
         break;
     case StatKind::Month:
-        if (Chosen(dt21) && Chosen(dt22) && Chosen(dt23) && Chosen(dt24))
-            range = MonthStatRange(Chosen(dt21), Chosen(dt22), Chosen(dt23), Chosen(dt24));
+        if (Chosen(monthFromYearList) && Chosen(monthFromList) && Chosen(monthToYearList) && Chosen(monthToList))
+            range = MonthStatRange(Chosen(monthFromYearList), Chosen(monthFromList), Chosen(monthToYearList),
+                                   Chosen(monthToList));
         break;
     case StatKind::Year:
-        if (Chosen(dt31) && Chosen(dt32))
-            range = YearStatRange(Chosen(dt31), Chosen(dt32));
+        if (Chosen(yearFromList) && Chosen(yearToList))
+            range = YearStatRange(Chosen(yearFromList), Chosen(yearToList));
         break;
     }
     if (!range.from.isValid() || !range.to.isValid()) {
@@ -264,9 +270,9 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
 }
 
 StatType TFinaStatPanel::statDetailType() const {
-    if (rdStatItem->isChecked())
+    if (byCategoryButton->isChecked())
         return StatType::Item;
-    if (rdStatBenifit->isChecked())
+    if (byBeneficiaryButton->isChecked())
         return StatType::Benifit;
     return StatType::Fina;
 }
@@ -278,7 +284,7 @@ StatPeriod TFinaStatPanel::currentStatPeriod() const {
     // radio buttons were switched by code since.
     const int nType = qrFinaStat->integer(QStringLiteral("nType"));
     const StatKind kind = nType >= 1 && nType <= 3 ? static_cast<StatKind>(nType) : statKind();
-    return StatRowPeriod(kind, qrFinaStat->text(QStringLiteral("BusiDate")));
+    return StatRowPeriod(kind, qrFinaStat->text(col::BusiDate));
 }
 
 void TFinaStatPanel::RefreshStatDetail() {
@@ -289,17 +295,17 @@ void TFinaStatPanel::RefreshStatDetail() {
     if (!period.isValid())
         return;
     const int keyColumn = 1;
-    GridColumn key = gridStatDetail->columns().value(keyColumn);
+    GridColumn key = detailGrid->columns().value(keyColumn);
     key.field = StatKeyField(statType);
     key.title = StatKeyTitle(statType);
-    gridStatDetail->setColumn(keyColumn, key);
+    detailGrid->setColumn(keyColumn, key);
     OpenStatDetail(*qrFinaStatDetail, statType, period.begin, period.end);
 }
 
 void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     if (!findPanel_ || !qrFinaStat->isOpen() || qrFinaStat->isEmpty())
         return;
-    const QString label = qrFinaStat->text(QStringLiteral("BusiDate"));
+    const QString label = qrFinaStat->text(col::BusiDate);
     const StatPeriod period = currentStatPeriod();
     if (!period.isValid())
         return;
@@ -310,17 +316,16 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     QString finaName;
     const bool fromDetail = statType != StatType::None && qrFinaStatDetail->isOpen() && !qrFinaStatDetail->isEmpty();
     if (fromDetail && statType == StatType::Fina) {
-        filter.finaValue = QString::number(qrFinaStatDetail->integer(QStringLiteral("FinaID")));
-        finaName = qrFinaStatDetail->text(QStringLiteral("FinaName"));
+        filter.finaValue = QString::number(qrFinaStatDetail->integer(col::FinaID));
+        finaName = qrFinaStatDetail->text(col::FinaName);
     } else if (fromDetail && statType == StatType::Benifit) {
-        filter.benifit = qrFinaStatDetail->text(QStringLiteral("Benifit"));
+        filter.benifit = qrFinaStatDetail->text(col::Benifit);
     } else if (fromDetail && statType == StatType::Item) {
-        filter.itemName = qrFinaStatDetail->text(QStringLiteral("ItemName"));
+        filter.itemName = qrFinaStatDetail->text(col::ItemName);
     }
     findPanel_->showFind(filter);
-    if (setStatusText)
-        setStatusText(FindFromStatTitle(label, filter, finaName));
-    findPanel_->gridFind->view()->setFocus(Qt::OtherFocusReason);
+    emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
+    findPanel_->focusResults();
 }
 
 void TFinaStatPanel::statCellClicked(int row, const QString& field) {
@@ -332,8 +337,7 @@ void TFinaStatPanel::statCellClicked(int row, const QString& field) {
 }
 
 void TFinaStatPanel::statEllipsisClicked(int row) {
-    if (cancelDrag)
-        cancelDrag();
+    emit dragCancelRequested();
     if (row < 0 || row >= qrFinaStat->recordCount())
         return;
     qrFinaStat->setRecNo(row + 1);
@@ -346,20 +350,19 @@ void TFinaStatPanel::detailCellClicked(int row, const QString& field) {
         return;
     qrFinaStatDetail->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
-    if (DBGridEh2->expandedRow() >= 0)
-        qrFinaStat->setRecNo(DBGridEh2->expandedRow() + 1);
+    if (statGrid->expandedRow() >= 0)
+        qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
     FindFromStat(dirIndex, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
 }
 
 void TFinaStatPanel::detailEllipsisClicked(int row) {
-    if (cancelDrag)
-        cancelDrag();
+    emit dragCancelRequested();
     if (row < 0 || row >= qrFinaStatDetail->recordCount())
         return;
     qrFinaStatDetail->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
-    if (DBGridEh2->expandedRow() >= 0)
-        qrFinaStat->setRecNo(DBGridEh2->expandedRow() + 1);
+    if (statGrid->expandedRow() >= 0)
+        qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
     FindFromStat(FindAll, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
 }
 

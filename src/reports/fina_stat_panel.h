@@ -5,9 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QRadioButton;
@@ -29,32 +28,10 @@ public:
 
     Dataset* qrFinaStat = nullptr;
     Dataset* qrFinaStatDetail = nullptr;
-    QWidget* RzPanel2 = nullptr;  // header
-    QLabel* lbTitle = nullptr;
-    QRadioButton* RadioButton1 = nullptr;  // "日统计"
-    QRadioButton* RadioButton2 = nullptr;  // "月统计"
-    QRadioButton* RadioButton3 = nullptr;  // "年度统计"
-    QDateEdit* dt11 = nullptr;
-    QDateEdit* dt12 = nullptr;
-    QComboBox* dt21 = nullptr;  // start year
-    QComboBox* dt22 = nullptr;  // start month
-    QComboBox* dt23 = nullptr;  // end year
-    QComboBox* dt24 = nullptr;  // end month
-    QComboBox* dt31 = nullptr;  // start year
-    QComboBox* dt32 = nullptr;  // end year
-    QLabel* lbTo1 = nullptr;
-    QLabel* lbTo2 = nullptr;
-    QLabel* lbTo3 = nullptr;
-    DataGrid* DBGridEh2 = nullptr;
-    QWidget* StatDetailArea = nullptr;  // the detail area of an expanded row
-    QRadioButton* rdStatFina = nullptr;
-    QRadioButton* rdStatBenifit = nullptr;
-    QRadioButton* rdStatItem = nullptr;
-    DataGrid* gridStatDetail = nullptr;
-
-    // Hooks of the main window.
-    std::function<void(const QString&)> setStatusText;  // the top status pane
-    std::function<void()> cancelDrag;                    // a "..." click ends a strip drag
+    // The parts the main window's strip scrolls, drags and focuses by.
+    QWidget* headerPart() const { return header; }
+    DataGrid* gridPart() const { return statGrid; }
+    DataGrid* detailGridPart() const { return detailGrid; }
 
     // Where drill-downs show their entries; the search list gets the focus.
     void setFindPanel(TFinaFindPanel* panel) { findPanel_ = panel; }
@@ -80,6 +57,12 @@ public:
     // current breakdown row) in the search panel; dirIndex 0 expense, 1 income, 2 both.
     void FindFromStat(int dirIndex, StatType statType);
 
+signals:
+    // The text for the main window's status pane.
+    void statusTextRequested(const QString& text);
+    // A "..." click ends a drag of the strip.
+    void dragCancelRequested();
+
 private:
     void statCellClicked(int row, const QString& field);
     void statEllipsisClicked(int row);
@@ -87,8 +70,36 @@ private:
     void detailEllipsisClicked(int row);
     void showKindSelectors(StatKind kind);
 
+    // Start-up gives the period selectors their first values.
+    friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
+
     QPointer<TFinaFindPanel> findPanel_;
     bool ready_ = false;
+
+    // The controls keep the window layout's names (RzPanel2, dt11 ... dt32, DBGridEh2 ...) as
+    // their objectName().
+    QWidget* header = nullptr;
+    QLabel* titleLabel = nullptr;
+    QRadioButton* dailyButton = nullptr;  // "日统计"
+    QRadioButton* monthlyButton = nullptr;  // "月统计"
+    QRadioButton* yearlyButton = nullptr;  // "年度统计"
+    QDateEdit* dayFromEdit = nullptr;
+    QDateEdit* dayToEdit = nullptr;
+    QComboBox* monthFromYearList = nullptr;  // start year
+    QComboBox* monthFromList = nullptr;  // start month
+    QComboBox* monthToYearList = nullptr;  // end year
+    QComboBox* monthToList = nullptr;  // end month
+    QComboBox* yearFromList = nullptr;  // start year
+    QComboBox* yearToList = nullptr;  // end year
+    QLabel* dayToCaption = nullptr;
+    QLabel* monthToCaption = nullptr;
+    QLabel* yearToCaption = nullptr;
+    DataGrid* statGrid = nullptr;
+    QWidget* detailArea = nullptr;  // the detail area of an expanded row
+    QRadioButton* byAccountButton = nullptr;
+    QRadioButton* byBeneficiaryButton = nullptr;
+    QRadioButton* byCategoryButton = nullptr;
+    DataGrid* detailGrid = nullptr;
 };
 
 }  // namespace vestamor

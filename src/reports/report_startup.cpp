@@ -21,27 +21,27 @@ void SelectText(QComboBox* list, const QString& text) { list->setCurrentIndex(li
 int LastSelectableYear(const QDate& today) { return std::max(2020, today.year()); }
 
 void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today) {
-    stat.dt11->setDate(today.addDays(-7));
-    stat.dt12->setDate(today);
-    find.dt11find->setDate(today.addDays(-7));
-    find.dt12find->setDate(today);
+    stat.dayFromEdit->setDate(today.addDays(-7));
+    stat.dayToEdit->setDate(today);
+    find.dayFromEdit->setDate(today.addDays(-7));
+    find.dayToEdit->setDate(today);
 
     const int lastYear = LastSelectableYear(today);
-    for (QComboBox* years : {stat.dt21, stat.dt23, stat.dt31, stat.dt32}) {
+    for (QComboBox* years : {stat.monthFromYearList, stat.monthToYearList, stat.yearFromList, stat.yearToList}) {
         years->clear();
         for (int year = kFirstYear; year <= lastYear; ++year)
             years->addItem(QString::number(year));
     }
-    for (QComboBox* months : {stat.dt22, stat.dt24}) {
+    for (QComboBox* months : {stat.monthFromList, stat.monthToList}) {
         months->clear();
         for (int month = 1; month <= 12; ++month)
             months->addItem(QString::number(month));
     }
     const QString year = QString::number(today.year());
-    for (QComboBox* years : {stat.dt21, stat.dt23, stat.dt31, stat.dt32})
+    for (QComboBox* years : {stat.monthFromYearList, stat.monthToYearList, stat.yearFromList, stat.yearToList})
         SelectText(years, year);
-    SelectText(stat.dt22, QStringLiteral("1"));
-    SelectText(stat.dt24, QString::number(today.month()));
+    SelectText(stat.monthFromList, QStringLiteral("1"));
+    SelectText(stat.monthToList, QString::number(today.month()));
 }
 
 void ShowStartupStat(TFinaStatPanel& stat) {

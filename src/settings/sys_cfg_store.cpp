@@ -1,16 +1,13 @@
 #include "settings/sys_cfg_store.h"
 
 #include "common/passwords.h"
+#include "data/columns.h"
 #include "data/dataset_helpers.h"
 
 namespace vestamor {
 
 namespace {
 
-const QString kItemName = QStringLiteral("ItemName");
-const QString kItemValue = QStringLiteral("ItemValue");
-const QString kItemValue2 = QStringLiteral("ItemValue2");
-const QString kRecNo = QStringLiteral("RecNo");
 const QString kPassText = QStringLiteral("PassText");
 const QString kPassTyped = QStringLiteral("PassTyped");
 
@@ -83,7 +80,7 @@ void SaveSysCfg(SysCfgList& list) {
     PostIfEditing(ds);
 
     // Refuse before touching anything, so that the list stays as the user left it.
-    const int valueField = ds.fieldIndex(kItemValue);
+    const int valueField = ds.fieldIndex(col::ItemValue);
     for (int row = 0; row < ds.recordCount(); ++row) {
         const QString text = ds.valueAt(row, valueField).toString();
         if (TextLength(text) > kSysCfgItemMaxLength)
@@ -101,18 +98,18 @@ void SaveSysCfg(SysCfgList& list) {
     int position = 1;
     while (position <= ds.recordCount()) {
         ds.setRecNo(position);
-        if (ds.text(kItemValue).isEmpty()) {
+        if (ds.text(col::ItemValue).isEmpty()) {
             // The next row moves into this place.
             ds.deleteRecord();
             continue;
         }
         ds.edit();
-        ds.setValue(kItemName, kindName);
-        ds.setValue(kRecNo, position);
+        ds.setValue(col::ItemName, kindName);
+        ds.setValue(col::RecNo, position);
         if (users && ds.integer(kPassTyped) == 1) {
             const QString hash = HashPassword(ds.text(kPassText));
             list.settingPassword = true;
-            ds.setValue(kItemValue2, hash);
+            ds.setValue(col::ItemValue2, hash);
             ds.setValue(kPassText, hash.isEmpty() ? QString(QLatin1String("")) : kPasswordMask);
             ds.setValue(kPassTyped, 0);
             list.settingPassword = false;
@@ -130,6 +127,17 @@ void CancelSysCfg(SysCfgList& list) {
     if (!ds.isOpen())
         return;
     ds.cancelUpdates();
+}
+
+std::optional<PickItems> SysCfgPickItems(Database& conn, int kind) {
+    if (!IsSysCfgKind(kind))
+        return std::nullopt;
+    PickItems choices{{}, {kAllItemText, kAllItemText}};
+    Statement query(conn, QStringLiteral("select ItemValue from dSysCfg where ItemName=:ItemName order by RecNo"));
+    query.bind(":ItemName", SysCfgKindNameOf(kind));
+    while (query.step())
+        choices.items.append({query.text(0), query.text(0)});
+    return choices;
 }
 
 }  // namespace vestamor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/pick_items.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/schema.h"
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace vestamor {
 
@@ -88,5 +90,12 @@ void DeleteSysCfg(SysCfgList& list);
 void SaveSysCfg(SysCfgList& list);
 // Drops every pending change: the list shows again what was last read or saved.
 void CancelSysCfg(SysCfgList& list);
+
+// The settings list of `kind` as choices of a drop-down list, in RecNo order, each item its own
+// value; nothing for a kind outside 1..5.
+std::optional<PickItems> SysCfgPickItems(Database& conn, int kind);
+inline std::optional<PickItems> SysCfgPickItems(Database& conn, TSysCfgKind kind) {
+    return SysCfgPickItems(conn, static_cast<int>(kind));
+}
 
 }  // namespace vestamor

@@ -5,7 +5,6 @@
 #include "data/counters.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
-#include "data/default_connection.h"
 #include "accounts/fina_list.h"
 #include "accounts/fina_list_panel.h"
 #include "help/help_forms.h"
@@ -14,7 +13,7 @@
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
 #include "reports/report_startup.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "settings/sys_cfg_panel.h"
 #include "shell/application.h"
 #include "shell/web_flow.h"
@@ -52,7 +51,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent), options_
     qr = new Dataset(&conn, this);
     qr->setObjectName(QStringLiteral("qr"));
     runGuide = [this] { miHelpClick(); };
-    runLogin = [](Dataset& query, QString& userName) { return ExecuteLogin(query, userName); };
+    runLogin = [](Database& conn, QString& userName) { return ExecuteLogin(conn, userName); };
     buildWindow();
     SetNotifyTarget(this);
 }
@@ -176,45 +175,45 @@ void TForm1::buildStrip(QWidget* central) {
     Panel1->setObjectName(QStringLiteral("Panel1"));
 
     // 1. Accounts.
-    RzSizePanel4 = addStripPanel("RzSizePanel4", 249);
-    finaListPanel = new TFinaListPanel(conn, RzSizePanel4->content());
-    RzSizePanel4->content()->layout()->addWidget(finaListPanel);
-    DBGridEh1 = finaListPanel->DBGridEh1;
+    accountsPanel = addStripPanel("RzSizePanel4", 249);
+    finaListPanel = new TFinaListPanel(conn, accountsPanel->content());
+    accountsPanel->content()->layout()->addWidget(finaListPanel);
+    accountsGrid = finaListPanel->gridPart();
 
     // 2. Period statistics and their breakdown.
-    RzSizePanel2 = addStripPanel("RzSizePanel2", 432);
-    statPanel = new TFinaStatPanel(conn, RzSizePanel2->content());
-    RzSizePanel2->content()->layout()->addWidget(statPanel);
-    RzPanel2 = statPanel->RzPanel2;
-    DBGridEh2 = statPanel->DBGridEh2;
+    statisticsPanel = addStripPanel("RzSizePanel2", 432);
+    statPanel = new TFinaStatPanel(conn, statisticsPanel->content());
+    statisticsPanel->content()->layout()->addWidget(statPanel);
+    RzPanel2 = statPanel->headerPart();
+    statGrid = statPanel->gridPart();
 
     // 3. Search.
-    RzSizePanel3 = addStripPanel("RzSizePanel3", 384);
-    findPanel = new TFinaFindPanel(conn, RzSizePanel3->content());
-    RzSizePanel3->content()->layout()->addWidget(findPanel);
-    RzPanel3 = findPanel->RzPanel3;
-    gridFind = findPanel->gridFind;
+    searchPanel = addStripPanel("RzSizePanel3", 384);
+    findPanel = new TFinaFindPanel(conn, searchPanel->content());
+    searchPanel->content()->layout()->addWidget(findPanel);
+    RzPanel3 = findPanel->headerPart();
+    gridFind = findPanel->resultsPart();
     statPanel->setFindPanel(findPanel);
 
     // 4. Entry editor, in a scroll area of its own: 369 wide, the editor over the recent list.
-    RzSizePanel5 = addStripPanel("RzSizePanel5", 486);
-    ScrollBox2 = new FocusScrollArea(RzSizePanel5->content());
+    editorPanel = addStripPanel("RzSizePanel5", 486);
+    ScrollBox2 = new FocusScrollArea(editorPanel->content());
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
     ScrollBox2->setFrameShape(QFrame::NoFrame);
     ScrollBox2->setWidgetResizable(false);
     editPanel = new TFinaEditPanel(conn);
     ScrollBox2->setWidget(editPanel);
-    panelFinaEdit = editPanel->panelFinaEdit;
-    gridFinaEditHist = editPanel->gridFinaEditHist;
-    RzSizePanel5->content()->layout()->addWidget(ScrollBox2);
+    panelFinaEdit = editPanel->editorPart();
+    gridFinaEditHist = editPanel->recentPart();
+    editorPanel->content()->layout()->addWidget(ScrollBox2);
 
     // 5. Settings lists.
-    RzSizePanel1 = addStripPanel("RzSizePanel1", 407);
-    RzPanel7 = makeHeader(RzSizePanel1->content(), "RzPanel7", QStringLiteral("参数设置:"));
-    sysCfgPanel = new TSysCfgPanel(conn, RzSizePanel1->content());
+    settingsPanel = addStripPanel("RzSizePanel1", 407);
+    RzPanel7 = makeHeader(settingsPanel->content(), "RzPanel7", QStringLiteral("参数设置:"));
+    sysCfgPanel = new TSysCfgPanel(conn, settingsPanel->content());
     gridSysCfg = sysCfgPanel->gridSysCfg;
-    RzSizePanel1->content()->layout()->addWidget(RzPanel7);
-    RzSizePanel1->content()->layout()->addWidget(sysCfgPanel);
+    settingsPanel->content()->layout()->addWidget(RzPanel7);
+    settingsPanel->content()->layout()->addWidget(sysCfgPanel);
 
     // A sixth panel, the transfer form, stays hidden and out of the strip's width.
     RzSizePanelTransfer = new QWidget(Panel1);
@@ -231,8 +230,8 @@ void TForm1::buildStrip(QWidget* central) {
     focusScroller = new FocusScroller(ScrollBox1, this);
     dragScroller = new DragScroller(ScrollBox1, this);
     dragScroller->setObjectName(QStringLiteral("dragScroller"));
-    for (QWidget* surface : {finaListPanel->RzPanel1, static_cast<QWidget*>(DBGridEh1), RzPanel2,
-                             static_cast<QWidget*>(DBGridEh2), static_cast<QWidget*>(statPanel->gridStatDetail),
+    for (QWidget* surface : {finaListPanel->headerPart(), static_cast<QWidget*>(accountsGrid), RzPanel2,
+                             static_cast<QWidget*>(statGrid), static_cast<QWidget*>(statPanel->detailGridPart()),
                              RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7, static_cast<QWidget*>(gridSysCfg)})
         dragScroller->addSurface(surface);
     wirePanels();
@@ -241,46 +240,44 @@ void TForm1::buildStrip(QWidget* central) {
 }
 
 void TForm1::wirePanels() {
-    auto statusText = [this](const QString& text) { RzStatusPane1->setText(text); };
-    auto cancelDrag = [this] { dragScroller->cancelDrag(); };
+    connect(finaListPanel, &TFinaListPanel::accountsChanged, this, [this] {
+        findPanel->refillAccounts();
+        editPanel->refillAccounts();
+    });
 
-    finaListPanel->refillAccountPickLists = [this] {
-        FillFinaPickList(findPanel->cbFinaNameFind, *qr);
-        FillFinaPickList(editPanel->cbFinaName, *qr);
-    };
+    connect(statPanel, &TFinaStatPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
+    connect(statPanel, &TFinaStatPanel::dragCancelRequested, this, [this] { dragScroller->cancelDrag(); });
 
-    statPanel->setStatusText = statusText;
-    statPanel->cancelDrag = cancelDrag;
+    connect(findPanel, &TFinaFindPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
+    connect(findPanel, &TFinaFindPanel::dragCancelRequested, this, [this] { dragScroller->cancelDrag(); });
+    connect(findPanel, &TFinaFindPanel::entryOpenRequested, editPanel, &TFinaEditPanel::LoadEntry);
 
-    findPanel->setStatusText = statusText;
-    findPanel->cancelDrag = cancelDrag;
-    findPanel->openEntryInEditor = [this](int entryId) { editPanel->LoadEntry(entryId); };
-
-    editPanel->showTip = [this](const QString& text) { ShowTip(text); };
-    editPanel->setStatusText = statusText;
+    connect(editPanel, &TFinaEditPanel::tipRequested, this, &TForm1::ShowTip);
+    connect(editPanel, &TFinaEditPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
     // Balances shown in the account list follow every save and delete; an amendment may also
     // change what the search list shows.
-    editPanel->afterSave = [this](bool amended) {
+    connect(editPanel, &TFinaEditPanel::entrySaved, this, [this](bool amended) {
         ReopenKeepRecNo(*finaListPanel->qrFinaInfo);
         if (amended)
             findPanel->ReopenFindKeepPlace();
-    };
-    editPanel->afterDelete = [this] { ReopenKeepRecNo(*finaListPanel->qrFinaInfo); };
+    });
+    connect(editPanel, &TFinaEditPanel::entryDeleted, this,
+            [this] { ReopenKeepRecNo(*finaListPanel->qrFinaInfo); });
 }
 
 int TForm1::StripWidth() const {
     int width = 50;
-    for (const SizePanel* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1})
+    for (const SizePanel* panel : {accountsPanel, statisticsPanel, searchPanel, editorPanel, settingsPanel})
         width += panel->width();
     return width;
 }
 
 void TForm1::layoutStrip() {
-    if (!RzSizePanel1)
+    if (!settingsPanel)
         return;
     const int height = std::max(ScrollBox1->viewport()->height(), 100);
     int x = 0;
-    for (SizePanel* panel : {RzSizePanel4, RzSizePanel2, RzSizePanel3, RzSizePanel5, RzSizePanel1}) {
+    for (SizePanel* panel : {accountsPanel, statisticsPanel, searchPanel, editorPanel, settingsPanel}) {
         panel->move(x, 0);
         panel->resize(panel->width(), height);
         x += panel->width();
@@ -324,10 +321,10 @@ void TForm1::buildToolBar() {
     makeButton("btnLoan", QStringLiteral("借贷"), false);
     makeButton("btnBudget", QStringLiteral("预算"), false);
     makeButton("btnHelp", QStringLiteral("帮助"), false);
-    connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh1->view()); });
-    connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(DBGridEh2->view()); });
+    connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(accountsGrid->view()); });
+    connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(statGrid->view()); });
     connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
-    connect(btnFinaEdit, &QToolButton::clicked, this, [this] { focusFromToolbar(editPanel->cbFinaName); });
+    connect(btnFinaEdit, &QToolButton::clicked, editPanel, &TFinaEditPanel::focusFirstField);
     connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
     // Ctrl+1 ... Ctrl+5 press the five buttons in the order they stand.
     int number = 1;
@@ -425,7 +422,6 @@ bool TForm1::FormCreate() {
     // The ledger may live beside the program, in the user's folder or where --data put it: the
     // title says which file this is.
     setWindowTitle(QStringLiteral("%1 - %2").arg(Caption(), QDir::toNativeSeparators(conn.path())));
-    SetDefaultConnection(&conn);
     // The first start of a day keeps a copy of the ledger; its own thread and connection, so a
     // large ledger does not hold up the window.
     dailyBackup = std::make_unique<DailyBackupRunner>();
@@ -437,7 +433,7 @@ bool TForm1::FormCreate() {
 
     // 4-5. Sign in; leaving the login ends the program before any batch number is taken.
     QString userName;
-    if (!runLogin || !runLogin(*qr, userName))
+    if (!runLogin || !runLogin(conn, userName))
         return false;
     LoginUser = userName;
     edUserName->setText(LoginUser);
@@ -455,12 +451,12 @@ bool TForm1::FormCreate() {
     editPanel->StartNewEntry();
 
     // 12. Pick lists of the editor and the search, in this order.
-    FillSysCfgPickList(editPanel->cbBenifit, *qr, TSysCfgKind::Benifit);
-    FillSysCfgPickList(findPanel->cbBenifitFind, *qr, TSysCfgKind::Benifit);
-    FillSysCfgPickList(editPanel->cbDutyMan, *qr, TSysCfgKind::DutyMan);
-    FillSysCfgPickList(findPanel->cbItemNameFind, *qr, TSysCfgKind::Pay);
-    FillFinaPickList(findPanel->cbFinaNameFind, *qr);
-    FillFinaPickList(editPanel->cbFinaName, *qr);
+    editPanel->refillBeneficiaries();
+    findPanel->refillBeneficiaries();
+    editPanel->refillHandlers();
+    findPanel->refillCategories(static_cast<int>(TSysCfgKind::Pay));
+    findPanel->refillAccounts();
+    editPanel->refillAccounts();
 
     // 13. The run's operation batch and what this run has saved (nothing yet). A ledger that
     // cannot be written hands out no batch: nothing will be saved under it.
@@ -481,7 +477,7 @@ bool TForm1::FormCreate() {
     Panel1->repaint();
 
     // 16. The update notice waits unseen; its own timer asks the service ten seconds from now.
-    CreateUpdateNotice(this);
+    CreateUpdateNotice(conn, this);
 
     if (conn.isReadOnly()) {
         RzStatusPane1->setText(ReadOnlyNotice());
@@ -494,7 +490,7 @@ QString TForm1::ReadOnlyNotice() { return QStringLiteral("账本文件只读, �
 
 void TForm1::FormShow() {
     // The accounts panel is in view with its grid focused.
-    DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
+    accountsGrid->view()->setFocus(Qt::OtherFocusReason);
     webFlow->Navigate();
 }
 
@@ -512,8 +508,6 @@ void TForm1::FormClose() {
             return true;
         });
     }
-    if (DefaultConnection() == &conn)
-        SetDefaultConnection(nullptr);
     conn.close();
 }
 

@@ -86,22 +86,23 @@ public:
     QLabel* edUserName = nullptr;
     QLabel* RzClockStatus1 = nullptr;
     QLabel* RzStatusPane1 = nullptr;
-    // The strip of panels, in their order from the left.
+    // The strip of panels, in their order from the left: each a resizable slot holding one
+    // working panel (named RzSizePanel4, 2, 3, 5 and 1 in the window layout).
     QScrollArea* ScrollBox1 = nullptr;
     QWidget* Panel1 = nullptr;
-    SizePanel* RzSizePanel4 = nullptr;  // accounts
-    SizePanel* RzSizePanel2 = nullptr;  // statistics
-    SizePanel* RzSizePanel3 = nullptr;  // search
-    SizePanel* RzSizePanel5 = nullptr;  // entry editor
-    SizePanel* RzSizePanel1 = nullptr;  // settings lists
+    SizePanel* accountsPanel = nullptr;
+    SizePanel* statisticsPanel = nullptr;
+    SizePanel* searchPanel = nullptr;
+    SizePanel* editorPanel = nullptr;
+    SizePanel* settingsPanel = nullptr;
     QWidget* RzSizePanelTransfer = nullptr;  // never shown
     // Accounts.
     TFinaListPanel* finaListPanel = nullptr;
-    DataGrid* DBGridEh1 = nullptr;
+    DataGrid* accountsGrid = nullptr;
     // Statistics.
     TFinaStatPanel* statPanel = nullptr;
     QWidget* RzPanel2 = nullptr;
-    DataGrid* DBGridEh2 = nullptr;
+    DataGrid* statGrid = nullptr;
     // Search.
     TFinaFindPanel* findPanel = nullptr;
     QWidget* RzPanel3 = nullptr;
@@ -135,7 +136,7 @@ public:
 
     // Start-up steps that ask the user something; tests may replace them.
     std::function<void()> runGuide;
-    std::function<bool(Dataset& query, QString& userName)> runLogin;
+    std::function<bool(Database& conn, QString& userName)> runLogin;
     // Why the data file could not be opened, when it could not.
     QString DataFileFailure;
     // Shown at start-up when the ledger can be read but not written.

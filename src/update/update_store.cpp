@@ -1,7 +1,6 @@
 #include "update/update_store.h"
 
 #include "data/database.h"
-#include "data/default_connection.h"
 
 #include <QVariant>
 
@@ -14,11 +13,10 @@ namespace {
 const QString kParamKind = QStringLiteral("UpdateParam");
 const QString kShowKind = QStringLiteral("UpdateShow");
 
-Database& Conn() {
-    Database* conn = DefaultConnection();
-    if (!conn || !conn->isOpen())
+Database& Open(Database& conn) {
+    if (!conn.isOpen())
         throw DbError(QStringLiteral("数据库未连接"));
-    return *conn;
+    return conn;
 }
 
 // Dates in the showing rows are whole numbers; anything else reads as 0.
@@ -36,14 +34,14 @@ QVariant AsText(const QString& text) {
 
 }  // namespace
 
-QString LoadUpdateParam() {
-    Statement query(Conn(), QStringLiteral("select ItemValue from dSysCfg where ItemName=:Kind order by ID"));
+QString LoadUpdateParam(Database& conn) {
+    Statement query(Open(conn), QStringLiteral("select ItemValue from dSysCfg where ItemName=:Kind order by ID"));
     query.bind(":Kind", kParamKind);
     return query.step() ? query.text(0) : QString();
 }
 
-void SaveUpdateParam(const QString& text) {
-    Database& conn = Conn();
+void SaveUpdateParam(Database& conn, const QString& text) {
+    Open(conn);
     Transaction transaction(conn);
     Statement find(conn, QStringLiteral("select ID from dSysCfg where ItemName=:Kind order by ID"));
     find.bind(":Kind", kParamKind);
@@ -59,8 +57,10 @@ void SaveUpdateParam(const QString& text) {
     transaction.commit();
 }
 
-bool UpdateShown(const QString& version, const QString& date) {
-    Statement query(Conn(), QStringLiteral("select ItemValue2 from dSysCfg where ItemName=:Kind and ItemValue=:Ver order by ID"));
+bool UpdateShown(Database& conn, const QString& version, const QString& date) {
+    Statement query(
+        Open(conn),
+        QStringLiteral("select ItemValue2 from dSysCfg where ItemName=:Kind and ItemValue=:Ver order by ID"));
     query.bind(":Kind", kShowKind).bind(":Ver", AsText(version));
     if (!query.step())
         return false;
@@ -69,8 +69,8 @@ bool UpdateShown(const QString& version, const QString& date) {
     return std::abs(shownDate - newDate) < 5;
 }
 
-void MarkUpdateShown(const QString& version, const QString& date) {
-    Database& conn = Conn();
+void MarkUpdateShown(Database& conn, const QString& version, const QString& date) {
+    Open(conn);
     Transaction transaction(conn);
     Statement find(conn, QStringLiteral("select ID from dSysCfg where ItemName=:Kind and ItemValue=:Ver order by ID"));
     find.bind(":Kind", kShowKind).bind(":Ver", AsText(version));

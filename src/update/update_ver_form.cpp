@@ -30,9 +30,10 @@ QFont PixelFont(int pixels) {
 
 }  // namespace
 
-TUpdateVerForm::TUpdateVerForm(QWidget* owner)
+TUpdateVerForm::TUpdateVerForm(Database& conn, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint),
+      conn_(conn),
       opener_(ShellOpen) {
     setObjectName(QStringLiteral("UpdateVerForm"));
     setWindowTitle(QStringLiteral("新版本升级提示"));
@@ -116,14 +117,14 @@ void TUpdateVerForm::QueryDone() {
         emit updateCheckFinished();
         return;
     }
-    SaveUpdateParam(ReqPara.Resp.Text);
+    SaveUpdateParam(conn_, ReqPara.Resp.Text);
     ShowUpdateNotice();
     emit updateCheckFinished();
 }
 
 void TUpdateVerForm::QueryFailed() {
     try {
-        const QString stored = LoadUpdateParam();
+        const QString stored = LoadUpdateParam(conn_);
         if (!stored.isEmpty() && ParseUpdateReply(stored, UpdateParam))
             ShowUpdateNotice();
     } catch (...) {
@@ -140,7 +141,7 @@ void TUpdateVerForm::ShowUpdateNotice() {
         version = 0;
     if (std::abs(version - kCurrentVersion.toDouble()) < 0.001)
         return;
-    if (UpdateShown(UpdateParam.ver, UpdateParam.date))
+    if (UpdateShown(conn_, UpdateParam.ver, UpdateParam.date))
         return;
     lbOldVer->setText(QStringLiteral("当前版本: %1").arg(kCurrentVersion));
     lbNewVer->setText(QStringLiteral("最新版本: %1(%2)").arg(UpdateParam.ver, UpdateParam.disdate));
@@ -153,7 +154,7 @@ void TUpdateVerForm::ShowUpdateNotice() {
     // need be shrinks) to lie wholly on the screen.
     KeepOnScreen(this);
     show();
-    MarkUpdateShown(UpdateParam.ver, UpdateParam.date);
+    MarkUpdateShown(conn_, UpdateParam.ver, UpdateParam.date);
 }
 
 void TUpdateVerForm::RzBitBtn1Click() {
@@ -166,10 +167,10 @@ void TUpdateVerForm::RzBitBtn1Click() {
 
 void TUpdateVerForm::btnCloseClick() { close(); }
 
-void CreateUpdateNotice(QWidget* owner) {
+void CreateUpdateNotice(Database& conn, QWidget* owner) {
     if (UpdateVerForm)
         return;
-    UpdateVerForm = new TUpdateVerForm(owner);
+    UpdateVerForm = new TUpdateVerForm(conn, owner);
 }
 
 void FreeUpdateNotice() {

@@ -13,13 +13,16 @@ class QTimer;
 
 namespace vestamor {
 
+class Database;
+
 // The update notice: created hidden at the end of start-up, its timer starts the one update
 // query of the run, and the reply (or the one stored from an earlier run) decides whether it
 // shows.
 class TUpdateVerForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TUpdateVerForm(QWidget* owner = nullptr);
+    // `conn` is the ledger whose settings rows keep the last reply and what was shown.
+    explicit TUpdateVerForm(Database& conn, QWidget* owner = nullptr);
     ~TUpdateVerForm() override;
 
     void Timer1Timer();
@@ -49,6 +52,7 @@ signals:
     void updateCheckFinished();
 
 private:
+    Database& conn_;
     UrlOpener opener_;
     bool queryStarted_ = false;
 };
@@ -57,8 +61,9 @@ private:
 extern TUpdateVerForm* UpdateVerForm;
 
 // Creates the hidden notice window once per run and starts its ten-second timer. `owner` (the
-// main window) keeps it above itself; the window is freed by FreeUpdateNotice.
-void CreateUpdateNotice(QWidget* owner = nullptr);
+// main window) keeps it above itself; the window is freed by FreeUpdateNotice, which must come
+// before `conn` closes.
+void CreateUpdateNotice(Database& conn, QWidget* owner = nullptr);
 // Destroys the notice window without waiting for a request still under way; its result is
 // dropped. Call before the data connection closes.
 void FreeUpdateNotice();

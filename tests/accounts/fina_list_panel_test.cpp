@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "find_child.h"
 #include "gui_helpers.h"
 #include "temp_ledger.h"
 
@@ -17,6 +18,7 @@
 
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
+using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using vestamor::testing::ShowActive;
 using vestamor::testing::TempLedger;
@@ -25,10 +27,15 @@ namespace {
 
 struct AccountPanelFixture : ::testing::Test {
     AccountPanelFixture() : panel(ledger.conn) {
-        panel.refillAccountPickLists = [this] { ++refills; };
+        QObject::connect(&panel, &TFinaListPanel::accountsChanged, [this] { ++refills; });
         panel.resize(249, 400);
         OpenFinaList(*panel.qrFinaInfo);
     }
+    // The panel's controls, found by their names in the window layout.
+    QToolButton* addButton() { return Child<QToolButton>(&panel, "RzBitBtn1"); }
+    QToolButton* retireButton() { return Child<QToolButton>(&panel, "RzBitBtn2"); }
+    DataGrid* accountsGrid() { return Child<DataGrid>(&panel, "DBGridEh1"); }
+
     long long counter() {
         return ScalarInt(ledger.conn, QStringLiteral("select IDValue from dIDInfo where IDType='FinaID'"));
     }
@@ -40,7 +47,7 @@ struct AccountPanelFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(AccountPanelFixture, AddedAccountsTakeTheNextNumbersAndRenamingKeepsThem) {
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     Dataset& list = *panel.qrFinaInfo;
     EXPECT_EQ(list.state(), DatasetState::Insert);
     EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 0);
@@ -53,7 +60,7 @@ TEST_F(AccountPanelFixture, AddedAccountsTakeTheNextNumbersAndRenamingKeepsThem)
     EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 2);
     EXPECT_EQ(refills, 1);
 
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     list.setValue(QStringLiteral("FinaName"), QStringLiteral("公积金"));
     list.post();
     EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 3);
@@ -70,29 +77,29 @@ TEST_F(AccountPanelFixture, AddedAccountsTakeTheNextNumbersAndRenamingKeepsThem)
 TEST_F(AccountPanelFixture, DeletingAsksAndRetiresTheAccountKeepingItsRow) {
     BoxRecorder boxes;
     boxes.answerNext(QMessageBox::No);
-    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(retireButton(), Qt::LeftButton);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("您确实要删除这个账户吗?"));
     EXPECT_EQ(panel.qrFinaInfo->recordCount(), 1);
 
     boxes.answerNext(QMessageBox::Yes);
-    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(retireButton(), Qt::LeftButton);
     EXPECT_EQ(panel.qrFinaInfo->recordCount(), 0);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=1")), 1);
     EXPECT_EQ(refills, 1);
 
     // On an empty list the question still comes, and Yes does nothing.
     boxes.answerNext(QMessageBox::Yes);
-    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(retireButton(), Qt::LeftButton);
     EXPECT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo")), 1);
 }
 
 TEST_F(AccountPanelFixture, DeletingANeverStoredRowStoresItRetiredAndAdvancesTheCounter) {
     BoxRecorder boxes;
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     boxes.answerNext(QMessageBox::Yes);
-    QTest::mouseClick(panel.RzBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(retireButton(), Qt::LeftButton);
     EXPECT_EQ(counter(), 2);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=2")), 1);
     EXPECT_EQ(panel.qrFinaInfo->recordCount(), 1);
@@ -105,14 +112,15 @@ TEST_F(AccountPanelFixture, BalanceIsReadOnlyAndTheFooterSumsTheListedAccountsOn
     ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaBal=-2000 where FinaID=1"));
     OpenFinaList(*panel.qrFinaInfo);
     EXPECT_EQ(panel.qrFinaInfo->recordCount(), 2);
-    const int balance = panel.DBGridEh1->columnIndex(QStringLiteral("FinaBal"));
-    EXPECT_EQ(panel.DBGridEh1->footerValue(balance).value<Money>(), Money::parse(QStringLiteral("123.25")).value());
-    EXPECT_EQ(panel.DBGridEh1->footerText(balance), QStringLiteral("123.25"));
-    const QModelIndex cell = panel.DBGridEh1->model()->index(0, balance);
-    EXPECT_FALSE(panel.DBGridEh1->model()->flags(cell) & Qt::ItemIsEditable);
-    const int type = panel.DBGridEh1->columnIndex(QStringLiteral("FinaProp"));
-    EXPECT_EQ(panel.DBGridEh1->model()->data(panel.DBGridEh1->model()->index(0, type)).toString(), QStringLiteral("现金"));
-    EXPECT_EQ(panel.DBGridEh1->model()->data(panel.DBGridEh1->model()->index(1, type)).toString(), QStringLiteral("银行储蓄"));
+    DataGrid* grid = accountsGrid();
+    const int balance = grid->columnIndex(QStringLiteral("FinaBal"));
+    EXPECT_EQ(grid->footerValue(balance).value<Money>(), Money::parse(QStringLiteral("123.25")).value());
+    EXPECT_EQ(grid->footerText(balance), QStringLiteral("123.25"));
+    const QModelIndex cell = grid->model()->index(0, balance);
+    EXPECT_FALSE(grid->model()->flags(cell) & Qt::ItemIsEditable);
+    const int type = grid->columnIndex(QStringLiteral("FinaProp"));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, type)).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, type)).toString(), QStringLiteral("银行储蓄"));
 }
 
 TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
@@ -123,14 +131,14 @@ TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
     elsewhere.setParent(host);
     elsewhere.move(0, 420);
     ASSERT_TRUE(ShowActive(host));
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("现金袋"));
-    panel.DBGridEh1->view()->setFocus();
+    accountsGrid()->view()->setFocus();
     elsewhere.setFocus();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.qrFinaInfo->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='现金袋'")), 1);
 
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱"));
     OpenFinaList(*panel.qrFinaInfo);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='零钱'")), 1);
@@ -140,7 +148,7 @@ TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
 }
 
 TEST_F(AccountPanelFixture, AFailedStoreTakesNoNumberAndKeepsWhatWasTyped) {
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("存折"));
     ledger.conn.setStatementHook([](const QString& sql) {
         if (sql.startsWith(QStringLiteral("INSERT INTO dFinaInfo")))
@@ -163,8 +171,8 @@ TEST_F(AccountPanelFixture, NameCellStopsAtFiftyCharacters) {
     const QString fifty = QString(50, QLatin1Char('a'));
     for (const QString& typed : {fifty, fifty + QLatin1Char('b')}) {
         SCOPED_TRACE(typed.size());
-        QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
-        DataGrid* grid = panel.DBGridEh1;
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        DataGrid* grid = accountsGrid();
         const QModelIndex cell = grid->model()->index(panel.qrFinaInfo->recNo() - 1, grid->columnIndex(QStringLiteral("FinaName")));
         grid->view()->setCurrentIndex(cell);
         grid->view()->setFocus();
@@ -193,7 +201,7 @@ TEST_F(AccountPanelFixture, StoreRefusesLongNamesAndTheAllItemsWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const long long numbers = counter();
-        QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+        QTest::mouseClick(addButton(), Qt::LeftButton);
         panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), c.name);
         if (c.stored) {
             panel.qrFinaInfo->post();

@@ -21,9 +21,7 @@ protected:
     LedgerTest() : edit(&ledger.conn) {
         for (int finaId : {2, 3})
             AddAccount(finaId);
-        SetFinaEditOperLabel([this](const QString& text) { label = text; });
     }
-    ~LedgerTest() override { SetFinaEditOperLabel(nullptr); }
 
     void AddAccount(int finaId) {
         Statement stmt(ledger.conn, QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel)"
@@ -42,8 +40,12 @@ protected:
         edit.setValue(QStringLiteral("BusiDate"), day);
         edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(amount));
         edit.setValue(QStringLiteral("MyMemo"), memo);
-        EXPECT_TRUE(SaveFinaEdit(edit, kBatch, QStringLiteral("小甲")));
-        return static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+        const auto outcome = SaveFinaEdit(edit, kBatch, QStringLiteral("小甲"));
+        EXPECT_TRUE(outcome);
+        const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+        if (outcome)
+            EXPECT_EQ(outcome->id, id);
+        return id;
     }
 
     // Loads entry `id`, applies `change` to the editor and saves it.
@@ -51,17 +53,18 @@ protected:
     void Amend(int id, Change change, int batch = kBatch + 1) {
         LoadFinaEdit(edit, id);
         change(edit);
-        SaveFinaEdit(edit, batch, QStringLiteral("小乙"));
+        if (const auto outcome = SaveFinaEdit(edit, batch, QStringLiteral("小乙")))
+            last = *outcome;
     }
 
     void Delete(int id) {
         LoadFinaEdit(edit, id);
-        DeleteFinaEdit(edit);
+        if (const auto outcome = DeleteFinaEdit(edit))
+            last = *outcome;
     }
 
     uFinaIntf::FinaRecord Entry(int id) {
-        uFinaIntf::FinaQueryScope scope(ledger.conn);
-        auto r = uFinaIntf::ReadFinaRecord(id);
+        auto r = uFinaIntf::ReadFinaRecord(ledger.conn, id);
         EXPECT_TRUE(r.has_value()) << "entry " << id;
         return r.value_or(uFinaIntf::FinaRecord{});
     }
@@ -96,7 +99,8 @@ protected:
 
     TempLedger ledger;
     Dataset edit;
-    QString label;
+    // What the last amendment or delete through the helpers above reported.
+    EditOutcome last;
 };
 
 }  // namespace vestamor::testing

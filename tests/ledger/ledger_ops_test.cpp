@@ -179,13 +179,12 @@ INSTANTIATE_TEST_SUITE_P(Ledger, PostingCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LedgerTest, NewEntryStampsAndNextEntryKeepsDirectionAccountDayBeneficiary) {
-    int dirHookCalls = 0;
-    SetFinaEditDirHook([&](Dataset& d) {
-        ++dirHookCalls;
-        d.setValue(QStringLiteral("ItemName"), d.integer(QStringLiteral("BusiDir")) == 1 ? QStringLiteral("食品用餐")
-                                                                                           : QStringLiteral("工资"));
-    });
-    NewFinaEdit(edit);
+    // The window gives a new entry the first category of the direction the outcome names.
+    auto offerCategory = [&](const EditOutcome& outcome) {
+        EXPECT_EQ(outcome.holds, EditorHolds::NewEntry);
+        edit.setValue(QStringLiteral("ItemName"), outcome.busiDir == 1 ? QStringLiteral("食品用餐") : QStringLiteral("工资"));
+    };
+    offerCategory(NewFinaEdit(edit));
     EXPECT_EQ(edit.text(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
     const QDateTime prepared = edit.dateTime(QStringLiteral("LogTime"));
     edit.setValue(QStringLiteral("BusiDir"), 2);
@@ -195,9 +194,13 @@ TEST_F(LedgerTest, NewEntryStampsAndNextEntryKeepsDirectionAccountDayBeneficiary
     edit.setValue(QStringLiteral("Benifit"), QStringLiteral("孩子"));
     edit.setValue(QStringLiteral("DutyMan"), QStringLiteral("小乙"));
     edit.setValue(QStringLiteral("MyMemo"), QStringLiteral("备注"));
-    ASSERT_TRUE(SaveFinaEdit(edit, kBatch, QStringLiteral("管理员")));
+    const auto saved = SaveFinaEdit(edit, kBatch, QStringLiteral("管理员"));
+    ASSERT_TRUE(saved);
+    offerCategory(*saved);
 
-    const auto r = Entry(static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail"))));
+    EXPECT_EQ(saved->id, ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+    EXPECT_EQ(saved->busiDir, 2);
+    const auto r = Entry(saved->id);
     EXPECT_EQ(r.logMan, QStringLiteral("管理员"));
     EXPECT_EQ(r.operBatchNo, kBatch);
     EXPECT_EQ(r.logTime.toString(Qt::ISODateWithMs), prepared.toString(Qt::ISODateWithMs));
@@ -213,9 +216,6 @@ TEST_F(LedgerTest, NewEntryStampsAndNextEntryKeepsDirectionAccountDayBeneficiary
     EXPECT_TRUE(edit.money(QStringLiteral("OccurAmt")).isZero());
     EXPECT_TRUE(edit.text(QStringLiteral("DutyMan")).isEmpty());
     EXPECT_TRUE(edit.text(QStringLiteral("MyMemo")).isEmpty());
-    EXPECT_EQ(label, QStringLiteral("新增"));
-    EXPECT_GE(dirHookCalls, 2);
-    SetFinaEditDirHook(nullptr);
 }
 
 TEST_F(LedgerTest, MemoOnlyAmendmentRenewsStampsButKeepsBatchAndPlace) {
@@ -229,7 +229,8 @@ TEST_F(LedgerTest, MemoOnlyAmendmentRenewsStampsButKeepsBatchAndPlace) {
     EXPECT_EQ(after.operBatchNo, kBatch);
     EXPECT_EQ(after.finaBal, before.finaBal);
     EXPECT_EQ(after.finaRecNo, before.finaRecNo);
-    EXPECT_EQ(label, QStringLiteral("修改"));
+    EXPECT_EQ(last.holds, EditorHolds::StoredEntry);
+    EXPECT_EQ(last.id, id);
     EXPECT_EQ(edit.state(), DatasetState::Browse);
     EXPECT_EQ(edit.text(QStringLiteral("MyMemo")), QStringLiteral("改了备注"));
     // A second save without changes does nothing.
@@ -255,10 +256,13 @@ TEST_F(LedgerTest, DeleteAndCancelOfNewAndStoredEntries) {
     const QStringList before = Tables();
     // A new, unsaved entry is only discarded.
     NewFinaEdit(edit);
-    DeleteFinaEdit(edit);
+    const auto discarded = DeleteFinaEdit(edit);
+    ASSERT_TRUE(discarded);
+    EXPECT_EQ(discarded->holds, EditorHolds::Nothing);
+    EXPECT_EQ(discarded->id, 0);
     EXPECT_TRUE(edit.isEmpty());
     EXPECT_EQ(Tables(), before);
-    DeleteFinaEdit(edit);  // empty editor: nothing
+    EXPECT_FALSE(DeleteFinaEdit(edit));  // empty editor: nothing
 
     LoadFinaEdit(edit, id);
     edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("6")));
@@ -270,11 +274,14 @@ TEST_F(LedgerTest, DeleteAndCancelOfNewAndStoredEntries) {
     // Deleting uses the stored values even with the editor showing others.
     edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("6")));
     edit.setValue(QStringLiteral("BusiDir"), 1);
-    DeleteFinaEdit(edit);
+    const auto deleted = DeleteFinaEdit(edit);
+    ASSERT_TRUE(deleted);
     EXPECT_EQ(AccountBal(1), Money());
     EXPECT_EQ(edit.state(), DatasetState::Insert);
     EXPECT_EQ(edit.integer(QStringLiteral("BusiDir")), 2);
-    EXPECT_EQ(label, QStringLiteral("新增"));
+    EXPECT_EQ(deleted->id, id);
+    EXPECT_EQ(deleted->holds, EditorHolds::NewEntry);
+    EXPECT_EQ(deleted->busiDir, 2);
     ExpectLedgerTrue();
 }
 

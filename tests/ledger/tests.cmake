@@ -5,4 +5,9 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/ledger_fault_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_guard_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_cli_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/entry_rules_test.cpp
   LIBS vestamor_ledger)
+# The entry editor panel, driven through its controls.
+vestamor_add_test(editor_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fina_edit_panel_test.cpp
+  LIBS vestamor_ledger_ui)

@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "find_child.h"
 #include "gui_helpers.h"
 #include "temp_ledger.h"
 
@@ -16,10 +17,18 @@
 
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
+using vestamor::testing::Child;
 using vestamor::testing::ShowActive;
 using vestamor::testing::TempLedger;
 
 namespace {
+
+// The dialog's controls, found by their names in the window layout.
+QComboBox* UserList(TLoginForm& form) { return Child<QComboBox>(&form, "RzComboBox1"); }
+QLineEdit* PasswordEdit(TLoginForm& form) { return Child<QLineEdit>(&form, "Edit2"); }
+QPushButton* LoginButton(TLoginForm& form) { return Child<QPushButton>(&form, "RzBitBtn1"); }
+QPushButton* ExitButton(TLoginForm& form) { return Child<QPushButton>(&form, "RzBitBtn2"); }
+QLabel* DefaultUserHint(TLoginForm& form) { return Child<QLabel>(&form, "Label3"); }
 
 void replaceUsers(Database& conn, const QList<std::pair<QString, QString>>& users) {
     conn.exec(QStringLiteral("delete from dSysCfg where ItemName='User'"));
@@ -35,10 +44,10 @@ void replaceUsers(Database& conn, const QList<std::pair<QString, QString>>& user
 // Types the password and presses Enter twice, as a user does: the first Enter moves on to the
 // login button, which submits.
 void typePasswordAndEnter(TLoginForm& form, const QString& password) {
-    form.Edit2->setFocus();
-    form.Edit2->selectAll();
-    QTest::keyClicks(form.Edit2, password);
-    QTest::keyClick(form.Edit2, Qt::Key_Return);
+    PasswordEdit(form)->setFocus();
+    PasswordEdit(form)->selectAll();
+    QTest::keyClicks(PasswordEdit(form), password);
+    QTest::keyClick(PasswordEdit(form), Qt::Key_Return);
 }
 
 }  // namespace
@@ -60,10 +69,9 @@ TEST_P(LoginCases, PasswordDecidesWhetherTheDialogEnds) {
         replaceUsers(ledger.conn, c.users);
     BoxRecorder boxes;
     TLoginForm form;
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
+    form.loadUsers(ledger.conn);
     ASSERT_TRUE(ShowActive(&form));
-    form.RzComboBox1->setCurrentIndex(c.pick);
+    UserList(form)->setCurrentIndex(c.pick);
     typePasswordAndEnter(form, c.typed);
     EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
     if (c.accepted) {
@@ -74,9 +82,9 @@ TEST_P(LoginCases, PasswordDecidesWhetherTheDialogEnds) {
         EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("友情提示"));
         EXPECT_TRUE(form.isVisible());
         // The wrong text stays, wholly selected, so typing replaces it.
-        EXPECT_EQ(form.Edit2->text(), c.typed);
-        EXPECT_EQ(form.Edit2->selectedText(), c.typed);
-        EXPECT_TRUE(form.Edit2->hasFocus());
+        EXPECT_EQ(PasswordEdit(form)->text(), c.typed);
+        EXPECT_EQ(PasswordEdit(form)->selectedText(), c.typed);
+        EXPECT_TRUE(PasswordEdit(form)->hasFocus());
     }
 }
 
@@ -101,40 +109,38 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoginForm, UserListFollowsRecNoAndFallsBackToTheDefaultUser) {
     TempLedger ledger;
     TLoginForm form;
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
-    ASSERT_EQ(form.RzComboBox1->count(), 1);
-    EXPECT_EQ(form.RzComboBox1->itemText(0), QStringLiteral("管理员"));
-    EXPECT_FALSE(query.isOpen());
+    form.loadUsers(ledger.conn);
+    ASSERT_EQ(UserList(form)->count(), 1);
+    EXPECT_EQ(UserList(form)->itemText(0), QStringLiteral("管理员"));
 
     replaceUsers(ledger.conn, {{QStringLiteral("甲"), QStringLiteral("1")}, {QStringLiteral("乙"), QStringLiteral("2")}});
     ledger.conn.exec(QStringLiteral("update dSysCfg set RecNo = 3 - RecNo where ItemName='User'"));
-    FillUserList(form.RzComboBox1, query);
-    ASSERT_EQ(form.RzComboBox1->count(), 2);
-    EXPECT_EQ(form.RzComboBox1->itemText(0), QStringLiteral("乙"));
-    EXPECT_EQ(form.RzComboBox1->currentIndex(), 0);
+    form.loadUsers(ledger.conn);
+    ASSERT_EQ(UserList(form)->count(), 2);
+    EXPECT_EQ(UserList(form)->itemText(0), QStringLiteral("乙"));
+    EXPECT_EQ(UserList(form)->currentIndex(), 0);
 
     replaceUsers(ledger.conn, {});
-    FillUserList(form.RzComboBox1, query);
-    ASSERT_EQ(form.RzComboBox1->count(), 1);
-    EXPECT_EQ(form.RzComboBox1->itemText(0), QStringLiteral("管理员"));
-    EXPECT_TRUE(PasswordMatches(form.RzComboBox1->itemData(0).toString(), QStringLiteral("123")));
+    form.loadUsers(ledger.conn);
+    ASSERT_EQ(UserList(form)->count(), 1);
+    EXPECT_EQ(UserList(form)->itemText(0), QStringLiteral("管理员"));
+    EXPECT_TRUE(PasswordMatches(UserList(form)->itemData(0).toString(), QStringLiteral("123")));
 }
 
 TEST(LoginForm, WindowTextsAndTabOrder) {
     TLoginForm form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmoor  -- 用户登录"));
-    EXPECT_EQ(form.RzBitBtn1->text(), QStringLiteral("登录"));
-    EXPECT_EQ(form.RzBitBtn2->text(), QStringLiteral("退出"));
-    EXPECT_EQ(form.Label3->text(), QStringLiteral("默认用户名:管理员 密码:123"));
+    EXPECT_EQ(LoginButton(form)->text(), QStringLiteral("登录"));
+    EXPECT_EQ(ExitButton(form)->text(), QStringLiteral("退出"));
+    EXPECT_EQ(DefaultUserHint(form)->text(), QStringLiteral("默认用户名:管理员 密码:123"));
     EXPECT_EQ(form.size(), QSize(377, 203));
     ASSERT_TRUE(ShowActive(&form));
     // The password field has the focus when the window opens.
-    EXPECT_TRUE(form.Edit2->hasFocus());
+    EXPECT_TRUE(PasswordEdit(form)->hasFocus());
     // Enter in the user list moves to the password field.
-    form.RzComboBox1->setFocus();
-    QTest::keyClick(form.RzComboBox1, Qt::Key_Return);
-    EXPECT_TRUE(form.Edit2->hasFocus());
+    UserList(form)->setFocus();
+    QTest::keyClick(UserList(form), Qt::Key_Return);
+    EXPECT_TRUE(PasswordEdit(form)->hasFocus());
 }
 
 TEST(LoginForm, EscapeExitAndCloseBoxAllCancel) {
@@ -143,9 +149,9 @@ TEST(LoginForm, EscapeExitAndCloseBoxAllCancel) {
         ASSERT_TRUE(ShowActive(&form));
         QSignalSpy rejected(&form, &QDialog::rejected);
         if (way == 0)
-            QTest::keyClick(form.Edit2, Qt::Key_Escape);
+            QTest::keyClick(PasswordEdit(form), Qt::Key_Escape);
         else if (way == 1)
-            QTest::mouseClick(form.RzBitBtn2, Qt::LeftButton);
+            QTest::mouseClick(ExitButton(form), Qt::LeftButton);
         else
             form.close();
         EXPECT_EQ(rejected.count(), 1) << "way " << way;
@@ -157,24 +163,22 @@ TEST(LoginForm, ClickingLoginChecksOnce) {
     TempLedger ledger;
     BoxRecorder boxes;
     TLoginForm form;
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
+    form.loadUsers(ledger.conn);
     ASSERT_TRUE(ShowActive(&form));
-    QTest::keyClicks(form.Edit2, QStringLiteral("wrong"));
-    QTest::mouseClick(form.RzBitBtn1, Qt::LeftButton);
+    QTest::keyClicks(PasswordEdit(form), QStringLiteral("wrong"));
+    QTest::mouseClick(LoginButton(form), Qt::LeftButton);
     EXPECT_EQ(boxes.shown().size(), 1);
-    form.Edit2->setText(QStringLiteral("123"));
-    QTest::mouseClick(form.RzBitBtn1, Qt::LeftButton);
+    PasswordEdit(form)->setText(QStringLiteral("123"));
+    QTest::mouseClick(LoginButton(form), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST(LoginForm, DefaultPasswordSettingReplacesTheBuiltInOne) {
     qputenv("VESTAMOR_DEFAULT_PASSWORD", "4321");
     TLoginForm form;
-    EXPECT_EQ(form.Label3->text(), QStringLiteral("默认用户名:管理员 密码:4321"));
+    EXPECT_EQ(DefaultUserHint(form)->text(), QStringLiteral("默认用户名:管理员 密码:4321"));
     TempLedger ledger;  // seeded with the password in force
     qunsetenv("VESTAMOR_DEFAULT_PASSWORD");
-    Dataset query(&ledger.conn);
-    FillUserList(form.RzComboBox1, query);
-    EXPECT_TRUE(PasswordMatches(form.RzComboBox1->itemData(0).toString(), QStringLiteral("4321")));
+    form.loadUsers(ledger.conn);
+    EXPECT_TRUE(PasswordMatches(UserList(form)->itemData(0).toString(), QStringLiteral("4321")));
 }

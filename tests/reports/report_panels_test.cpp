@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "find_child.h"
 #include "gui_helpers.h"
 #include "report_ledger.h"
 
@@ -8,8 +9,9 @@
 #include "reports/fina_stat_panel.h"
 #include "reports/report_controls.h"
 #include "reports/report_startup.h"
-#include "settings/pick_lists.h"
+#include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/pick_list.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -85,22 +87,30 @@ struct ReportPanels : ::testing::Test {
         find->setFixedWidth(384);
         window.resize(816, 700);
         stat->setFindPanel(find);
-        stat->setStatusText = [this](const QString& t) { status = t; ++statusWrites; };
-        find->setStatusText = [this](const QString& t) { status = t; ++statusWrites; };
-        stat->cancelDrag = [this] { ++dragsCancelled; };
-        find->cancelDrag = [this] { ++dragsCancelled; };
-        find->openEntryInEditor = [this](int id) { opened.push_back(id); };
-        Dataset work(&ledger.conn);
-        FillSysCfgPickList(find->cbBenifitFind, work, TSysCfgKind::Benifit);
-        FillSysCfgPickList(find->cbItemNameFind, work, TSysCfgKind::Pay);
-        FillFinaPickList(find->cbFinaNameFind, work);
+        auto statusText = [this](const QString& t) {
+            status = t;
+            ++statusWrites;
+        };
+        QObject::connect(stat, &TFinaStatPanel::statusTextRequested, statusText);
+        QObject::connect(find, &TFinaFindPanel::statusTextRequested, statusText);
+        QObject::connect(stat, &TFinaStatPanel::dragCancelRequested, [this] { ++dragsCancelled; });
+        QObject::connect(find, &TFinaFindPanel::dragCancelRequested, [this] { ++dragsCancelled; });
+        QObject::connect(find, &TFinaFindPanel::entryOpenRequested, [this](int id) { opened.push_back(id); });
+        find->refillBeneficiaries();
+        find->refillCategories(static_cast<int>(TSysCfgKind::Pay));
+        find->refillAccounts();
         SetReportSelectors(*stat, *find, QDate(2024, 12, 13));
         EXPECT_TRUE(ShowActive(&window));
     }
     void ready() { ShowStartupStat(*stat); }
+    // The panels' controls, found by their names in the window layout.
+    DataGrid* statGrid() { return Child<DataGrid>(stat, "DBGridEh2"); }
+    DataGrid* resultsGrid() { return Child<DataGrid>(find, "gridFind"); }
+    PickList* categoryFilter() { return Child<PickList>(find, "cbItemNameFind"); }
+    QToolButton* searchButton() { return Child<QToolButton>(find, "RzBitBtn3"); }
     void showMonths() {
         ready();
-        QTest::mouseClick(stat->RadioButton2, Qt::LeftButton);
+        QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
     }
 
     TempLedger ledger;
@@ -124,18 +134,19 @@ TEST(ReportStartup, YearListsReachTheCurrentYearAndSelectIt) {
     } cases[] = {{QDate(2026, 12, 13), 27, "2026"}, {QDate(2019, 5, 5), 21, "2019"}, {QDate(2020, 1, 1), 21, "2020"}};
     for (const Case& c : cases) {
         SetReportSelectors(stat, find, c.today);
-        for (QComboBox* years : {stat.dt21, stat.dt23, stat.dt31, stat.dt32}) {
+        for (QComboBox* years : {Child<QComboBox>(&stat, "dt21"), Child<QComboBox>(&stat, "dt23"),
+                                 Child<QComboBox>(&stat, "dt31"), Child<QComboBox>(&stat, "dt32")}) {
             EXPECT_EQ(years->count(), c.items);
             EXPECT_EQ(years->itemText(0), QStringLiteral("2000"));
             EXPECT_EQ(years->currentText(), QString::fromLatin1(c.year));
         }
-        EXPECT_EQ(stat.dt22->count(), 12);
-        EXPECT_EQ(stat.dt22->currentText(), QStringLiteral("1"));
-        EXPECT_EQ(stat.dt24->currentText(), QString::number(c.today.month()));
-        EXPECT_EQ(stat.dt11->date(), c.today.addDays(-7));
-        EXPECT_EQ(stat.dt12->date(), c.today);
-        EXPECT_EQ(find.dt11find->date(), c.today.addDays(-7));
-        EXPECT_EQ(find.dt12find->date(), c.today);
+        EXPECT_EQ(Child<QComboBox>(&stat, "dt22")->count(), 12);
+        EXPECT_EQ(Child<QComboBox>(&stat, "dt22")->currentText(), QStringLiteral("1"));
+        EXPECT_EQ(Child<QComboBox>(&stat, "dt24")->currentText(), QString::number(c.today.month()));
+        EXPECT_EQ(Child<QDateEdit>(&stat, "dt11")->date(), c.today.addDays(-7));
+        EXPECT_EQ(Child<QDateEdit>(&stat, "dt12")->date(), c.today);
+        EXPECT_EQ(Child<QDateEdit>(&find, "dt11find")->date(), c.today.addDays(-7));
+        EXPECT_EQ(Child<QDateEdit>(&find, "dt12find")->date(), c.today);
     }
     // Until start-up has finished nothing is counted, whatever the selectors do.
     EXPECT_FALSE(stat.qrFinaStat->isOpen());
@@ -159,8 +170,8 @@ TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
     EXPECT_EQ(rows.integer(QStringLiteral("RecNum")), 2);
     rows.last();
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), today.addDays(-7).toString(Qt::ISODate));
-    EXPECT_TRUE(stat.dt11->isVisibleTo(&stat));
-    EXPECT_FALSE(stat.dt21->isVisibleTo(&stat));
+    EXPECT_TRUE(Child<QDateEdit>(&stat, "dt11")->isVisibleTo(&stat));
+    EXPECT_FALSE(Child<QComboBox>(&stat, "dt21")->isVisibleTo(&stat));
 }
 
 TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts) {
@@ -168,16 +179,16 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
     Dataset& rows = *stat->qrFinaStat;
     EXPECT_EQ(rows.recordCount(), 0);  // 2024-12-06 .. 2024-12-13 has no entries
 
-    QTest::mouseClick(stat->RadioButton2, Qt::LeftButton);
-    EXPECT_TRUE(stat->dt21->isVisible());
-    EXPECT_TRUE(stat->dt24->isVisible());
-    EXPECT_TRUE(stat->lbTo2->isVisible());
-    EXPECT_FALSE(stat->dt11->isVisible());
-    EXPECT_FALSE(stat->dt31->isVisible());
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QComboBox>(stat, "dt21")->isVisible());
+    EXPECT_TRUE(Child<QComboBox>(stat, "dt24")->isVisible());
+    EXPECT_TRUE(Child<QLabel>(stat, "lbTo2")->isVisible());
+    EXPECT_FALSE(Child<QDateEdit>(stat, "dt11")->isVisible());
+    EXPECT_FALSE(Child<QComboBox>(stat, "dt31")->isVisible());
     ASSERT_EQ(rows.recordCount(), 6);
     rows.first();
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2024-12"));
-    DataGrid* grid = stat->DBGridEh2;
+    DataGrid* grid = statGrid();
     EXPECT_EQ(grid->footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("346.5"));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Yuan("6207"));
@@ -185,39 +196,39 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("RecNum"))).toLongLong(), 12);
 
     // The start month, the end year and the end month each recount at once.
-    SelectComboText(stat->dt22, QStringLiteral("3"));
+    SelectComboText(Child<QComboBox>(stat, "dt22"), QStringLiteral("3"));
     EXPECT_EQ(rows.recordCount(), 4);  // 12, 10, 9, 3
-    SelectComboText(stat->dt24, QStringLiteral("9"));
+    SelectComboText(Child<QComboBox>(stat, "dt24"), QStringLiteral("9"));
     EXPECT_EQ(rows.recordCount(), 2);
-    SelectComboText(stat->dt21, QStringLiteral("2023"));
+    SelectComboText(Child<QComboBox>(stat, "dt21"), QStringLiteral("2023"));
     EXPECT_EQ(rows.recordCount(), 5);  // 2023-12 .. 2024-9
-    SelectComboText(stat->dt23, QStringLiteral("2023"));
+    SelectComboText(Child<QComboBox>(stat, "dt23"), QStringLiteral("2023"));
     EXPECT_EQ(rows.recordCount(), 0);  // 2023-3 .. 2023-9
-    SelectComboText(stat->dt24, QStringLiteral("12"));
+    SelectComboText(Child<QComboBox>(stat, "dt24"), QStringLiteral("12"));
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2023-12"));
 
-    QTest::mouseClick(stat->RadioButton3, Qt::LeftButton);
-    EXPECT_TRUE(stat->dt31->isVisible());
-    EXPECT_FALSE(stat->dt21->isVisible());
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton3"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QComboBox>(stat, "dt31")->isVisible());
+    EXPECT_FALSE(Child<QComboBox>(stat, "dt21")->isVisible());
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), QStringLiteral("2024"));
-    SelectComboText(stat->dt31, QStringLiteral("2023"));
+    SelectComboText(Child<QComboBox>(stat, "dt31"), QStringLiteral("2023"));
     ASSERT_EQ(rows.recordCount(), 2);
     EXPECT_EQ(rows.valueAt(1, rows.fieldIndex(QStringLiteral("BusiDate"))).toString(), QStringLiteral("2023"));
 
     // A click on the kind already chosen runs nothing.
     QSignalSpy opens(&rows, &Dataset::afterOpen);
-    QTest::mouseClick(stat->RadioButton3, Qt::LeftButton);
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton3"), Qt::LeftButton);
     EXPECT_EQ(opens.count(), 0);
 
-    QTest::mouseClick(stat->RadioButton1, Qt::LeftButton);
-    EXPECT_TRUE(stat->dt11->isVisible());
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton1"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QDateEdit>(stat, "dt11")->isVisible());
     EXPECT_EQ(opens.count(), 1);
-    stat->dt11->setDate(QDate(2024, 2, 29));
-    stat->dt12->setDate(QDate(2024, 3, 31));
+    Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 2, 29));
+    Child<QDateEdit>(stat, "dt12")->setDate(QDate(2024, 3, 31));
     ASSERT_EQ(rows.recordCount(), 3);
-    stat->dt11->setDate(QDate(2024, 4, 1));
+    Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 4, 1));
     EXPECT_EQ(rows.recordCount(), 0);  // from after to
 }
 
@@ -226,23 +237,24 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     Dataset& rows = *stat->qrFinaStat;
     const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
     ASSERT_GE(march, 0);
-    ExpandRow(stat->DBGridEh2, march);
-    ASSERT_TRUE(stat->DBGridEh2->isRowExpanded(march));
-    EXPECT_EQ(stat->DBGridEh2->detailHeight(), 220);
+    ExpandRow(statGrid(), march);
+    ASSERT_TRUE(statGrid()->isRowExpanded(march));
+    EXPECT_EQ(statGrid()->detailHeight(), 220);
     EXPECT_EQ(rows.recNo(), march + 1);
-    DataGrid* detail = stat->gridStatDetail;
+    DataGrid* detail = Child<DataGrid>(stat, "gridStatDetail");
     const struct {
         QRadioButton* button;
         const char* field;
         const char* title;
         int rows;
-    } keys[] = {{stat->rdStatItem, "ItemName", "科目", 4},
-                {stat->rdStatBenifit, "Benifit", "受益人", 3},
-                {stat->rdStatFina, "FinaName", "账户", 3}};
+    } keys[] = {{Child<QRadioButton>(stat, "rdStatItem"), "ItemName", "科目", 4},
+                {Child<QRadioButton>(stat, "rdStatBenifit"), "Benifit", "受益人", 3},
+                {Child<QRadioButton>(stat, "rdStatFina"), "FinaName", "账户", 3}};
     for (const auto& k : keys) {
         QTest::mouseClick(k.button, Qt::LeftButton);
         EXPECT_EQ(detail->columns().value(1).field, QString::fromLatin1(k.field));
-        EXPECT_EQ(detail->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8(k.title));
+        EXPECT_EQ(detail->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QString::fromUtf8(k.title));
         EXPECT_EQ(stat->qrFinaStatDetail->recordCount(), k.rows) << k.field;
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("135"));
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Yuan("1000"));
@@ -256,9 +268,9 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
 // the search panel and the status pane show afterwards.
 struct DrillCase {
     const char* name;
-    QRadioButton* TFinaStatPanel::*kindButton;
+    const char* kindButton;  // the statistics kind's button, by its name in the window layout
     const char* label;
-    QRadioButton* TFinaStatPanel::*keyButton;  // nullptr: click in the statistics grid
+    const char* keyButton;  // the breakdown's button; nullptr: click in the statistics grid
     const char* keyValue;
     const char* field;
     const char* title;
@@ -272,10 +284,10 @@ class DrillDowns : public ReportPanels, public ::testing::WithParamInterface<Dri
 TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     const DrillCase& c = GetParam();
     ready();
-    QTest::mouseClick(stat->*c.kindButton, Qt::LeftButton);
-    if (c.kindButton == &TFinaStatPanel::RadioButton1) {
-        stat->dt11->setDate(QDate(2024, 1, 1));
-        stat->dt12->setDate(QDate(2024, 12, 31));
+    QTest::mouseClick(Child<QRadioButton>(stat, c.kindButton), Qt::LeftButton);
+    if (QByteArray(c.kindButton) == "RadioButton1") {
+        Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 1, 1));
+        Child<QDateEdit>(stat, "dt12")->setDate(QDate(2024, 12, 31));
     }
     Dataset& rows = *stat->qrFinaStat;
     const int row = RowOf(rows, QStringLiteral("BusiDate"), QString::fromLatin1(c.label));
@@ -284,21 +296,21 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     const FindFilter controls = find->filterFromControls();
     const QString field = QString::fromLatin1(c.field);
     if (!c.keyButton) {
-        ClickCell(stat->DBGridEh2, row, field);
+        ClickCell(statGrid(), row, field);
     } else {
-        ExpandRow(stat->DBGridEh2, row);
-        QTest::mouseClick(stat->*c.keyButton, Qt::LeftButton);
+        ExpandRow(statGrid(), row);
+        QTest::mouseClick(Child<QRadioButton>(stat, c.keyButton), Qt::LeftButton);
         Dataset& detail = *stat->qrFinaStatDetail;
         const int detailRow = RowOf(detail, StatKeyField(stat->statDetailType()), QString::fromUtf8(c.keyValue));
         ASSERT_GE(detailRow, 0) << c.keyValue;
         // Another statistics row made current meanwhile does not change whose breakdown it is.
         rows.setRecNo(row == 0 ? 2 : 1);
-        ClickCell(stat->gridStatDetail, detailRow, field);
+        ClickCell(Child<DataGrid>(stat, "gridStatDetail"), detailRow, field);
     }
     EXPECT_EQ(status, QString::fromUtf8(c.title));
     EXPECT_EQ(Ids(*find->qrFinaFind), c.ids);
-    EXPECT_EQ(find->gridFind->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
-    EXPECT_EQ(find->gridFind->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
+    EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
+    EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
     EXPECT_EQ(dragsCancelled, field.isEmpty() ? 1 : 0);
     // The search panel's own filters stay as they were.
     const FindFilter after = find->filterFromControls();
@@ -311,99 +323,100 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrillDowns,
     ::testing::Values(
-        DrillCase{"MonthIncome", &TFinaStatPanel::RadioButton2, "2024-3", nullptr, "", "InAmt",
+        DrillCase{"MonthIncome", "RadioButton2", "2024-3", nullptr, "", "InAmt",
                   "收支查询:2024-3 收入 ", {6}, false, true},
-        DrillCase{"MonthExpense", &TFinaStatPanel::RadioButton2, "2024-3", nullptr, "", "OutAmt",
+        DrillCase{"MonthExpense", "RadioButton2", "2024-3", nullptr, "", "OutAmt",
                   "收支查询:2024-3 支出 ", {10, 5, 7}, true, false},
-        DrillCase{"DayAllEntries", &TFinaStatPanel::RadioButton1, "2024-02-29", nullptr, "", "",
+        DrillCase{"DayAllEntries", "RadioButton1", "2024-02-29", nullptr, "", "",
                   "收支查询:2024-02-29 ", {3, 4}, true, true},
-        DrillCase{"YearAllEntries", &TFinaStatPanel::RadioButton3, "2024", nullptr, "", "",
+        DrillCase{"YearAllEntries", "RadioButton3", "2024", nullptr, "", "",
                   "收支查询:2024 ", {1, 2, 3, 4, 10, 5, 6, 7, 11, 12, 8, 13}, true, true},
-        DrillCase{"AccountRowAllEntries", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatFina,
+        DrillCase{"AccountRowAllEntries", "RadioButton2", "2024-3", "rdStatFina",
                   "工行卡", "", "收支查询:2024-3 账户[工行卡] ", {5}, true, true},
-        DrillCase{"RetiredAccountRowExpense", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatFina,
+        DrillCase{"RetiredAccountRowExpense", "RadioButton2", "2024-3", "rdStatFina",
                   "旧存折", "OutAmt", "收支查询:2024-3 账户[旧存折] 支出 ", {10}, true, false},
-        DrillCase{"AccountRowIncome", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatFina,
+        DrillCase{"AccountRowIncome", "RadioButton2", "2024-3", "rdStatFina",
                   "共同账户", "InAmt", "收支查询:2024-3 账户[共同账户] 收入 ", {6}, false, true},
-        DrillCase{"BeneficiaryRowExpense", &TFinaStatPanel::RadioButton3, "2024", &TFinaStatPanel::rdStatBenifit,
+        DrillCase{"BeneficiaryRowExpense", "RadioButton3", "2024", "rdStatBenifit",
                   "小甲", "OutAmt", "收支查询:2024 支出 受益人[小甲] ", {8}, true, false},
-        DrillCase{"BeneficiaryNamedAllHasNoCondition", &TFinaStatPanel::RadioButton2, "2024-12",
-                  &TFinaStatPanel::rdStatBenifit, "全部", "", "收支查询:2024-12 ", {8, 13}, true, true},
-        DrillCase{"CategoryWithQuote", &TFinaStatPanel::RadioButton2, "2024-3", &TFinaStatPanel::rdStatItem,
+        DrillCase{"BeneficiaryNamedAllHasNoCondition", "RadioButton2", "2024-12",
+                  "rdStatBenifit", "全部", "", "收支查询:2024-12 ", {8, 13}, true, true},
+        DrillCase{"CategoryWithQuote", "RadioButton2", "2024-3", "rdStatItem",
                   "O'Toys", "", "收支查询:2024-3 科目[O'Toys] ", {10}, true, true},
-        DrillCase{"CategoryOfADayIncome", &TFinaStatPanel::RadioButton1, "2024-03-31", &TFinaStatPanel::rdStatItem,
+        DrillCase{"CategoryOfADayIncome", "RadioButton1", "2024-03-31", "rdStatItem",
                   "奖金", "InAmt", "收支查询:2024-03-31 收入 科目[奖金] ", {6}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportPanels, ClicksOnOtherColumnsOpenNothing) {
     showMonths();
-    ClickCell(stat->DBGridEh2, 0, QStringLiteral("BusiDate"));
-    ClickCell(stat->DBGridEh2, 0, QStringLiteral("DiffAmt"));
-    ClickCell(stat->DBGridEh2, 0, QStringLiteral("RecNum"));
+    ClickCell(statGrid(), 0, QStringLiteral("BusiDate"));
+    ClickCell(statGrid(), 0, QStringLiteral("DiffAmt"));
+    ClickCell(statGrid(), 0, QStringLiteral("RecNum"));
     EXPECT_EQ(statusWrites, 0);
     EXPECT_FALSE(find->qrFinaFind->isOpen());
 }
 
 TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTitle) {
     EXPECT_FALSE(find->qrFinaFind->isOpen());  // empty until the first search
-    find->dt11find->setDate(QDate(2024, 1, 1));
-    find->dt12find->setDate(QDate(2024, 12, 31));
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    Child<QDateEdit>(find, "dt11find")->setDate(QDate(2024, 1, 1));
+    Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 12, 31));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{1, 3, 10, 5, 7, 11, 12, 8}));
     EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(statusWrites, 1);
-    EXPECT_TRUE(find->gridFind->isColumnVisible(QStringLiteral("OutAmt")));
-    EXPECT_FALSE(find->gridFind->isColumnVisible(QStringLiteral("InAmt")));
-    EXPECT_EQ(find->gridFind->footerValue(find->gridFind->columnIndex(QStringLiteral("OutAmt"))).value<Money>(),
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
+    EXPECT_FALSE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
+    EXPECT_EQ(resultsGrid()->footerValue(resultsGrid()->columnIndex(QStringLiteral("OutAmt"))).value<Money>(),
               Yuan("346.5"));
 
     // "收入" brings the income categories with "全部" chosen.
-    QTest::mouseClick(find->rgBusiDirFind->button(FindIn), Qt::LeftButton);
-    EXPECT_EQ(find->cbItemNameFind->currentText(), QStringLiteral("全部"));
-    EXPECT_GE(find->cbItemNameFind->findText(QStringLiteral("工资")), 0);
-    EXPECT_LT(find->cbItemNameFind->findText(QStringLiteral("食品用餐")), 0);
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindIn), Qt::LeftButton);
+    EXPECT_EQ(categoryFilter()->currentText(), QStringLiteral("全部"));
+    EXPECT_GE(categoryFilter()->findText(QStringLiteral("工资")), 0);
+    EXPECT_LT(categoryFilter()->findText(QStringLiteral("食品用餐")), 0);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{2, 4, 6, 13}));
-    EXPECT_FALSE(find->gridFind->isColumnVisible(QStringLiteral("OutAmt")));
-    EXPECT_TRUE(find->gridFind->isColumnVisible(QStringLiteral("InAmt")));
+    EXPECT_FALSE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
 
     // "全部" keeps the income categories; a category chosen from them still filters.
-    QTest::mouseClick(find->rgBusiDirFind->button(FindAll), Qt::LeftButton);
-    EXPECT_GE(find->cbItemNameFind->findText(QStringLiteral("工资")), 0);
-    EXPECT_EQ(find->cbItemNameFind->currentIndex(), 0);
-    find->cbItemNameFind->setCurrentIndex(find->cbItemNameFind->findText(QStringLiteral("奖金")));
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
+    EXPECT_GE(categoryFilter()->findText(QStringLiteral("工资")), 0);
+    EXPECT_EQ(categoryFilter()->currentIndex(), 0);
+    categoryFilter()->setCurrentIndex(categoryFilter()->findText(QStringLiteral("奖金")));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{6}));
-    EXPECT_TRUE(find->gridFind->isColumnVisible(QStringLiteral("OutAmt")));
-    EXPECT_TRUE(find->gridFind->isColumnVisible(QStringLiteral("InAmt")));
-    find->cbItemNameFind->setCurrentIndex(0);
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
+    EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
+    categoryFilter()->setCurrentIndex(0);
 
     // Account, beneficiary and typed memo text together; a quote is just a character.
-    find->cbFinaNameFind->selectValue(QStringLiteral("2"));
-    QTest::keyClicks(find->edMemoFind, QStringLiteral("O'Brien"));
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    Child<PickList>(find, "cbFinaNameFind")->selectValue(QStringLiteral("2"));
+    QTest::keyClicks(Child<QLineEdit>(find, "edMemoFind"), QStringLiteral("O'Brien"));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{5}));
-    find->cbBenifitFind->setCurrentIndex(find->cbBenifitFind->findText(QStringLiteral("小甲")));
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    Child<PickList>(find, "cbBenifitFind")
+        ->setCurrentIndex(Child<PickList>(find, "cbBenifitFind")->findText(QStringLiteral("小甲")));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{}));
-    find->edMemoFind->clear();
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    Child<QLineEdit>(find, "edMemoFind")->clear();
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{2, 8}));
     // Grid shows the account type by name.
-    const QModelIndex type = find->gridFind->model()->index(0, find->gridFind->columnIndex(QStringLiteral("FinaProp")));
+    const QModelIndex type = resultsGrid()->model()->index(0, resultsGrid()->columnIndex(QStringLiteral("FinaProp")));
     EXPECT_EQ(type.data(Qt::DisplayRole).toString(), QStringLiteral("银行储蓄"));
 }
 
 TEST_F(ReportPanels, EllipsisOpensTheEntryInTheEditorAndEndsTheDrag) {
-    find->dt11find->setDate(QDate(2024, 3, 31));
-    find->dt12find->setDate(QDate(2024, 3, 31));
-    QTest::mouseClick(find->rgBusiDirFind->button(FindAll), Qt::LeftButton);
-    QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+    Child<QDateEdit>(find, "dt11find")->setDate(QDate(2024, 3, 31));
+    Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 3, 31));
+    QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
     ASSERT_EQ(find->qrFinaFind->recordCount(), 3);
-    ClickCell(find->gridFind, 1, QString());
+    ClickCell(resultsGrid(), 1, QString());
     EXPECT_EQ(opened, (std::vector<int>{6}));
     EXPECT_EQ(dragsCancelled, 1);
-    ClickCell(find->gridFind, 1, QStringLiteral("MyMemo"));
+    ClickCell(resultsGrid(), 1, QStringLiteral("MyMemo"));
     EXPECT_EQ(opened.size(), 1u);
 }
 
@@ -411,16 +424,17 @@ TEST_F(ReportPanels, EllipsisOpensTheEntryInTheEditorAndEndsTheDrag) {
 // 1000), 7 (共同账户 out 40); 10 on 2024-03-01 stands above them when the range starts there.
 struct MoveFixture : ReportPanels {
     void search(const QDate& from) {
-        find->dt11find->setDate(from);
-        find->dt12find->setDate(QDate(2024, 3, 31));
-        QTest::mouseClick(find->rgBusiDirFind->button(FindAll), Qt::LeftButton);
-        QTest::mouseClick(find->RzBitBtn3, Qt::LeftButton);
+        Child<QDateEdit>(find, "dt11find")->setDate(from);
+        Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 3, 31));
+        QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
+        QTest::mouseClick(searchButton(), Qt::LeftButton);
     }
     long long fileState() {
-        return ScalarInt(ledger.conn, QStringLiteral("select sum(ID*DayRecNo*7 + FinaRecNo*13 + FinaBal) from tFinaDetail"));
+        return ScalarInt(ledger.conn,
+                         QStringLiteral("select sum(ID*DayRecNo*7 + FinaRecNo*13 + FinaBal) from tFinaDetail"));
     }
     void select(int row) {
-        ClickCell(find->gridFind, row, QStringLiteral("MyMemo"));
+        ClickCell(resultsGrid(), row, QStringLiteral("MyMemo"));
         ASSERT_EQ(find->qrFinaFind->recNo(), row + 1);
     }
 };
@@ -433,11 +447,11 @@ TEST_F(MoveFixture, RefusalsChangeNothingAndReadNothing) {
     BoxRecorder boxes;
     struct Case {
         int row;
-        QAction* TFinaFindPanel::*item;
-    } cases[] = {{0, &TFinaFindPanel::N1}, {3, &TFinaFindPanel::N2}, {1, &TFinaFindPanel::N1}};
+        const char* item;  // the menu item, by its name in the window layout
+    } cases[] = {{0, "N1"}, {3, "N2"}, {1, "N1"}};
     for (const Case& c : cases) {
         select(c.row);
-        (find->*c.item)->trigger();
+        Child<QAction>(find, c.item)->trigger();
         EXPECT_EQ(fileState(), before);
     }
     EXPECT_EQ(reads.count(), 0);
@@ -448,15 +462,15 @@ TEST_F(MoveFixture, RefusalsChangeNothingAndReadNothing) {
 TEST_F(MoveFixture, MovesReReadTheListStandingOnTheEntryThatWentDown) {
     search(QDate(2024, 3, 31));
     select(2);
-    find->N1->trigger();  // 7 goes above 6
+    Child<QAction>(find, "N1")->trigger();  // 7 goes above 6
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{5, 7, 6}));
     EXPECT_EQ(find->qrFinaFind->recNo(), 3);
     EXPECT_EQ(find->qrFinaFind->integer(QStringLiteral("ID")), 6);
-    EXPECT_EQ(find->gridFind->view()->currentIndex().row(), 2);
+    EXPECT_EQ(resultsGrid()->view()->currentIndex().row(), 2);
     EXPECT_TRUE(CheckLedger(ledger.conn).ok()) << CheckLedger(ledger.conn).summary().toStdString();
 
     select(0);
-    find->N2->trigger();  // 5 goes below 7
+    Child<QAction>(find, "N2")->trigger();  // 5 goes below 7
     EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{7, 5, 6}));
     EXPECT_EQ(find->qrFinaFind->recNo(), 2);
     EXPECT_EQ(find->qrFinaFind->integer(QStringLiteral("ID")), 5);

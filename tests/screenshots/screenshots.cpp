@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     {
         TForm1 form({folder.path()});
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
@@ -74,9 +74,9 @@ int main(int argc, char* argv[]) {
         const struct {
             QWidget* panel;
             const char* name;
-        } panels[] = {{form.RzSizePanel4, "main-1-accounts.png"}, {form.RzSizePanel2, "main-2-statistics.png"},
-                      {form.RzSizePanel3, "main-3-search.png"},   {form.RzSizePanel5, "main-4-entry.png"},
-                      {form.RzSizePanel1, "main-5-settings.png"}};
+        } panels[] = {{form.accountsPanel, "main-1-accounts.png"}, {form.statisticsPanel, "main-2-statistics.png"},
+                      {form.searchPanel, "main-3-search.png"},   {form.editorPanel, "main-4-entry.png"},
+                      {form.settingsPanel, "main-5-settings.png"}};
         for (const auto& p : panels) {
             form.ScrollBox1->horizontalScrollBar()->setValue(
                 std::min(p.panel->x(), form.ScrollBox1->horizontalScrollBar()->maximum()));
@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
     }
     {
         TLoginForm login;
-        login.RzComboBox1->addItem(QStringLiteral("管理员"));
+        login.findChild<QComboBox*>(QStringLiteral("RzComboBox1"))->addItem(QStringLiteral("管理员"));
         login.show();
         save(&login, QStringLiteral("login.png"));
     }

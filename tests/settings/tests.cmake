@@ -1,5 +1,4 @@
 vestamor_add_test(settings_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sys_cfg_store_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/pick_lists_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/sys_cfg_panel_test.cpp
   LIBS vestamor_settings_ui)

@@ -1,7 +1,8 @@
+#include "find_child.h"
 #include "gui_helpers.h"
 
 #include "ledger/fina_edit_panel.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "shell/main_form.h"
 #include "shell/web_flow.h"
 #include "widgets/data_grid.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 using vestamor::testing::ShowActive;
 
 namespace {
@@ -50,13 +52,13 @@ TEST_F(ShownWindow, StripIsTheSumOfThePanelsPlusFiftyAndFollowsAResize) {
     EXPECT_EQ(form.StripWidth(), 249 + 432 + 384 + 486 + 407 + 50);
     EXPECT_EQ(form.Panel1->width(), 2008);
     EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->maximum(), 2008 - form.ScrollBox1->viewport()->width());
-    form.RzSizePanel3->setPanelWidth(484);
+    form.searchPanel->setPanelWidth(484);
     EXPECT_EQ(form.Panel1->width(), 2108);
-    EXPECT_EQ(form.RzSizePanel5->x(), 249 + 432 + 484);
+    EXPECT_EQ(form.editorPanel->x(), 249 + 432 + 484);
 }
 
 TEST_F(ShownWindow, ToolbarButtonsFocusTheirControlsAndNeverTakeTheFocus) {
-    EXPECT_TRUE(form.DBGridEh1->view()->hasFocus());
+    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
     QTest::mouseClick(form.btnSysCfg, Qt::LeftButton);
     QWidget* settings = QApplication::focusWidget();
     ASSERT_NE(settings, nullptr);
@@ -72,7 +74,7 @@ TEST_F(ShownWindow, ToolbarButtonsFocusTheirControlsAndNeverTakeTheFocus) {
     EXPECT_EQ(stripPosition(), 0);
 
     QTest::mouseClick(form.btnFina, Qt::LeftButton);
-    EXPECT_TRUE(form.DBGridEh1->view()->hasFocus());
+    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
     QTest::mouseClick(form.btnFind, Qt::LeftButton);
     EXPECT_TRUE(form.gridFind->view()->hasFocus());
     EXPECT_TRUE(visibleStrip().contains(inStrip(form.gridFind->view())));
@@ -88,10 +90,11 @@ TEST_F(ShownWindow, CtrlOneToFiveBringThePanelsAsTheirButtonsDo) {
         std::function<bool(QWidget*)> focused;
     } cases[] = {
         {Qt::Key_5, [this](QWidget* w) { return form.gridSysCfg->isAncestorOf(w); }},
-        {Qt::Key_1, [this](QWidget* w) { return w == form.DBGridEh1->view(); }},
+        {Qt::Key_1, [this](QWidget* w) { return w == form.accountsGrid->view(); }},
         {Qt::Key_3, [this](QWidget* w) { return w == form.gridFind->view(); }},
-        {Qt::Key_4, [this](QWidget* w) { return w == static_cast<QWidget*>(form.editPanel->cbFinaName); }},
-        {Qt::Key_2, [this](QWidget* w) { return w == form.DBGridEh2->view(); }},
+        {Qt::Key_4,
+         [this](QWidget* w) { return w == static_cast<QWidget*>(Child<PickList>(form.editPanel, "cbFinaName")); }},
+        {Qt::Key_2, [this](QWidget* w) { return w == form.statGrid->view(); }},
     };
     for (const auto& c : cases) {
         QWidget* from = QApplication::focusWidget();
@@ -130,7 +133,7 @@ TEST_F(ShownWindow, StatusPanesLetTheWindowNarrowAndTheClockReadsChinese) {
 }
 
 TEST_F(ShownWindow, DraggingAGridMovesTheStripWithThePointerWithinItsRange) {
-    QWidget* surface = form.DBGridEh2->view()->viewport();
+    QWidget* surface = form.statGrid->view()->viewport();
     const QPoint start(200, 40);
     QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(surface, start - QPoint(100, 0));

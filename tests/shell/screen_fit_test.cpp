@@ -4,7 +4,6 @@
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
-#include "data/default_connection.h"
 #include "help/help_forms.h"
 #include "login/login_form.h"
 #include "shell/main_form.h"
@@ -50,7 +49,7 @@ struct OnThisScreen : ::testing::Test {
     }
     static void StartWithoutAsking(TForm1& form) {
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
@@ -84,7 +83,7 @@ TEST_F(OnThisScreen, TheMainWindowOpensWholeShowingAsMuchAsTheScreenAllows) {
     EXPECT_GE(form.width(), std::min(kDesignedMainSize.width() - 16, area.width() - 16));
     // On a screen 1280 wide the accounts, statistics and search panels show whole.
     if (area.width() >= 1280) {
-        EXPECT_GE(form.ScrollBox1->viewport()->width(), form.RzSizePanel3->geometry().right() + 1);
+        EXPECT_GE(form.ScrollBox1->viewport()->width(), form.searchPanel->geometry().right() + 1);
     }
     // Nothing holds the window wider than the designed size.
     EXPECT_LE(form.minimumSizeHint().width(), kDesignedMainSize.width());
@@ -174,8 +173,7 @@ TEST_F(OnThisScreen, TheGuideFromTheMenuOpensWholeWithItsCloseButtonOnTheScreen)
 
 TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
     vestamor::testing::TempLedger ledger;
-    SetDefaultConnection(&ledger.conn);
-    CreateUpdateNotice();
+    CreateUpdateNotice(ledger.conn);
     UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
     UpdateVerForm->UpdateParam.date = QStringLiteral("100");
     UpdateVerForm->ShowUpdateNotice();
@@ -185,5 +183,4 @@ TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
     EXPECT_TRUE(area.contains(UpdateVerForm->frameGeometry())) << Describe(UpdateVerForm->frameGeometry()).toStdString();
     EXPECT_TRUE(area.contains(OnScreen(UpdateVerForm->btnClose)));
     FreeUpdateNotice();
-    SetDefaultConnection(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "find_child.h"
 #include "ledger_files_support.h"
 #include "temp_ledger.h"
 
@@ -20,6 +21,7 @@
 
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
+using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using namespace vestamor::testing;
 
@@ -48,10 +50,10 @@ private:
         } else if (auto* login = qobject_cast<TLoginForm*>(modal)) {
             seen << QStringLiteral("login");
             if (cancelLogin_) {
-                QTest::mouseClick(login->RzBitBtn2, Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(login, "RzBitBtn2"), Qt::LeftButton);
             } else {
-                login->Edit2->setText(password_);
-                QTest::mouseClick(login->RzBitBtn1, Qt::LeftButton);
+                Child<QLineEdit>(login, "Edit2")->setText(password_);
+                QTest::mouseClick(Child<QPushButton>(login, "RzBitBtn1"), Qt::LeftButton);
             }
         }
     }
@@ -109,20 +111,20 @@ TEST(Startup, AWrongPasswordKeepsTheLoginOpenUntilTheRightOne) {
     TForm1 form({folder.path()});
     form.runGuide = [] {};
     int attempts = 0;
-    form.runLogin = [&attempts](Dataset& query, QString& user) {
+    form.runLogin = [&attempts](Database& conn, QString& user) {
         TLoginForm login;
-        FillUserList(login.RzComboBox1, query);
+        login.loadUsers(conn);
         QTimer::singleShot(0, &login, [&] {
-            login.Edit2->setText(QStringLiteral("999"));
-            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            Child<QLineEdit>(&login, "Edit2")->setText(QStringLiteral("999"));
+            QTest::mouseClick(Child<QPushButton>(&login, "RzBitBtn1"), Qt::LeftButton);
             ++attempts;
-            login.Edit2->setText(QStringLiteral("123"));
-            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            Child<QLineEdit>(&login, "Edit2")->setText(QStringLiteral("123"));
+            QTest::mouseClick(Child<QPushButton>(&login, "RzBitBtn1"), Qt::LeftButton);
             ++attempts;
         });
         if (login.exec() != QDialog::Accepted)
             return false;
-        user = login.RzComboBox1->currentText();
+        user = login.userName();
         return true;
     };
     ASSERT_TRUE(form.FormCreate());
@@ -140,7 +142,7 @@ TEST(Startup, AFileThatCannotBeOpenedIsNamedAndTheWindowOpensEmpty) {
     BoxRecorder boxes;
     TForm1 form({folder.path()});
     bool loginAsked = false;
-    form.runLogin = [&](Dataset&, QString&) { return loginAsked = true; };
+    form.runLogin = [&](Database&, QString&) { return loginAsked = true; };
     EXPECT_TRUE(form.FormCreate());
     EXPECT_FALSE(loginAsked);
     EXPECT_FALSE(form.Ready);
@@ -154,7 +156,7 @@ TEST(Startup, CloseStepClosesTheConnection) {
     QTemporaryDir folder;
     TForm1 form({folder.path()});
     form.runGuide = [] {};
-    form.runLogin = [](Dataset&, QString& user) {
+    form.runLogin = [](Database&, QString& user) {
         user = QStringLiteral("管理员");
         return true;
     };
@@ -170,7 +172,7 @@ TEST(Startup, TheFirstStartOfADayLeavesACopyOfTheLedger) {
         BoxRecorder boxes;
         TForm1 form({folder.path()});
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
@@ -193,7 +195,7 @@ TEST(ReadOnlyStartChild, OpensWithTheNotice) {
         GTEST_SKIP() << "runs only as a child of ReadOnlyLedgerOpensWithANotice";
     BoxRecorder boxes;
     TForm1 form({folder});
-    form.runLogin = [](Dataset&, QString& user) {
+    form.runLogin = [](Database&, QString& user) {
         user = QStringLiteral("管理员");
         return true;
     };

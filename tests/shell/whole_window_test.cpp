@@ -1,5 +1,6 @@
 #include "box_recorder.h"
 #include "gui_helpers.h"
+#include "find_child.h"
 #include "temp_ledger.h"
 
 #include "accounts/fina_list_panel.h"
@@ -8,9 +9,9 @@
 #include "ledger/fina_edit_panel.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
-#include "settings/pick_lists.h"
 #include "shell/main_form.h"
 #include "widgets/data_grid.h"
+#include "widgets/pick_list.h"
 #include "widgets/tip_panel.h"
 
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using vestamor::testing::ShowActive;
 
@@ -30,7 +32,7 @@ namespace {
 struct StartedWindow : ::testing::Test {
     StartedWindow() : form({folder.path()}) {
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
@@ -44,56 +46,58 @@ struct StartedWindow : ::testing::Test {
 }  // namespace
 
 TEST_F(StartedWindow, StartUpFillsEveryPanel) {
-    EXPECT_EQ(form.editPanel->cbFinaName->itemTexts(), QStringList{QStringLiteral("共同账户")});
-    EXPECT_EQ(form.findPanel->cbFinaNameFind->itemTexts(), (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
-    EXPECT_EQ(form.findPanel->cbBenifitFind->count(), 7);
-    EXPECT_EQ(form.findPanel->cbItemNameFind->itemText(1), QStringLiteral("食品用餐"));
-    EXPECT_EQ(form.editPanel->cbBenifit->count(), 6);
-    EXPECT_EQ(form.editPanel->cbDutyMan->count(), 2);
-    EXPECT_EQ(form.editPanel->lbFinaEditOper->text(), QStringLiteral("新增"));
+    EXPECT_EQ(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts(), QStringList{QStringLiteral("共同账户")});
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts(),
+              (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbBenifitFind")->count(), 7);
+    EXPECT_EQ(Child<PickList>(form.findPanel, "cbItemNameFind")->itemText(1), QStringLiteral("食品用餐"));
+    EXPECT_EQ(Child<PickList>(form.editPanel, "cbBenifit")->count(), 6);
+    EXPECT_EQ(Child<PickList>(form.editPanel, "cbDutyMan")->count(), 2);
+    EXPECT_EQ(Child<QLabel>(form.editPanel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
     EXPECT_EQ(form.finaListPanel->qrFinaInfo->recordCount(), 1);
     EXPECT_TRUE(form.statPanel->qrFinaStat->isOpen());
-    EXPECT_EQ(form.editPanel->qrFinaEditHist->recordCount(), 0);
-    EXPECT_TRUE(form.DBGridEh1->view()->hasFocus());
+    EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 0);
+    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
 }
 
 TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) {
     QTest::mouseClick(form.btnFinaEdit, Qt::LeftButton);
-    EXPECT_TRUE(form.editPanel->cbFinaName->hasFocus());
-    form.editPanel->RzDBNumericEdit2->setFocus();
-    form.editPanel->RzDBNumericEdit2->selectAll();
-    QTest::keyClicks(form.editPanel->RzDBNumericEdit2, QStringLiteral("12.5"));
-    QTest::mouseClick(form.editPanel->RzBitBtn7, Qt::LeftButton);
+    EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->hasFocus());
+    Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->setFocus();
+    Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->selectAll();
+    QTest::keyClicks(Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2"), QStringLiteral("12.5"));
+    QTest::mouseClick(Child<QPushButton>(form.editPanel, "RzBitBtn7"), Qt::LeftButton);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OperBatchNo from tFinaDetail")), form.OperBatchNo);
     EXPECT_EQ(form.finaListPanel->qrFinaInfo->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
-    EXPECT_EQ(form.DBGridEh1->footerText(form.DBGridEh1->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
-    EXPECT_EQ(form.editPanel->qrFinaEditHist->recordCount(), 1);
+    EXPECT_EQ(form.accountsGrid->footerText(form.accountsGrid->columnIndex(QStringLiteral("FinaBal"))),
+              QStringLiteral("-12.5"));
+    EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 1);
     EXPECT_EQ(form.panelTip->text(), QStringLiteral("保存成功!"));
 }
 
 TEST_F(StartedWindow, AnAccountStoredInTheListReachesBothAccountPickLists) {
-    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("工资卡"));
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaProp"), 1);
     form.finaListPanel->qrFinaInfo->post();
-    EXPECT_TRUE(form.editPanel->cbFinaName->itemTexts().contains(QStringLiteral("工资卡")));
-    EXPECT_TRUE(form.findPanel->cbFinaNameFind->itemTexts().contains(QStringLiteral("工资卡")));
+    EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts().contains(QStringLiteral("工资卡")));
+    EXPECT_TRUE(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts().contains(QStringLiteral("工资卡")));
 }
 
 TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
-    form.editPanel->RzDBNumericEdit2->setFocus();
-    QTest::keyClicks(form.editPanel->RzDBNumericEdit2, QStringLiteral("30"));
-    QTest::mouseClick(form.editPanel->RzBitBtn7, Qt::LeftButton);
-    QTest::mouseClick(form.findPanel->RzBitBtn3, Qt::LeftButton);
+    Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->setFocus();
+    QTest::keyClicks(Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2"), QStringLiteral("30"));
+    QTest::mouseClick(Child<QPushButton>(form.editPanel, "RzBitBtn7"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.findPanel, "RzBitBtn3"), Qt::LeftButton);
     ASSERT_EQ(form.findPanel->qrFinaFind->recordCount(), 1);
     form.gridFind->ellipsisClicked(0);
-    EXPECT_EQ(form.editPanel->lbFinaEditOper->text(), QStringLiteral("修改"));
-    EXPECT_EQ(form.editPanel->qrFinaEdit->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
+    EXPECT_EQ(Child<QLabel>(form.editPanel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
 }
 
 TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
-    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
     form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
     const QString path = folder.path() + QStringLiteral("/vestamor.db");
     form.close();

@@ -1,7 +1,6 @@
 #include "qstring_print.h"
 #include "temp_ledger.h"
 
-#include "data/default_connection.h"
 #include "update/update_store.h"
 #include "update/update_ver_form.h"
 
@@ -21,19 +20,15 @@ namespace {
 
 class Notice : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ledger.opened);
-        SetDefaultConnection(&ledger.conn);
-    }
+    void SetUp() override { ASSERT_TRUE(ledger.opened); }
     void TearDown() override {
         FreeUpdateNotice();
-        SetDefaultConnection(nullptr);
     }
 
     // One run's decision on a reply already read.
     TUpdateVerForm* Decide(const QString& ver, const QString& date, const QString& disdate = QString()) {
         FreeUpdateNotice();
-        CreateUpdateNotice();
+        CreateUpdateNotice(ledger.conn);
         UpdateVerForm->UpdateParam.ver = ver;
         UpdateVerForm->UpdateParam.date = date;
         UpdateVerForm->UpdateParam.disdate = disdate;
@@ -45,10 +40,10 @@ protected:
 };
 
 TEST_F(Notice, WindowIsCreatedOnceHiddenWithItsTimerRunning) {
-    CreateUpdateNotice();
+    CreateUpdateNotice(ledger.conn);
     TUpdateVerForm* form = UpdateVerForm;
     ASSERT_NE(form, nullptr);
-    CreateUpdateNotice();
+    CreateUpdateNotice(ledger.conn);
     EXPECT_EQ(UpdateVerForm, form);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("新版本升级提示"));
@@ -71,7 +66,7 @@ TEST_F(Notice, WindowIsCreatedOnceHiddenWithItsTimerRunning) {
 
 TEST_F(Notice, OwnerTakesTheNoticeWithIt) {
     auto* owner = new QWidget;
-    CreateUpdateNotice(owner);
+    CreateUpdateNotice(ledger.conn, owner);
     ASSERT_NE(UpdateVerForm, nullptr);
     EXPECT_TRUE(UpdateVerForm->isWindow());
     delete owner;
@@ -94,7 +89,7 @@ TEST_F(Notice, ShownWhenTheVersionDiffersFromTheCurrentOne) {
     for (const Case& c : cases) {
         TUpdateVerForm* form = Decide(QString::fromUtf8(c.ver), QStringLiteral("100"), QStringLiteral("2026-12-01"));
         EXPECT_EQ(form->isVisible(), c.shown) << c.ver;
-        EXPECT_EQ(UpdateShown(QString::fromUtf8(c.ver), QStringLiteral("100")), c.shown) << c.ver;
+        EXPECT_EQ(UpdateShown(ledger.conn, QString::fromUtf8(c.ver), QStringLiteral("100")), c.shown) << c.ver;
         if (c.shown) {
             EXPECT_EQ(form->lbOldVer->text(), QStringLiteral("当前版本: 1.1"));
             EXPECT_EQ(form->lbNewVer->text(), QString::fromUtf8(c.newVer));
@@ -117,7 +112,7 @@ TEST_F(Notice, SameVersionReturnsOnlyWhenTheDateMovedFiveOrMore) {
 // What the service sends is shown as the characters it is: markup in a reply never changes the
 // look of the notice nor turns into a link.
 TEST_F(Notice, TextsFromTheNetworkAreShownAsPlainCharacters) {
-    CreateUpdateNotice();
+    CreateUpdateNotice(ledger.conn);
     TUpdateVerForm* form = UpdateVerForm;
     form->UpdateParam.ver = QStringLiteral("<font size=6>9.9</font>");
     form->UpdateParam.date = QStringLiteral("1");
@@ -139,7 +134,7 @@ TEST_F(Notice, TextsFromTheNetworkAreShownAsPlainCharacters) {
 }
 
 TEST_F(Notice, MemoShowsTheContentLineByLine) {
-    CreateUpdateNotice();
+    CreateUpdateNotice(ledger.conn);
     UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
     UpdateVerForm->UpdateParam.content = QStringLiteral("Line one\r\nLine two\r\n修正");
     UpdateVerForm->ShowUpdateNotice();

@@ -2,7 +2,6 @@
 #include "temp_ledger.h"
 #include "test_http_server.h"
 
-#include "data/default_connection.h"
 #include "update/update_store.h"
 #include "update/update_ver_form.h"
 #include "update/update_worker.h"
@@ -32,12 +31,10 @@ class UpdateQuery : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ledger.opened);
-        SetDefaultConnection(&ledger.conn);
         qputenv("VESTAMOR_SITE", server.base().toUtf8());
     }
     void TearDown() override {
         FreeUpdateNotice();
-        SetDefaultConnection(nullptr);
         qunsetenv("VESTAMOR_SITE");
         EXPECT_TRUE(QTest::qWaitFor([] { return UpdateWorker::LiveCount() == 0; }, 10'000));
     }
@@ -46,7 +43,7 @@ protected:
     // True when the notice was shown.
     bool Run() {
         FreeUpdateNotice();
-        CreateUpdateNotice();
+        CreateUpdateNotice(*current);
         TUpdateVerForm* form = UpdateVerForm;
         QSignalSpy finished(form, &TUpdateVerForm::updateCheckFinished);
         form->Timer1->setInterval(0);  // the ten seconds are not what these tests are about
@@ -62,6 +59,8 @@ protected:
     long long ShowRows() { return ScalarInt(ledger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"); }
 
     TempLedger ledger;
+    // The ledger the run works on: the fixture's own, or a case's fresh one.
+    Database* current = &ledger.conn;
     TestHttpServer server;
 };
 
@@ -72,7 +71,7 @@ TEST_F(UpdateQuery, ReplyShowsTheNoticeOnceAndIsKept) {
     EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.2(2026-12-01)"));
     EXPECT_EQ(UpdateVerForm->Memo1->toPlainText(), QStringLiteral("Line one\nLine two"));
     EXPECT_EQ(StoredReply(), QString::fromUtf8(kReply12));  // the raw text, wrapper and all
-    EXPECT_TRUE(UpdateShown(QStringLiteral("1.2"), QStringLiteral("100")));
+    EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.2"), QStringLiteral("100")));
 
     ASSERT_EQ(server.requests.size(), 1);
     const QByteArray request = server.requests.first();
@@ -87,11 +86,11 @@ TEST_F(UpdateQuery, ReplyShowsTheNoticeOnceAndIsKept) {
 }
 
 TEST_F(UpdateQuery, ServerDownLaterTheStoredReplyDecides) {
-    SaveUpdateParam(kStored13);
+    SaveUpdateParam(*current, kStored13);
     qputenv("VESTAMOR_SITE", TestHttpServer::deadBase().toUtf8());
     ASSERT_TRUE(Run());
     EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.3(d13)"));
-    EXPECT_TRUE(UpdateShown(QStringLiteral("1.3"), QStringLiteral("7")));
+    EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.3"), QStringLiteral("7")));
     EXPECT_EQ(StoredReply(), kStored13);
     // And again: the stored reply was announced already.
     EXPECT_FALSE(Run());
@@ -109,18 +108,18 @@ TEST_F(UpdateQuery, WithoutAWebSiteNothingIsSentAndTheStoredReplyDecides) {
     for (const char* site : {static_cast<const char*>(nullptr), "", "   ", "file:///tmp", "ftp://127.0.0.1/"}) {
         SCOPED_TRACE(site ? site : "unset");
         TempLedger caseLedger;
-        SetDefaultConnection(&caseLedger.conn);
-        SaveUpdateParam(kStored13);
+        current = &caseLedger.conn;
+        SaveUpdateParam(*current, kStored13);
         if (site)
             qputenv("VESTAMOR_SITE", site);
         else
             qunsetenv("VESTAMOR_SITE");
         EXPECT_TRUE(Run());
-        EXPECT_TRUE(UpdateShown(QStringLiteral("1.3"), QStringLiteral("7")));
-        EXPECT_EQ(LoadUpdateParam(), kStored13);
+        EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.3"), QStringLiteral("7")));
+        EXPECT_EQ(LoadUpdateParam(*current), kStored13);
         FreeUpdateNotice();
     }
-    SetDefaultConnection(&ledger.conn);
+    current = &ledger.conn;
     EXPECT_EQ(server.connections, 0);
 }
 
@@ -143,19 +142,19 @@ TEST_F(UpdateQuery, FailedRepliesFallBackToTheStoredOneAndLeaveIt) {
         SCOPED_TRACE(c.name);
         // A fresh ledger for every case: the stored reply must not have been announced.
         TempLedger caseLedger;
-        SetDefaultConnection(&caseLedger.conn);
-        SaveUpdateParam(kStored13);
+        current = &caseLedger.conn;
+        SaveUpdateParam(*current, kStored13);
         server.reply = c.reply;
         const bool shown = Run();
         EXPECT_EQ(shown, c.storedDecides);
         if (shown) {
             EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.3(d13)"));
         }
-        EXPECT_EQ(LoadUpdateParam(), kStored13);
-        EXPECT_FALSE(UpdateShown(QStringLiteral("1.9"), QString()));
+        EXPECT_EQ(LoadUpdateParam(*current), kStored13);
+        EXPECT_FALSE(UpdateShown(*current, QStringLiteral("1.9"), QString()));
         FreeUpdateNotice();
     }
-    SetDefaultConnection(&ledger.conn);
+    current = &ledger.conn;
 }
 
 TEST_F(UpdateQuery, NotJsonOnAFirstRunStoresNothing) {
@@ -169,16 +168,16 @@ TEST_F(UpdateQuery, ReplyWithoutAVersionIsNotUnderstoodAndKeepsTheStoredOne) {
     for (const char* body : {"null", "3", "\"x\"", "[]", "{}", R"({"date":"100"})"}) {
         SCOPED_TRACE(body);
         TempLedger caseLedger;
-        SetDefaultConnection(&caseLedger.conn);
-        SaveUpdateParam(kStored13);
+        current = &caseLedger.conn;
+        SaveUpdateParam(*current, kStored13);
         server.reply.body = body;
         EXPECT_FALSE(Run());
         EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本:"));
-        EXPECT_EQ(LoadUpdateParam(), kStored13);
+        EXPECT_EQ(LoadUpdateParam(*current), kStored13);
         EXPECT_EQ(ScalarInt(caseLedger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 0);
         FreeUpdateNotice();
     }
-    SetDefaultConnection(&ledger.conn);
+    current = &ledger.conn;
 }
 
 TEST_F(UpdateQuery, NumericVersionIsShownAsSent) {
@@ -188,7 +187,7 @@ TEST_F(UpdateQuery, NumericVersionIsShownAsSent) {
 }
 
 TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {
-    SaveUpdateParam(kStored13);
+    SaveUpdateParam(*current, kStored13);
     server.reply.body = kReply12;
     ledger.conn.setStatementHook([](const QString& sql) {
         if (sql.startsWith(QStringLiteral("update dSysCfg set ItemValue=")))
@@ -203,7 +202,7 @@ TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {
 TEST_F(UpdateQuery, ClosingDuringASlowRequestNeitherWaitsNorDelivers) {
     server.reply.body = kReply12;
     server.reply.hold = true;
-    CreateUpdateNotice();
+    CreateUpdateNotice(*current);
     QSignalSpy finished(UpdateVerForm, &TUpdateVerForm::updateCheckFinished);
     UpdateVerForm->Timer1Timer();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests.size() == 1; }, 10'000));

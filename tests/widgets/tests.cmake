@@ -2,7 +2,8 @@ vestamor_add_test(widgets_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_grid_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/grid_fit_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/navigation_test.cpp
-  LIBS vestamor_widgets)
+          ${CMAKE_CURRENT_LIST_DIR}/pick_list_test.cpp
+  LIBS vestamor_widgets vestamor_accounts vestamor_settings)
 # The grids of every panel, inside the main window.
 vestamor_add_test(panel_grids_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_grids_test.cpp

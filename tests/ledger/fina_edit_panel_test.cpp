@@ -1,11 +1,13 @@
 #include "ledger/fina_edit_panel.h"
 
 #include "box_recorder.h"
-#include "data/dataset.h"
+#include "find_child.h"
 #include "gui_helpers.h"
-#include "settings/pick_lists.h"
 #include "temp_ledger.h"
+
+#include "data/dataset.h"
 #include "widgets/data_grid.h"
+#include "widgets/pick_list.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -28,6 +30,7 @@ namespace vestamor {
 namespace {
 
 using testing::BoxRecorder;
+using testing::Child;
 using testing::ScalarInt;
 using testing::TempLedger;
 
@@ -63,10 +66,11 @@ protected:
         outside->setObjectName(QStringLiteral("outside"));
         column->addWidget(panel);
         column->addWidget(outside);
-        panel->showTip = [this](const QString& text) { tips << text; };
-        panel->setStatusText = [this](const QString& text) { statusTexts << text; };
-        panel->afterSave = [this](bool amended) { saves << amended; };
-        panel->afterDelete = [this] { ++deletes; };
+        QObject::connect(panel, &TFinaEditPanel::tipRequested, [this](const QString& text) { tips << text; });
+        QObject::connect(panel, &TFinaEditPanel::statusTextRequested,
+                         [this](const QString& text) { statusTexts << text; });
+        QObject::connect(panel, &TFinaEditPanel::entrySaved, [this](bool amended) { saves << amended; });
+        QObject::connect(panel, &TFinaEditPanel::entryDeleted, [this] { ++deletes; });
     }
 
     void SetUp() override {
@@ -95,7 +99,7 @@ protected:
     }
 
     void TypeAmount(const QString& text) {
-        QLineEdit* edit = panel->RzDBNumericEdit2;
+        QLineEdit* edit = Child<QLineEdit>(panel, "RzDBNumericEdit2");
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -112,7 +116,7 @@ protected:
     }
 
     void ClearHandler() {
-        QLineEdit* edit = panel->cbDutyMan->lineEdit();
+        QLineEdit* edit = Child<PickList>(panel, "cbDutyMan")->lineEdit();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -122,14 +126,14 @@ protected:
     int SaveNew(const QString& amount, const QString& account = QStringLiteral("共同账户"), bool income = false,
                 const QString& item = QString()) {
         if (income)
-            Click(panel->rbIncome);
+            Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
         else
-            Click(panel->rbPay);
+            Click(Child<QRadioButton>(panel, "rgBusiDirEdit_1"));
         TypeAmount(amount);
-        Choose(panel->cbFinaName, account);
+        Choose(Child<PickList>(panel, "cbFinaName"), account);
         if (!item.isEmpty())
-            Choose(panel->cbItemName, item);
-        Click(panel->RzBitBtn7);
+            Choose(Child<PickList>(panel, "cbItemName"), item);
+        Click(Child<QPushButton>(panel, "RzBitBtn7"));
         return static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select coalesce(max(ID), 0) from tFinaDetail")));
     }
 
@@ -167,18 +171,18 @@ protected:
 
     QList<int> RecentIds() {
         QList<int> ids;
-        Dataset* hist = panel->qrFinaEditHist;
+        Dataset* hist = Child<Dataset>(panel, "qrFinaEditHist");
         for (int row = 0; row < hist->recordCount(); ++row)
             ids << hist->valueAt(row, hist->fieldIndex(QStringLiteral("ID"))).toInt();
         return ids;
     }
 
     QString HistCell(int row, const QString& field) {
-        DataGrid* grid = panel->gridFinaEditHist;
+        DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
         return grid->model()->data(grid->model()->index(row, grid->columnIndex(field))).toString();
     }
 
-    Dataset& edit() { return *panel->qrFinaEdit; }
+    Dataset& edit() { return *Child<Dataset>(panel, "qrFinaEdit"); }
     QString Field(const QString& name) { return edit().text(name); }
 
     TempLedger ledger;
@@ -194,36 +198,37 @@ protected:
 
 TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
     EXPECT_EQ(panel->size(), QSize(369, 600));
-    EXPECT_EQ(panel->panelFinaEdit->geometry(), QRect(0, 0, 369, 417));
-    EXPECT_EQ(panel->gridFinaEditHist->geometry(), QRect(0, 417, 369, 183));
-    for (QWidget* w : panel->panelFinaEdit->findChildren<QWidget*>()) {
-        if (w->isVisibleTo(panel->panelFinaEdit) && w->parentWidget() == panel->panelFinaEdit) {
+    QWidget* area = Child<QWidget>(panel, "panelFinaEdit");
+    EXPECT_EQ(area->geometry(), QRect(0, 0, 369, 417));
+    EXPECT_EQ(Child<DataGrid>(panel, "gridFinaEditHist")->geometry(), QRect(0, 417, 369, 183));
+    for (QWidget* w : area->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(area) && w->parentWidget() == area) {
             EXPECT_LE(w->geometry().bottom(), 416) << w->objectName().toStdString();
         }
     }
 
-    EXPECT_EQ(panel->btnFinaAdd->text(), QStringLiteral("增加"));
-    EXPECT_EQ(panel->btnFinaDel->text(), QStringLiteral("删除"));
-    EXPECT_EQ(panel->RzBitBtn7->text(), QStringLiteral("保存"));
-    EXPECT_EQ(panel->RzBitBtn8->text(), QStringLiteral("取消"));
-    EXPECT_EQ(panel->Label11->text(), QStringLiteral("最近记录列表"));
-    EXPECT_EQ(panel->rbPay->text(), QStringLiteral("支出"));
-    EXPECT_EQ(panel->rbIncome->text(), QStringLiteral("收入"));
-    EXPECT_TRUE(panel->Shape1->isAncestorOf(panel->lbFinaEditOper));
-    EXPECT_EQ(panel->lbFinaEditOper->palette().color(QPalette::WindowText), QColor(255, 0, 255));
-    EXPECT_TRUE(panel->RzDBDateTimeEdit2->calendarPopup());
-    EXPECT_EQ(panel->RzDBDateTimeEdit2->displayFormat(), QStringLiteral("yyyy-MM-dd"));
-    EXPECT_TRUE(panel->cbDutyMan->acceptsTypedText());
-    EXPECT_FALSE(panel->cbFinaName->acceptsTypedText());
-    for (QPushButton* day : {panel->RzBitBtn6, panel->RzBitBtn9}) {
+    EXPECT_EQ(Child<QPushButton>(panel, "btnFinaAdd")->text(), QStringLiteral("增加"));
+    EXPECT_EQ(Child<QPushButton>(panel, "btnFinaDel")->text(), QStringLiteral("删除"));
+    EXPECT_EQ(Child<QPushButton>(panel, "RzBitBtn7")->text(), QStringLiteral("保存"));
+    EXPECT_EQ(Child<QPushButton>(panel, "RzBitBtn8")->text(), QStringLiteral("取消"));
+    EXPECT_EQ(Child<QLabel>(panel, "Label11")->text(), QStringLiteral("最近记录列表"));
+    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->text(), QStringLiteral("支出"));
+    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->text(), QStringLiteral("收入"));
+    EXPECT_TRUE(Child<QWidget>(panel, "Shape1")->isAncestorOf(Child<QLabel>(panel, "lbFinaEditOper")));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_TRUE(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->calendarPopup());
+    EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(Child<PickList>(panel, "cbDutyMan")->acceptsTypedText());
+    EXPECT_FALSE(Child<PickList>(panel, "cbFinaName")->acceptsTypedText());
+    for (QPushButton* day : {Child<QPushButton>(panel, "RzBitBtn6"), Child<QPushButton>(panel, "RzBitBtn9")}) {
         EXPECT_TRUE(day->text().isEmpty());
         EXPECT_FALSE(day->icon().isNull());
     }
-    EXPECT_LT(panel->RzBitBtn6->x(), panel->RzBitBtn9->x());
-    EXPECT_GT(panel->RzBitBtn6->y(), panel->RzDBDateTimeEdit2->y());
+    EXPECT_LT(Child<QPushButton>(panel, "RzBitBtn6")->x(), Child<QPushButton>(panel, "RzBitBtn9")->x());
+    EXPECT_GT(Child<QPushButton>(panel, "RzBitBtn6")->y(), Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->y());
 
     QStringList titles;
-    DataGrid* grid = panel->gridFinaEditHist;
+    DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, QStringList({"日期", "支出", "收入", "收支", "科目", "账户", "余额", "受益人", "备注"}));
@@ -233,31 +238,31 @@ TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
 
 TEST_F(FinaEditPanelTest, StartsOnNewExpenseWithFirstItemsOfEveryList) {
     EXPECT_EQ(edit().state(), DatasetState::Insert);
-    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("新增"));
-    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("支 出"));
-    EXPECT_TRUE(panel->rbPay->isChecked());
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("支 出"));
+    EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->isChecked());
     EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 1);  // 共同账户 (type 0) before 银行卡 (type 1)
-    EXPECT_EQ(panel->cbFinaName->itemTexts(), QStringList({"共同账户", "银行卡"}));
+    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->itemTexts(), QStringList({"共同账户", "银行卡"}));
     EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
     EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("家庭共同"));
     EXPECT_EQ(Field(QStringLiteral("DutyMan")), QStringLiteral("小甲"));
     EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
-    EXPECT_EQ(panel->RzDBDateTimeEdit2->date(), QDate::currentDate());
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("0"));
-    EXPECT_TRUE(panel->qrFinaEditHist->isOpen());
-    EXPECT_EQ(panel->qrFinaEditHist->recordCount(), 0);
+    EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->date(), QDate::currentDate());
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(Child<Dataset>(panel, "qrFinaEditHist")->isOpen());
+    EXPECT_EQ(Child<Dataset>(panel, "qrFinaEditHist")->recordCount(), 0);
 }
 
 TEST_F(FinaEditPanelTest, SaveStoresEntryMovesBalanceListsItAndStandsOnNextEntry) {
-    Click(panel->rbIncome);
+    Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
     TypeAmount(QStringLiteral("1,234.5"));
-    Choose(panel->cbFinaName, QStringLiteral("银行卡"));
-    Choose(panel->cbItemName, QStringLiteral("奖金"));
-    Choose(panel->cbBenifit, QStringLiteral("孩子"));
-    panel->RzDBMemo2->setFocus();
-    QTest::keyClicks(panel->RzDBMemo2, QStringLiteral("bonus"));
-    Click(panel->RzBitBtn6);  // yesterday
-    Click(panel->RzBitBtn7);
+    Choose(Child<PickList>(panel, "cbFinaName"), QStringLiteral("银行卡"));
+    Choose(Child<PickList>(panel, "cbItemName"), QStringLiteral("奖金"));
+    Choose(Child<PickList>(panel, "cbBenifit"), QStringLiteral("孩子"));
+    Child<QPlainTextEdit>(panel, "RzDBMemo2")->setFocus();
+    QTest::keyClicks(Child<QPlainTextEdit>(panel, "RzDBMemo2"), QStringLiteral("bonus"));
+    Click(Child<QPushButton>(panel, "RzBitBtn6"));  // yesterday
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
 
     ASSERT_EQ(EntryCount(), 1);
     const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select ID from tFinaDetail")));
@@ -287,25 +292,25 @@ TEST_F(FinaEditPanelTest, SaveStoresEntryMovesBalanceListsItAndStandsOnNextEntry
 
     // The next entry: same day, account, direction and beneficiary; the rest blank.
     EXPECT_EQ(edit().state(), DatasetState::Insert);
-    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("新增"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
     EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), yesterday);
     EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 2);
-    EXPECT_EQ(panel->cbFinaName->currentText(), QStringLiteral("银行卡"));
+    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("银行卡"));
     EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
-    EXPECT_TRUE(panel->rbIncome->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->isChecked());
     EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("孩子"));
     EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
-    EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("工资"));
+    EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("工资"));
     EXPECT_EQ(Field(QStringLiteral("DutyMan")), QString());
     EXPECT_EQ(Field(QStringLiteral("MyMemo")), QString());
-    EXPECT_EQ(panel->RzDBMemo2->toPlainText(), QString());
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QPlainTextEdit>(panel, "RzDBMemo2")->toPlainText(), QString());
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
 
     // A second entry lists first (latest stamp) and the footer sums both directions exactly.
     QTest::qWait(5);
     const int second = SaveNew(QStringLiteral("0.35"), QStringLiteral("银行卡"), false);
     EXPECT_EQ(RecentIds(), QList<int>({second, id}));
-    DataGrid* grid = panel->gridFinaEditHist;
+    DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Money::fromUnits(12345000));
     EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Money::fromUnits(3500));
     EXPECT_EQ(AccountBalance(2), Money::fromUnits(12345000 - 3500));
@@ -345,11 +350,11 @@ TEST_F(FinaEditPanelTest, AmountFieldTakesWhatAPersonTypesAndRefusesTheRest) {
         const long long before = EntryCount();
         panel->StartNewEntry();
         TypeAmount(QString::fromUtf8(c.typed));
-        Click(panel->RzBitBtn7);
+        Click(Child<QPushButton>(panel, "RzBitBtn7"));
         if (*c.tip) {
             EXPECT_EQ(tips, QStringList({QString::fromUtf8(c.tip)}));
             EXPECT_EQ(EntryCount(), before);
-            EXPECT_EQ(QApplication::focusWidget(), panel->RzDBNumericEdit2);
+            EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(panel, "RzDBNumericEdit2"));
             EXPECT_EQ(edit().state(), DatasetState::Insert);
         } else {
             EXPECT_EQ(tips, QStringList({"保存成功!"}));
@@ -361,34 +366,34 @@ TEST_F(FinaEditPanelTest, AmountFieldTakesWhatAPersonTypesAndRefusesTheRest) {
 }
 
 TEST_F(FinaEditPanelTest, SwitchingDirectionRefillsCategoriesAndRecoloursTitle) {
-    Click(panel->rbIncome);
-    EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kIncomeItems);
+    Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
+    EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kIncomeItems);
     EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
     EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
-    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("收 入"));
-    EXPECT_EQ(panel->lbFinaEditTitle->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("收 入"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(panel->rgBusiDirValue(), QStringLiteral("2"));
 
-    Click(panel->rbPay);
-    EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kPayItems);
+    Click(Child<QRadioButton>(panel, "rgBusiDirEdit_1"));
+    EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kPayItems);
     EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
-    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("支 出"));
-    EXPECT_EQ(panel->lbFinaEditTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("支 出"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 }
 
 TEST_F(FinaEditPanelTest, LoadingAnEntryOffersItsOwnDirectionsCategories) {
     const int income = SaveNew(QStringLiteral("100"), QStringLiteral("共同账户"), true, QStringLiteral("奖金"));
-    Click(panel->rbPay);
-    ASSERT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kPayItems);
+    Click(Child<QRadioButton>(panel, "rgBusiDirEdit_1"));
+    ASSERT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kPayItems);
 
     panel->LoadEntry(income);
-    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
     EXPECT_EQ(edit().state(), DatasetState::Browse);
-    EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kIncomeItems);
-    EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("奖金"));
-    EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("收 入"));
-    EXPECT_TRUE(panel->rbIncome->isChecked());
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("100"));
+    EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kIncomeItems);
+    EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("奖金"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("收 入"));
+    EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("100"));
 }
 
 TEST_F(FinaEditPanelTest, UnchangedSaveOfLoadedEntryDoesNothing) {
@@ -401,8 +406,8 @@ TEST_F(FinaEditPanelTest, UnchangedSaveOfLoadedEntryDoesNothing) {
     saves.clear();
 
     panel->LoadEntry(id);
-    Click(panel->RzBitBtn7);
-    Click(panel->RzBitBtn7);
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(edit().state(), DatasetState::Browse);
@@ -420,47 +425,51 @@ TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
     saves.clear();
 
     panel->LoadEntry(first);
-    Click(panel->RzBitBtn6);
-    Click(panel->RzBitBtn6);
-    Click(panel->RzBitBtn9);
+    Click(Child<QPushButton>(panel, "RzBitBtn6"));
+    Click(Child<QPushButton>(panel, "RzBitBtn6"));
+    Click(Child<QPushButton>(panel, "RzBitBtn9"));
     EXPECT_EQ(edit().state(), DatasetState::Edit);
-    EXPECT_EQ(panel->RzDBDateTimeEdit2->date(), today.addDays(-1));
+    EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->date(), today.addDays(-1));
     ASSERT_FALSE(statusTexts.isEmpty());
     EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("修改支出:10.00元 "))) << statusTexts.last().toStdString();
     EXPECT_EQ(Stored(first).busiDate, today.toString(Qt::ISODate));  // nothing stored yet
 
-    Click(panel->RzBitBtn7);
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(tips, QStringList({"保存成功!"}));
     EXPECT_EQ(saves, QList<bool>({true}));
     EXPECT_EQ(Stored(first).busiDate, today.addDays(-1).toString(Qt::ISODate));
     EXPECT_EQ(edit().state(), DatasetState::Browse);
-    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
     // Now first in its account's order: its own balance is -10, the later one's -30.
     EXPECT_EQ(Stored(first).finaBal, -100000);
     EXPECT_EQ(Stored(second).finaBal, -300000);
     EXPECT_EQ(AccountBalance(1), Money::fromYuan(-30));
-    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=") + QString::number(second)), 1);
+    EXPECT_EQ(
+        ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=") + QString::number(second)),
+        1);
 }
 
 TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
-    Click(panel->RzBitBtn6);
-    Click(panel->RzBitBtn6);
+    Click(Child<QPushButton>(panel, "RzBitBtn6"));
+    Click(Child<QPushButton>(panel, "RzBitBtn6"));
     ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate().addDays(-2));
-    auto* today = panel->RzDBDateTimeEdit2->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnToday"));
+    auto* today = Child<QDateEdit>(panel, "RzDBDateTimeEdit2")
+                      ->calendarWidget()
+                      ->findChild<QPushButton*>(QStringLiteral("btnToday"));
     ASSERT_NE(today, nullptr);
     EXPECT_EQ(today->text(), QStringLiteral("今天"));
     today->click();
-    EXPECT_EQ(panel->RzDBDateTimeEdit2->date(), QDate::currentDate());
+    EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->date(), QDate::currentDate());
     EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
 }
 
 TEST_F(FinaEditPanelTest, DayButtonsWithoutEntryDoNothing) {
-    Click(panel->RzBitBtn8);  // cancel the new entry: no entry left
+    Click(Child<QPushButton>(panel, "RzBitBtn8"));  // cancel the new entry: no entry left
     ASSERT_TRUE(edit().isEmpty());
-    Click(panel->RzBitBtn6);
-    Click(panel->RzBitBtn9);
+    Click(Child<QPushButton>(panel, "RzBitBtn6"));
+    Click(Child<QPushButton>(panel, "RzBitBtn9"));
     EXPECT_TRUE(edit().isEmpty());
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QString());
 }
 
 TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
@@ -468,9 +477,9 @@ TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
     panel->LoadEntry(id);
     TypeAmount(QStringLiteral("50"));
     EXPECT_EQ(edit().state(), DatasetState::Edit);
-    Click(panel->RzBitBtn8);
+    Click(Child<QPushButton>(panel, "RzBitBtn8"));
     EXPECT_EQ(edit().state(), DatasetState::Browse);
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("42"));
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("42"));
     EXPECT_EQ(Stored(id).occurAmt, 420000);
 }
 
@@ -478,25 +487,25 @@ TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndEmptiesEditor) 
     SaveNew(QStringLiteral("5"));
     tips.clear();
     boxes.answerNext(QMessageBox::Yes);
-    Click(panel->btnFinaDel);
+    Click(Child<QPushButton>(panel, "btnFinaDel"));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("您确实要删除这个收支记录吗?"));
     EXPECT_EQ(EntryCount(), 1);
     EXPECT_TRUE(edit().isEmpty());
     EXPECT_EQ(tips, QStringList({"删除成功!"}));
     EXPECT_EQ(deletes, 1);
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QString());
-    EXPECT_EQ(panel->cbFinaName->currentIndex(), -1);
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QString());
+    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentIndex(), -1);
 
     // With nothing in the editor the button asks nothing and says nothing.
     boxes.clear();
     tips.clear();
-    Click(panel->btnFinaDel);
+    Click(Child<QPushButton>(panel, "btnFinaDel"));
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_EQ(deletes, 1);
     // Nor does a save.
-    Click(panel->RzBitBtn7);
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(EntryCount(), 1);
 }
 
@@ -508,7 +517,7 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
 
     panel->LoadEntry(gone);
     boxes.answerNext(QMessageBox::No);
-    Click(panel->btnFinaDel);
+    Click(Child<QPushButton>(panel, "btnFinaDel"));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("您确实要删除这个收支记录吗?"));
     EXPECT_EQ(EntryCount(), 2);
     EXPECT_TRUE(tips.isEmpty());
@@ -516,7 +525,7 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
     EXPECT_EQ(edit().integer(QStringLiteral("ID")), gone);
 
     boxes.answerNext(QMessageBox::Yes);
-    Click(panel->btnFinaDel);
+    Click(Child<QPushButton>(panel, "btnFinaDel"));
     EXPECT_EQ(EntryCount(), 1);
     EXPECT_EQ(Stored(keep).occurAmt, 100000);
     EXPECT_EQ(AccountBalance(1), Money::fromYuan(-10));
@@ -527,25 +536,25 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
     EXPECT_EQ(edit().state(), DatasetState::Insert);
     EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
     EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
-    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("新增"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
 
     // Saving it without an account is refused: it would belong to no account.
     tips.clear();
     TypeAmount(QStringLiteral("3"));
-    Click(panel->RzBitBtn7);
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(tips, QStringList({"请选择账户!"}));
     EXPECT_EQ(EntryCount(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), panel->cbFinaName);
-    Choose(panel->cbFinaName, QStringLiteral("共同账户"));
-    Click(panel->RzBitBtn7);
+    EXPECT_EQ(QApplication::focusWidget(), Child<PickList>(panel, "cbFinaName"));
+    Choose(Child<PickList>(panel, "cbFinaName"), QStringLiteral("共同账户"));
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(tips.last(), QStringLiteral("保存成功!"));
     EXPECT_EQ(EntryCount(), 2);
 }
 
 TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
     TypeAmount(QStringLiteral("12.5"));
-    Choose(panel->cbBenifit, QStringLiteral("孩子"));
-    panel->RzDBDateTimeEdit2->setDate(QDate(QDate::currentDate().year(), 3, 5));
+    Choose(Child<PickList>(panel, "cbBenifit"), QStringLiteral("孩子"));
+    Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->setDate(QDate(QDate::currentDate().year(), 3, 5));
     ClearHandler();
     ASSERT_FALSE(statusTexts.isEmpty());
     EXPECT_EQ(statusTexts.last(),
@@ -553,7 +562,7 @@ TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
     EXPECT_EQ(panel->StatusSummary(), statusTexts.last());
 
     // A typed handler name shows as typed.
-    QTest::keyClicks(panel->cbDutyMan->lineEdit(), QStringLiteral("Li"));
+    QTest::keyClicks(Child<PickList>(panel, "cbDutyMan")->lineEdit(), QStringLiteral("Li"));
     EXPECT_TRUE(statusTexts.last().endsWith(QStringLiteral("3月5日 经手人: Li "))) << statusTexts.last().toStdString();
     EXPECT_EQ(Field(QStringLiteral("DutyMan")), QStringLiteral("Li"));
 
@@ -566,7 +575,7 @@ TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
     panel->setReady(false);
     statusTexts.clear();
     TypeAmount(QStringLiteral("99"));
-    Choose(panel->cbBenifit, QStringLiteral("小甲"));
+    Choose(Child<PickList>(panel, "cbBenifit"), QStringLiteral("小甲"));
     EXPECT_TRUE(statusTexts.isEmpty());
 }
 
@@ -582,21 +591,21 @@ TEST_F(FinaEditPanelTest, RecentListArrowKeysLoadEntriesOnlyWhileFocused) {
 
     // Moving the list without its focus loads nothing.
     outside->setFocus();
-    panel->qrFinaEditHist->setRecNo(2);
+    Child<Dataset>(panel, "qrFinaEditHist")->setRecNo(2);
     EXPECT_EQ(edit().state(), DatasetState::Insert);
 
-    DataGrid* grid = panel->gridFinaEditHist;
+    DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
     grid->view()->setFocus();
     QApplication::processEvents();
-    panel->qrFinaEditHist->setRecNo(1);
+    Child<Dataset>(panel, "qrFinaEditHist")->setRecNo(1);
     EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[0]);
     QTest::keyClick(grid->view(), Qt::Key_Down);
     EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[1]);
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("2"));
-    EXPECT_EQ(panel->lbFinaEditOper->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
     QTest::keyClick(grid->view(), Qt::Key_Down);
     EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[2]);
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("1"));
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("1"));
     QTest::keyClick(grid->view(), Qt::Key_Up);
     EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[1]);
 
@@ -629,9 +638,9 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
     auto memoCursor = [](QWidget* w) { return static_cast<QPlainTextEdit*>(w)->textCursor().position(); };
     auto lineText = [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); };
     auto lineCursor = [](QWidget* w) { return static_cast<QLineEdit*>(w)->cursorPosition(); };
-    auto memo = [](TFinaEditPanel* p) -> QWidget* { return p->RzDBMemo2; };
-    auto amount = [](TFinaEditPanel* p) -> QWidget* { return p->RzDBNumericEdit2; };
-    auto handler = [](TFinaEditPanel* p) -> QWidget* { return p->cbDutyMan->lineEdit(); };
+    auto memo = [](TFinaEditPanel* p) -> QWidget* { return Child<QPlainTextEdit>(p, "RzDBMemo2"); };
+    auto amount = [](TFinaEditPanel* p) -> QWidget* { return Child<QLineEdit>(p, "RzDBNumericEdit2"); };
+    auto handler = [](TFinaEditPanel* p) -> QWidget* { return Child<PickList>(p, "cbDutyMan")->lineEdit(); };
     const Case cases[] = {
         {"memo at its end", memo, memoText, memoCursor, Qt::Key_End, "XYZ", "红包XYZ", 5, "MyMemo", "红包XYZ"},
         {"memo at its start", memo, memoText, memoCursor, Qt::Key_Home, "XYZ", "XYZ红包", 3, "MyMemo", "XYZ红包"},
@@ -657,8 +666,9 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
         EXPECT_EQ(c.cursor(control), c.cursorAfter);
         EXPECT_EQ(edit().state(), DatasetState::Edit);
 
-        Click(panel->RzBitBtn7);
-        Statement q(ledger.conn, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QString::fromLatin1(c.field)));
+        Click(Child<QPushButton>(panel, "RzBitBtn7"));
+        Statement q(ledger.conn,
+                    QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QString::fromLatin1(c.field)));
         q.bind(":ID", id);
         ASSERT_TRUE(q.step());
         if (QString::fromLatin1(c.field) == QLatin1String("OccurAmt"))
@@ -672,13 +682,13 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
 TEST_F(FinaEditPanelTest, TypingADateIntoAStoredEntryKeepsIt) {
     const int id = SaveNew(QStringLiteral("3"));
     panel->LoadEntry(id);
-    QDateEdit* date = panel->RzDBDateTimeEdit2;
+    QDateEdit* date = Child<QDateEdit>(panel, "RzDBDateTimeEdit2");
     date->setFocus();
     date->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(date, QStringLiteral("2021"));
     EXPECT_EQ(date->date().year(), 2021);
     EXPECT_EQ(edit().date(QStringLiteral("BusiDate")).year(), 2021);
-    Click(panel->RzBitBtn7);
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_TRUE(Stored(id).busiDate.startsWith(QStringLiteral("2021-")));
 }
 
@@ -689,34 +699,34 @@ TEST_F(FinaEditPanelTest, CancelAfterDirectionSwitchShowsTheStoredCategories) {
     for (const char* how : {"button", "escape"}) {
         SCOPED_TRACE(how);
         panel->LoadEntry(id);
-        Click(panel->rbIncome);
-        EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kIncomeItems);
+        Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
+        EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kIncomeItems);
         // The switched entry takes an income category the list can show.
         EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
-        EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("工资"));
+        EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("工资"));
 
         if (QString::fromLatin1(how) == QLatin1String("button")) {
-            Click(panel->RzBitBtn8);
+            Click(Child<QPushButton>(panel, "RzBitBtn8"));
         } else {
-            panel->RzDBMemo2->setFocus();
-            QTest::keyClick(panel->RzDBMemo2, Qt::Key_Escape);
+            Child<QPlainTextEdit>(panel, "RzDBMemo2")->setFocus();
+            QTest::keyClick(Child<QPlainTextEdit>(panel, "RzDBMemo2"), Qt::Key_Escape);
         }
         EXPECT_EQ(edit().state(), DatasetState::Browse);
-        EXPECT_TRUE(panel->rbPay->isChecked());
-        EXPECT_EQ(panel->lbFinaEditTitle->text(), QStringLiteral("支 出"));
-        EXPECT_EQ(panel->cbItemName->itemTexts().mid(0, 3), kPayItems);
-        EXPECT_EQ(panel->cbItemName->currentText(), QStringLiteral("服装鞋袜"));
+        EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->isChecked());
+        EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("支 出"));
+        EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kPayItems);
+        EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("服装鞋袜"));
     }
 
-    Choose(panel->cbItemName, QStringLiteral("生活用品"));
-    Click(panel->RzBitBtn7);
+    Choose(Child<PickList>(panel, "cbItemName"), QStringLiteral("生活用品"));
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(Stored(id).busiDir, 1);
     EXPECT_EQ(Stored(id).itemName, QStringLiteral("生活用品"));
 
     // Switched and saved: an income with an income category.
     panel->LoadEntry(id);
-    Click(panel->rbIncome);
-    Click(panel->RzBitBtn7);
+    Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(Stored(id).busiDir, 2);
     EXPECT_EQ(Stored(id).itemName, QStringLiteral("工资"));
 }
@@ -728,8 +738,8 @@ TEST_F(FinaEditPanelTest, HandlerStopsAtFiftyCharacters) {
         SCOPED_TRACE(typed.size());
         panel->StartNewEntry();
         ClearHandler();
-        QTest::keyClicks(panel->cbDutyMan->lineEdit(), typed);
-        EXPECT_EQ(panel->cbDutyMan->currentText(), fifty);
+        QTest::keyClicks(Child<PickList>(panel, "cbDutyMan")->lineEdit(), typed);
+        EXPECT_EQ(Child<PickList>(panel, "cbDutyMan")->currentText(), fifty);
         const int id = SaveNew(QStringLiteral("1"));
         EXPECT_EQ(Stored(id).dutyMan, fifty);
     }
@@ -738,30 +748,30 @@ TEST_F(FinaEditPanelTest, HandlerStopsAtFiftyCharacters) {
 // Ctrl+S saves from any field of the editor and Escape takes back what was typed.
 TEST_F(FinaEditPanelTest, CtrlSSavesAndEscapeCancels) {
     TypeAmount(QStringLiteral("12"));
-    QTest::keyClick(panel->RzDBNumericEdit2, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Child<QLineEdit>(panel, "RzDBNumericEdit2"), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(EntryCount(), 1);
     EXPECT_EQ(tips, QStringList({"保存成功!"}));
     const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
     EXPECT_EQ(Stored(id).occurAmt, 120000);
 
     panel->LoadEntry(id);
-    panel->RzDBMemo2->setFocus();
-    QTest::keyClicks(panel->RzDBMemo2, QStringLiteral("abc"));
-    QTest::keyClick(panel->RzDBMemo2, Qt::Key_S, Qt::ControlModifier);
+    Child<QPlainTextEdit>(panel, "RzDBMemo2")->setFocus();
+    QTest::keyClicks(Child<QPlainTextEdit>(panel, "RzDBMemo2"), QStringLiteral("abc"));
+    QTest::keyClick(Child<QPlainTextEdit>(panel, "RzDBMemo2"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(edit().state(), DatasetState::Browse);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select MyMemo='abc' from tFinaDetail where ID=%1").arg(id)), 1);
 
     TypeAmount(QStringLiteral("99"));
-    QTest::keyClick(panel->RzDBNumericEdit2, Qt::Key_Escape);
+    QTest::keyClick(Child<QLineEdit>(panel, "RzDBNumericEdit2"), Qt::Key_Escape);
     EXPECT_EQ(edit().state(), DatasetState::Browse);
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("12"));
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
     EXPECT_EQ(Stored(id).occurAmt, 120000);
 
     // Escape in an open drop-down only closes it.
-    panel->RzDBMemo2->setFocus();
-    QTest::keyClick(panel->RzDBMemo2, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(panel->RzDBMemo2, QStringLiteral("x"));
-    panel->cbBenifit->showPopup();
+    Child<QPlainTextEdit>(panel, "RzDBMemo2")->setFocus();
+    QTest::keyClick(Child<QPlainTextEdit>(panel, "RzDBMemo2"), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Child<QPlainTextEdit>(panel, "RzDBMemo2"), QStringLiteral("x"));
+    Child<PickList>(panel, "cbBenifit")->showPopup();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
@@ -773,15 +783,15 @@ TEST_F(FinaEditPanelTest, CtrlSSavesAndEscapeCancels) {
 // nothing and leaves the entry as typed.
 TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
     TypeAmount(QStringLiteral("8"));
-    Choose(panel->cbFinaName, QStringLiteral("银行卡"));
+    Choose(Child<PickList>(panel, "cbFinaName"), QStringLiteral("银行卡"));
     ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1 where FinaID=2"));
-    Click(panel->RzBitBtn7);
+    Click(Child<QPushButton>(panel, "RzBitBtn7"));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("已删除"))) << boxes.lastText().toStdString();
     EXPECT_EQ(EntryCount(), 0);
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_EQ(edit().state(), DatasetState::Insert);
-    EXPECT_EQ(panel->RzDBNumericEdit2->text(), QStringLiteral("8"));
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("8"));
 }
 
 }  // namespace

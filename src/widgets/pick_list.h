@@ -1,12 +1,14 @@
 #pragma once
 
-#include "settings/sys_cfg_store.h"
+#include "common/pick_items.h"
 
 #include <QComboBox>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 namespace vestamor {
 
@@ -69,17 +71,11 @@ private:
     int maxTextLength_ = 0;
 };
 
-// Fills `list` with the active accounts: text FinaName, value FinaID, by type then name. A
-// filter list gets "全部" with value "0" first.
-void FillFinaPickList(PickList* list, Dataset& workQuery);
-// Fills `list` with the settings list of `kind` in RecNo order. A value outside 1..5 leaves the
-// list as it is. A filter list gets "全部" first.
-void FillSysCfgPickList(PickList* list, Dataset& workQuery, int kind);
-inline void FillSysCfgPickList(PickList* list, Dataset& workQuery, TSysCfgKind kind) {
-    FillSysCfgPickList(list, workQuery, static_cast<int>(kind));
-}
-
-// The text and value of the first item of every filter list.
-inline const QString kAllItemText = QStringLiteral("全部");
+// Fills `list` with `choices`: a filter list gets their "全部" item first. The first item is
+// selected; a bound list whose record is new gives the record that item's value, a record being
+// edited keeps its own value, which the list then shows.
+void FillPickList(PickList* list, const PickItems& choices);
+// As above; nothing leaves the list as it is.
+void FillPickList(PickList* list, const std::optional<PickItems>& choices);
 
 }  // namespace vestamor

@@ -1,4 +1,4 @@
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 
 #include "data/dataset.h"
 
@@ -142,44 +142,18 @@ void FinishFill(PickList* list) {
 
 }  // namespace
 
-void FillFinaPickList(PickList* list, Dataset& workQuery) {
-    workQuery.close();
-    // A flag the file never set counts as not retired.
-    workQuery.setSql(QStringLiteral(
-        "select * from dFinaInfo where (IsDel=0 or IsDel is null) order by FinaProp, FinaName"));
-    workQuery.open();
+void FillPickList(PickList* list, const PickItems& choices) {
     list->clearItems();
-    for (int row = 1; row <= workQuery.recordCount(); ++row) {
-        workQuery.setRecNo(row);
-        list->addPickItem(workQuery.text(QStringLiteral("FinaName")),
-                          QString::number(workQuery.integer(QStringLiteral("FinaID"))));
-    }
-    workQuery.close();
     if (list->isFilter())
-        list->insertPickItem(0, kAllItemText, QStringLiteral("0"));
+        list->addPickItem(choices.all.text, choices.all.value);
+    for (const PickItem& item : choices.items)
+        list->addPickItem(item.text, item.value);
     FinishFill(list);
 }
 
-void FillSysCfgPickList(PickList* list, Dataset& workQuery, int kind) {
-    if (!IsSysCfgKind(kind))
-        return;
-    workQuery.close();
-    workQuery.setSql(QStringLiteral("select * from dSysCfg where ItemName=:ItemName order by RecNo"));
-    workQuery.setParam(QStringLiteral("ItemName"), SysCfgKindNameOf(kind));
-    workQuery.open();
-    list->clearItems();
-    for (int row = 1; row <= workQuery.recordCount(); ++row) {
-        workQuery.setRecNo(row);
-        const QString text = workQuery.text(QStringLiteral("ItemValue"));
-        if (list->isFilter())
-            list->addPickItem(text);
-        else
-            list->addPickItem(text, text);
-    }
-    workQuery.close();
-    if (list->isFilter())
-        list->insertPickItem(0, kAllItemText);
-    FinishFill(list);
+void FillPickList(PickList* list, const std::optional<PickItems>& choices) {
+    if (choices)
+        FillPickList(list, *choices);
 }
 
 }  // namespace vestamor

@@ -1,4 +1,7 @@
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
+
+#include "accounts/fina_list.h"
+#include "settings/sys_cfg_store.h"
 
 #include "data/database.h"
 #include "data/dataset.h"
@@ -40,7 +43,6 @@ protected:
     }
 
     TempLedger ledger;
-    Dataset work{&ledger.conn};
     Dataset entry{&ledger.conn};
 };
 
@@ -50,48 +52,45 @@ const QStringList kActiveIds = {QStringLiteral("4"), QStringLiteral("1"), QStrin
 TEST_F(PickListTest, AccountListsHoldActiveAccountsByTypeThenName) {
     PickList bound(PickList::Mode::Bound);
     bound.bindTo(&entry, QStringLiteral("FinaID"));
-    FillFinaPickList(&bound, work);
+    FillPickList(&bound, ActiveAccountPickItems(ledger.conn));
     EXPECT_EQ(bound.itemTexts(), kActiveNames);
     EXPECT_EQ(bound.itemValues(), kActiveIds);
-    EXPECT_FALSE(work.isOpen());
 
     PickList filter(PickList::Mode::Filter);
-    FillFinaPickList(&filter, work);
+    FillPickList(&filter, ActiveAccountPickItems(ledger.conn));
     EXPECT_EQ(filter.itemTexts(), QStringList{QStringLiteral("全部")} + kActiveNames);
     EXPECT_EQ(filter.itemValues(), QStringList{QStringLiteral("0")} + kActiveIds);
     EXPECT_EQ(filter.currentIndex(), 0);
     EXPECT_EQ(filter.value(), QStringLiteral("0"));
-    EXPECT_FALSE(work.isOpen());
 }
 
 TEST_F(PickListTest, FilterAccountListWithoutActiveAccountsOffersOnlyAll) {
     ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1"));
     PickList filter(PickList::Mode::Filter);
-    FillFinaPickList(&filter, work);
+    FillPickList(&filter, ActiveAccountPickItems(ledger.conn));
     EXPECT_EQ(filter.itemTexts(), QStringList{QStringLiteral("全部")});
     EXPECT_EQ(filter.value(), QStringLiteral("0"));
 
     PickList bound(PickList::Mode::Bound);
     bound.bindTo(&entry, QStringLiteral("FinaID"));
-    FillFinaPickList(&bound, work);
+    FillPickList(&bound, ActiveAccountPickItems(ledger.conn));
     EXPECT_EQ(bound.count(), 0);
     EXPECT_EQ(entry.integer(QStringLiteral("FinaID")), 0);
 }
 
 TEST_F(PickListTest, SettingsListsKeepRecNoOrderAndFilterValuesAreTheirTexts) {
     PickList filter(PickList::Mode::Filter);
-    FillSysCfgPickList(&filter, work, SysCfgKind::Benifit);
+    FillPickList(&filter, SysCfgPickItems(ledger.conn, SysCfgKind::Benifit));
     const QStringList seeded = {QStringLiteral("家庭共同"), QStringLiteral("小甲"), QStringLiteral("小乙"),
                                 QStringLiteral("孩子"), QStringLiteral("亲戚"), QStringLiteral("朋友社交")};
     EXPECT_EQ(filter.itemTexts(), QStringList{QStringLiteral("全部")} + seeded);
     EXPECT_EQ(filter.itemValues(), filter.itemTexts());
     EXPECT_EQ(filter.value(), QStringLiteral("全部"));
-    EXPECT_FALSE(work.isOpen());
 
     ledger.conn.exec(QStringLiteral("update dSysCfg set RecNo=10 where ItemName='Benifit' and ItemValue='家庭共同'"));
     PickList bound(PickList::Mode::Bound);
     bound.bindTo(&entry, QStringLiteral("Benifit"));
-    FillSysCfgPickList(&bound, work, 3);
+    FillPickList(&bound, SysCfgPickItems(ledger.conn, 3));
     EXPECT_EQ(bound.itemTexts(), seeded.mid(1) + QStringList{QStringLiteral("家庭共同")});
     EXPECT_EQ(bound.itemValues(), bound.itemTexts());
 }
@@ -110,9 +109,9 @@ class PickListRefillTest : public PickListTest, public ::testing::WithParamInter
 protected:
     void Fill(PickList& list) {
         if (GetParam().accounts)
-            FillFinaPickList(&list, work);
+            FillPickList(&list, ActiveAccountPickItems(ledger.conn));
         else
-            FillSysCfgPickList(&list, work, GetParam().kind);
+            FillPickList(&list, SysCfgPickItems(ledger.conn, GetParam().kind));
     }
 };
 
@@ -150,13 +149,13 @@ TEST_F(PickListTest, EmptySettingsListLeavesTheNewEntryUntouched) {
     entry.setValue(QStringLiteral("Benifit"), QStringLiteral("原来的"));
     PickList bound(PickList::Mode::Bound);
     bound.bindTo(&entry, QStringLiteral("Benifit"));
-    FillSysCfgPickList(&bound, work, SysCfgKind::Benifit);
+    FillPickList(&bound, SysCfgPickItems(ledger.conn, SysCfgKind::Benifit));
     EXPECT_EQ(bound.count(), 0);
     EXPECT_EQ(bound.currentIndex(), -1);
     EXPECT_EQ(entry.text(QStringLiteral("Benifit")), QStringLiteral("原来的"));
 
     PickList filter(PickList::Mode::Filter);
-    FillSysCfgPickList(&filter, work, SysCfgKind::Benifit);
+    FillPickList(&filter, SysCfgPickItems(ledger.conn, SysCfgKind::Benifit));
     EXPECT_EQ(filter.itemTexts(), QStringList{QStringLiteral("全部")});
     EXPECT_EQ(filter.itemValues(), QStringList{QStringLiteral("全部")});
 }
@@ -164,23 +163,22 @@ TEST_F(PickListTest, EmptySettingsListLeavesTheNewEntryUntouched) {
 TEST_F(PickListTest, KindOutsideTheListsLeavesTheListAsItWas) {
     PickList bound(PickList::Mode::Bound);
     bound.bindTo(&entry, QStringLiteral("ItemName"));
-    FillSysCfgPickList(&bound, work, SysCfgKind::Income);
+    FillPickList(&bound, SysCfgPickItems(ledger.conn, SysCfgKind::Income));
     bound.setCurrentIndex(2);
     const QStringList before = bound.itemTexts();
     entry.setValue(QStringLiteral("ItemName"), QStringLiteral("补助"));
     for (int kind : {0, 6, -1, 100}) {
-        FillSysCfgPickList(&bound, work, kind);
+        FillPickList(&bound, SysCfgPickItems(ledger.conn, kind));
         EXPECT_EQ(bound.itemTexts(), before) << kind;
         EXPECT_EQ(bound.currentIndex(), 2) << kind;
         EXPECT_EQ(entry.text(QStringLiteral("ItemName")), QStringLiteral("补助")) << kind;
     }
-    EXPECT_FALSE(work.isOpen());
 }
 
 TEST_F(PickListTest, ChoosingAnItemWritesItsValueAndTheFieldMovesTheSelection) {
     PickList list(PickList::Mode::Bound);
     list.bindTo(&entry, QStringLiteral("FinaID"));
-    FillFinaPickList(&list, work);
+    FillPickList(&list, ActiveAccountPickItems(ledger.conn));
     ASSERT_TRUE(testing::ShowActive(&list));
     list.setFocus();
 
@@ -206,7 +204,7 @@ TEST_F(PickListTest, TypedHandlerNameReachesTheField) {
     PickList list(PickList::Mode::Bound);
     list.setAcceptsTypedText(true);
     list.bindTo(&entry, QStringLiteral("DutyMan"));
-    FillSysCfgPickList(&list, work, SysCfgKind::DutyMan);
+    FillPickList(&list, SysCfgPickItems(ledger.conn, SysCfgKind::DutyMan));
     EXPECT_EQ(entry.text(QStringLiteral("DutyMan")), QStringLiteral("小甲"));
     ASSERT_TRUE(testing::ShowActive(&list));
     list.lineEdit()->setFocus();
@@ -230,7 +228,7 @@ TEST_F(PickListTest, TypedHandlerNameReachesTheField) {
 TEST_F(PickListTest, ChoiceOnlyListShowsNothingForAValueOutsideItsItemsAndFollowsACancel) {
     PickList list(PickList::Mode::Bound);
     list.bindTo(&entry, QStringLiteral("Benifit"));
-    FillSysCfgPickList(&list, work, SysCfgKind::Benifit);
+    FillPickList(&list, SysCfgPickItems(ledger.conn, SysCfgKind::Benifit));
     StoreAndEditEntry();
     entry.setValue(QStringLiteral("Benifit"), QStringLiteral("已删除的人"));
     EXPECT_EQ(list.currentIndex(), -1);
