@@ -252,15 +252,15 @@ TEST_F(AccountPanelFixture, PlusPutsTheCursorInTheNewNameAndTabStoresTheAccount)
     layout->addWidget(next);
     ASSERT_TRUE(ShowActive(&host));
 
-    QTest::mouseClick(panel.RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
     ASSERT_EQ(panel.qrFinaInfo->state(), DatasetState::Insert);
     QWidget* typing = QApplication::focusWidget();
     ASSERT_NE(typing, nullptr);
-    ASSERT_TRUE(panel.DBGridEh1->isAncestorOf(typing));
-    ASSERT_NE(typing, panel.DBGridEh1->view()) << "an editor is open";
-    const QModelIndex current = panel.DBGridEh1->view()->currentIndex();
+    ASSERT_TRUE(accountsGrid()->isAncestorOf(typing));
+    ASSERT_NE(typing, accountsGrid()->view()) << "an editor is open";
+    const QModelIndex current = accountsGrid()->view()->currentIndex();
     EXPECT_EQ(current.row(), panel.qrFinaInfo->recNo() - 1);
-    EXPECT_EQ(current.column(), panel.DBGridEh1->columnIndex(QStringLiteral("FinaName")));
+    EXPECT_EQ(current.column(), accountsGrid()->columnIndex(QStringLiteral("FinaName")));
 
     TypeText(QApplication::focusWidget(), QStringLiteral("工资卡"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -43,8 +43,9 @@ protected:
         const auto outcome = SaveFinaEdit(edit, kBatch, QStringLiteral("小甲"));
         EXPECT_TRUE(outcome);
         const int id = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
-        if (outcome)
+        if (outcome) {
             EXPECT_EQ(outcome->id, id);
+        }
         return id;
     }
 

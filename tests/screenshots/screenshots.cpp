@@ -33,6 +33,16 @@
 
 using namespace vestamor;
 
+namespace {
+
+// A control of a panel by the name the window layout gives it.
+template <typename T>
+T* Child(const QObject* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
@@ -66,8 +76,8 @@ int main(int argc, char* argv[]) {
         OpenFinaList(*form.finaListPanel->qrFinaInfo);
         form.editPanel->ReopenRecentList();
         form.statPanel->RefreshStat(StatKind::Day);
-        form.findPanel->dt11find->setDate(today.addYears(-2));
-        form.findPanel->RzBitBtn3Click();
+        Child<QDateEdit>(form.findPanel, "dt11find")->setDate(today.addYears(-2));
+        Child<QAbstractButton>(form.findPanel, "RzBitBtn3")->click();
         form.resize(849, 568);
         form.show();
         QTest::qWait(100);
@@ -87,18 +97,18 @@ int main(int argc, char* argv[]) {
             form.ScrollBox1->horizontalScrollBar()->setValue(
                 std::min(panel->x(), form.ScrollBox1->horizontalScrollBar()->maximum()));
         };
-        scrollTo(form.RzSizePanel2);
-        form.DBGridEh2->setRowExpanded(form.statPanel->qrFinaStat->recordCount() - 1, true);
+        scrollTo(form.statisticsPanel);
+        form.statGrid->setRowExpanded(form.statPanel->qrFinaStat->recordCount() - 1, true);
         save(&form, QStringLiteral("main-2-statistics-breakdown.png"));
-        form.DBGridEh2->setRowExpanded(form.DBGridEh2->expandedRow(), false);
-        form.statPanel->RadioButton3->click();
-        form.statPanel->dt31->setCurrentIndex(form.statPanel->dt31->findText(QString::number(today.year() - 1)));
+        form.statGrid->setRowExpanded(form.statGrid->expandedRow(), false);
+        Child<QAbstractButton>(form.statPanel, "RadioButton3")->click();
+        Child<QComboBox>(form.statPanel, "dt31")->setCurrentIndex(Child<QComboBox>(form.statPanel, "dt31")->findText(QString::number(today.year() - 1)));
         save(&form, QStringLiteral("main-2-statistics-year.png"));
         form.ShowTip(QStringLiteral("保存成功!"));
         form.ScrollBox1->horizontalScrollBar()->setValue(0);
         save(&form, QStringLiteral("main-tip.png"));
         // The window as a first start places it on this screen, statistics on the day view.
-        form.statPanel->RadioButton1->click();
+        Child<QAbstractButton>(form.statPanel, "RadioButton1")->click();
         form.statPanel->RefreshStat(StatKind::Day);
         form.PlaceOnScreen();
         QTest::qWait(100);

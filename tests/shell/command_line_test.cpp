@@ -300,7 +300,7 @@ TEST(ProgramWindow, TheTitleNamesTheLedgerFileInUse) {
     const QString path = folder.path() + QStringLiteral("/family.db");
     TForm1 form({QString(), path});
     form.runGuide = [] {};
-    form.runLogin = [](Dataset&, QString& user) {
+    form.runLogin = [](Database&, QString& user) {
         user = QStringLiteral("管理员");
         return true;
     };

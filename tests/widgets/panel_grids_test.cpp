@@ -1,6 +1,7 @@
 // The grids of every panel, in the main window as the program builds it, over a ledger of
 // long names and amounts up to 99 999 999 999.99: every number shows whole, Tab leaves each
 // grid, and "+" in the account list takes typing into the new name.
+#include "find_child.h"
 #include "grid_checks.h"
 #include "gui_helpers.h"
 #include "large_ledger.h"
@@ -12,7 +13,7 @@
 #include "ledger/fina_edit_panel.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
-#include "settings/pick_lists.h"
+#include "widgets/pick_list.h"
 #include "settings/sys_cfg_panel.h"
 #include "shell/main_form.h"
 #include "widgets/data_grid.h"
@@ -37,7 +38,7 @@ enum class Period { Day, Month, Year };
 struct LargeLedgerWindow : ::testing::Test {
     LargeLedgerWindow() : form({folder.path()}) {
         form.runGuide = [] {};
-        form.runLogin = [](Dataset&, QString& user) {
+        form.runLogin = [](Database&, QString& user) {
             user = QStringLiteral("管理员");
             return true;
         };
@@ -51,10 +52,10 @@ struct LargeLedgerWindow : ::testing::Test {
                                       " ('Income', '出租车库及地下储藏室所得的全年租金收入', '', '', 99)"));
         OpenFinaList(*form.finaListPanel->qrFinaInfo);
         form.editPanel->ReopenRecentList();
-        form.findPanel->dt11find->setDate(today.addYears(-2));
-        QTest::mouseClick(form.findPanel->RzBitBtn3, Qt::LeftButton);
-        form.sysCfgPanel->btnSysCfgPayClick();
-        form.sysCfgPanel->btnSysCfgIncomeClick();
+        Child<QDateEdit>(form.findPanel, "dt11find")->setDate(today.addYears(-2));
+        QTest::mouseClick(Child<QAbstractButton>(form.findPanel, "RzBitBtn3"), Qt::LeftButton);
+        Child<QAbstractButton>(form.sysCfgPanel, "btnSysCfgPay")->click();
+        Child<QAbstractButton>(form.sysCfgPanel, "btnSysCfgIncome")->click();
         QApplication::processEvents();
     }
     void showPeriod(Period period) {
@@ -62,27 +63,27 @@ struct LargeLedgerWindow : ::testing::Test {
         const QString lastYear = QString::number(QDate::currentDate().year() - 1);
         switch (period) {
         case Period::Day:
-            stat->RadioButton1->click();
+            Child<QAbstractButton>(stat, "RadioButton1")->click();
             stat->RefreshStat(StatKind::Day);
             break;
         case Period::Month:
-            stat->RadioButton2->click();
-            stat->dt21->setCurrentIndex(stat->dt21->findText(lastYear));
+            Child<QAbstractButton>(stat, "RadioButton2")->click();
+            Child<QComboBox>(stat, "dt21")->setCurrentIndex(Child<QComboBox>(stat, "dt21")->findText(lastYear));
             break;
         case Period::Year:
-            stat->RadioButton3->click();
-            stat->dt31->setCurrentIndex(stat->dt31->findText(lastYear));
+            Child<QAbstractButton>(stat, "RadioButton3")->click();
+            Child<QComboBox>(stat, "dt31")->setCurrentIndex(Child<QComboBox>(stat, "dt31")->findText(lastYear));
             break;
         }
         ASSERT_GT(stat->qrFinaStat->recordCount(), 0);
         // The row with the largest amounts, opened down to its breakdown.
         const int last = stat->qrFinaStat->recordCount() - 1;
-        form.DBGridEh2->setRowExpanded(period == Period::Day ? 0 : last, true);
+        form.statGrid->setRowExpanded(period == Period::Day ? 0 : last, true);
         ASSERT_GT(stat->qrFinaStatDetail->recordCount(), 0);
         QApplication::processEvents();
     }
     QList<DataGrid*> grids() const {
-        return {form.DBGridEh1, form.DBGridEh2, form.statPanel->gridStatDetail, form.gridFind, form.gridFinaEditHist,
+        return {form.accountsGrid, form.statGrid, form.statPanel->detailGridPart(), form.gridFind, form.gridFinaEditHist,
                 form.gridSysCfg};
     }
 
@@ -102,11 +103,11 @@ TEST_P(EveryPeriod, EveryGridShowsEveryAmountAndSumWhole) {
         ExpectEveryNumberWhole(*grid);
     }
     // The values are the ledger's own, to the cent.
-    ScrollIntoView(form.DBGridEh1);
+    ScrollIntoView(form.accountsGrid);
     QApplication::processEvents();
-    const int balance = form.DBGridEh1->columnIndex(QStringLiteral("FinaBal"));
-    form.DBGridEh1->scrollToColumn(balance);
-    EXPECT_EQ(form.DBGridEh1->shownFooterText(balance), QStringLiteral("-87801590465.15"));
+    const int balance = form.accountsGrid->columnIndex(QStringLiteral("FinaBal"));
+    form.accountsGrid->scrollToColumn(balance);
+    EXPECT_EQ(form.accountsGrid->shownFooterText(balance), QStringLiteral("-87801590465.15"));
     ScrollIntoView(form.gridFinaEditHist);
     QApplication::processEvents();
     const int out = form.gridFinaEditHist->columnIndex(QStringLiteral("OutAmt"));
@@ -144,7 +145,7 @@ TEST_F(LargeLedgerWindow, LongTextIsWholeOrCutWithItsTooltip) {
         }
     }
     // A long account name is cut rather than pushing the balances out of the narrow panel.
-    DataGrid* accounts = form.DBGridEh1;
+    DataGrid* accounts = form.accountsGrid;
     const int name = accounts->columnIndex(QStringLiteral("FinaName"));
     EXPECT_EQ(accounts->view()->columnWidth(name), 66);
     EXPECT_EQ(accounts->cellToolTip(0, name), QStringLiteral("家庭共同账户（日常开支与储蓄）"));
@@ -176,10 +177,10 @@ TEST_F(LargeLedgerWindow, TabAndShiftTabLeaveEveryGrid) {
 }
 
 TEST_F(LargeLedgerWindow, PlusThenTypingNamesTheNewAccount) {
-    QTest::mouseClick(form.finaListPanel->RzBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Child<QAbstractButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(form.DBGridEh1->isAncestorOf(editor));
+    ASSERT_TRUE(form.accountsGrid->isAncestorOf(editor));
     for (const QChar ch : QStringLiteral("支付宝余额")) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(QApplication::focusWidget(), &press);
@@ -187,5 +188,5 @@ TEST_F(LargeLedgerWindow, PlusThenTypingNamesTheNewAccount) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.finaListPanel->qrFinaInfo->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='支付宝余额' and FinaID=4")), 1);
-    EXPECT_TRUE(form.editPanel->cbFinaName->itemTexts().contains(QStringLiteral("支付宝余额")));
+    EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts().contains(QStringLiteral("支付宝余额")));
 }
