@@ -60,8 +60,6 @@ void TFinaEditPanel::setRunState(int operBatchNo, const QString& loginUser) {
 
 void TFinaEditPanel::setReady(bool ready) { ready_ = ready; }
 
-bool TFinaEditPanel::hasEntry() const { return entry->isOpen() && !entry->isEmpty(); }
-
 QString TFinaEditPanel::rgBusiDirValue() const {
     const int id = directionButtons->checkedId();
     return id > 0 ? QString::number(id) : QString();

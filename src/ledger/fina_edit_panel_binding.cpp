@@ -45,6 +45,8 @@ private:
 
 }  // namespace
 
+bool TFinaEditPanel::hasEntry() const { return entry->isOpen() && !entry->isEmpty(); }
+
 void TFinaEditPanel::bindControls() {
     // The pick lists follow the record first, so that the summary reads what they show.
     accountList->bindTo(entry, col::FinaID);

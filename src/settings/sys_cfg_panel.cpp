@@ -94,122 +94,122 @@ TSysCfgPanel::TSysCfgPanel(Database& conn, QWidget* parent) : QWidget(parent), l
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    topBar = new QWidget(this);
-    topBar->setObjectName(QStringLiteral("panelSysCfgTop"));
-    topBar->setFixedHeight(kTopBarHeight);
-    auto* top = new QGridLayout(topBar);
+    listBar = new QWidget(this);
+    listBar->setObjectName(QStringLiteral("panelSysCfgTop"));
+    listBar->setFixedHeight(kTopBarHeight);
+    auto* top = new QGridLayout(listBar);
     top->setContentsMargins(6, 4, 6, 4);
     top->setHorizontalSpacing(6);
     top->setVerticalSpacing(3);
-    btnSysCfgIncome = MakeListButton(topBar, "btnSysCfgIncome", QStringLiteral("收入科目"));
-    btnSysCfgBenifit = MakeListButton(topBar, "btnSysCfgBenifit", QStringLiteral("受益人"));
-    btnSysCfgUser = MakeListButton(topBar, "btnSysCfgUser", QStringLiteral("登录用户"));
-    btnSysCfgPay = MakeListButton(topBar, "btnSysCfgPay", QStringLiteral("支出科目"));
-    btnSysCfgDutyMan = MakeListButton(topBar, "btnSysCfgDutyMan", QStringLiteral("经手人"));
-    top->addWidget(btnSysCfgIncome, 0, 0);
-    top->addWidget(btnSysCfgBenifit, 0, 1);
-    top->addWidget(btnSysCfgUser, 0, 2);
-    top->addWidget(btnSysCfgPay, 1, 0);
-    top->addWidget(btnSysCfgDutyMan, 1, 1);
+    incomeButton = MakeListButton(listBar, "btnSysCfgIncome", QStringLiteral("收入科目"));
+    beneficiaryButton = MakeListButton(listBar, "btnSysCfgBenifit", QStringLiteral("受益人"));
+    userButton = MakeListButton(listBar, "btnSysCfgUser", QStringLiteral("登录用户"));
+    expenseButton = MakeListButton(listBar, "btnSysCfgPay", QStringLiteral("支出科目"));
+    handlerButton = MakeListButton(listBar, "btnSysCfgDutyMan", QStringLiteral("经手人"));
+    top->addWidget(incomeButton, 0, 0);
+    top->addWidget(beneficiaryButton, 0, 1);
+    top->addWidget(userButton, 0, 2);
+    top->addWidget(expenseButton, 1, 0);
+    top->addWidget(handlerButton, 1, 1);
     top->setColumnStretch(3, 1);
 
     auto* row3 = new QHBoxLayout;
     row3->setSpacing(2);
-    lbSysCfgTitle = new QLabel(QStringLiteral("收支科目"), topBar);
-    lbSysCfgTitle->setObjectName(QStringLiteral("lbSysCfgTitle"));
-    QFont titleFont = lbSysCfgTitle->font();
+    titleLabel = new QLabel(QStringLiteral("收支科目"), listBar);
+    titleLabel->setObjectName(QStringLiteral("lbSysCfgTitle"));
+    QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
-    lbSysCfgTitle->setFont(titleFont);
-    row3->addWidget(lbSysCfgTitle);
+    titleLabel->setFont(titleFont);
+    row3->addWidget(titleLabel);
     row3->addStretch(1);
-    btnSysCfgAdd = MakeRowButton(topBar, "btnSysCfgAdd", Glyph::Plus, QStringLiteral("增加一行"));
-    btnSysCfgDel = MakeRowButton(topBar, "btnSysCfgDel", Glyph::Minus, QStringLiteral("删除当前行"));
-    btnSysCfgUp = MakeRowButton(topBar, "btnSysCfgUp", Glyph::Up, QStringLiteral("上移"));
-    btnSysCfgDown = MakeRowButton(topBar, "btnSysCfgDown", Glyph::Down, QStringLiteral("下移"));
-    for (QToolButton* b : {btnSysCfgAdd, btnSysCfgDel, btnSysCfgUp, btnSysCfgDown})
+    addButton = MakeRowButton(listBar, "btnSysCfgAdd", Glyph::Plus, QStringLiteral("增加一行"));
+    deleteButton = MakeRowButton(listBar, "btnSysCfgDel", Glyph::Minus, QStringLiteral("删除当前行"));
+    upButton = MakeRowButton(listBar, "btnSysCfgUp", Glyph::Up, QStringLiteral("上移"));
+    downButton = MakeRowButton(listBar, "btnSysCfgDown", Glyph::Down, QStringLiteral("下移"));
+    for (QToolButton* b : {addButton, deleteButton, upButton, downButton})
         row3->addWidget(b);
     top->addLayout(row3, 2, 0, 1, 4);
-    layout->addWidget(topBar);
+    layout->addWidget(listBar);
 
-    gridSysCfg = new DataGrid(this);
-    gridSysCfg->setObjectName(QStringLiteral("gridSysCfg"));
-    gridSysCfg->setColumns({GridColumn::text(kItemValue, QStringLiteral("值1"), 150).withStretch().withMaxLength(kSysCfgItemMaxLength),
+    itemsGrid = new DataGrid(this);
+    itemsGrid->setObjectName(QStringLiteral("gridSysCfg"));
+    itemsGrid->setColumns({GridColumn::text(kItemValue, QStringLiteral("值1"), 150).withStretch().withMaxLength(kSysCfgItemMaxLength),
                             GridColumn::text(kSecondColumn, QStringLiteral("值2"), 150).withStretch()});
-    gridSysCfg->setDataset(&list_.qrSysCfg);
-    gridSysCfg->setFooterVisible(false);
-    gridSysCfg->setKeyboardInsert(true);
-    gridSysCfg->setKeyboardDelete(true);
-    gridSysCfg->setInsertHandler([this] { AppendSysCfg(list_); });
-    layout->addWidget(gridSysCfg, 1);
+    itemsGrid->setDataset(&list_.qrSysCfg);
+    itemsGrid->setFooterVisible(false);
+    itemsGrid->setKeyboardInsert(true);
+    itemsGrid->setKeyboardDelete(true);
+    itemsGrid->setInsertHandler([this] { AppendSysCfg(list_); });
+    layout->addWidget(itemsGrid, 1);
 
-    bottomBar = new QWidget(this);
-    bottomBar->setObjectName(QStringLiteral("panelSysCfgBottom"));
-    bottomBar->setFixedHeight(kBottomBarHeight);
-    auto* bottom = new QHBoxLayout(bottomBar);
+    saveBar = new QWidget(this);
+    saveBar->setObjectName(QStringLiteral("panelSysCfgBottom"));
+    saveBar->setFixedHeight(kBottomBarHeight);
+    auto* bottom = new QHBoxLayout(saveBar);
     bottom->setContentsMargins(6, 0, 6, 0);
     bottom->addStretch(1);
-    btnSysCfgSave = new QPushButton(QStringLiteral("保存"), bottomBar);
-    btnSysCfgSave->setObjectName(QStringLiteral("btnSysCfgSave"));
-    btnSysCfgCancel = new QPushButton(QStringLiteral("取消"), bottomBar);
-    btnSysCfgCancel->setObjectName(QStringLiteral("btnSysCfgCancel"));
-    for (QPushButton* b : {btnSysCfgSave, btnSysCfgCancel}) {
+    saveButton = new QPushButton(QStringLiteral("保存"), saveBar);
+    saveButton->setObjectName(QStringLiteral("btnSysCfgSave"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), saveBar);
+    cancelButton->setObjectName(QStringLiteral("btnSysCfgCancel"));
+    for (QPushButton* b : {saveButton, cancelButton}) {
         b->setFixedSize(80, 28);
         bottom->addWidget(b);
     }
     bottom->addStretch(1);
-    layout->addWidget(bottomBar);
+    layout->addWidget(saveBar);
 
-    connect(btnSysCfgIncome, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgIncomeClick);
-    connect(btnSysCfgPay, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgPayClick);
-    connect(btnSysCfgBenifit, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgBenifitClick);
-    connect(btnSysCfgUser, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgUserClick);
-    connect(btnSysCfgDutyMan, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgDutyManClick);
-    connect(btnSysCfgAdd, &QToolButton::clicked, this, &TSysCfgPanel::btnSysCfgAddClick);
-    connect(btnSysCfgDel, &QToolButton::clicked, this, &TSysCfgPanel::btnSysCfgDelClick);
-    connect(btnSysCfgUp, &QToolButton::clicked, this, &TSysCfgPanel::btnSysCfgUpClick);
-    connect(btnSysCfgDown, &QToolButton::clicked, this, &TSysCfgPanel::btnSysCfgDownClick);
-    connect(btnSysCfgSave, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgSaveClick);
-    connect(btnSysCfgCancel, &QPushButton::clicked, this, &TSysCfgPanel::btnSysCfgCancelClick);
+    connect(incomeButton, &QPushButton::clicked, this, &TSysCfgPanel::onIncomeClicked);
+    connect(expenseButton, &QPushButton::clicked, this, &TSysCfgPanel::onExpenseClicked);
+    connect(beneficiaryButton, &QPushButton::clicked, this, &TSysCfgPanel::onBeneficiaryClicked);
+    connect(userButton, &QPushButton::clicked, this, &TSysCfgPanel::onUserClicked);
+    connect(handlerButton, &QPushButton::clicked, this, &TSysCfgPanel::onHandlerClicked);
+    connect(addButton, &QToolButton::clicked, this, &TSysCfgPanel::onAddClicked);
+    connect(deleteButton, &QToolButton::clicked, this, &TSysCfgPanel::onDeleteClicked);
+    connect(upButton, &QToolButton::clicked, this, &TSysCfgPanel::onUpClicked);
+    connect(downButton, &QToolButton::clicked, this, &TSysCfgPanel::onDownClicked);
+    connect(saveButton, &QPushButton::clicked, this, &TSysCfgPanel::onSaveClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &TSysCfgPanel::onCancelClicked);
 }
 
 TSysCfgPanel::~TSysCfgPanel() {
     // The grid's model follows the dataset, which goes before the grid does.
-    gridSysCfg->setDataset(nullptr);
+    itemsGrid->setDataset(nullptr);
 }
 
 void TSysCfgPanel::openList(TSysCfgKind kind, QPushButton* button) {
     OpenSysCfg(list_, kind);
     const QString caption = button->text();
-    lbSysCfgTitle->setText(caption);
+    titleLabel->setText(caption);
     if (kind == SysCfgKind::User) {
-        gridSysCfg->setColumnTitle(kItemValue, QStringLiteral("用户"));
-        gridSysCfg->setColumnTitle(kSecondColumn, QStringLiteral("密码"));
-        gridSysCfg->setColumnVisible(kSecondColumn, true);
+        itemsGrid->setColumnTitle(kItemValue, QStringLiteral("用户"));
+        itemsGrid->setColumnTitle(kSecondColumn, QStringLiteral("密码"));
+        itemsGrid->setColumnVisible(kSecondColumn, true);
     } else {
-        gridSysCfg->setColumnTitle(kItemValue, caption);
-        gridSysCfg->setColumnVisible(kSecondColumn, false);
+        itemsGrid->setColumnTitle(kItemValue, caption);
+        itemsGrid->setColumnVisible(kSecondColumn, false);
     }
 }
 
-void TSysCfgPanel::btnSysCfgIncomeClick() { openList(SysCfgKind::Income, btnSysCfgIncome); }
-void TSysCfgPanel::btnSysCfgPayClick() { openList(SysCfgKind::Pay, btnSysCfgPay); }
-void TSysCfgPanel::btnSysCfgBenifitClick() { openList(SysCfgKind::Benifit, btnSysCfgBenifit); }
-void TSysCfgPanel::btnSysCfgUserClick() { openList(SysCfgKind::User, btnSysCfgUser); }
-void TSysCfgPanel::btnSysCfgDutyManClick() { openList(SysCfgKind::DutyMan, btnSysCfgDutyMan); }
+void TSysCfgPanel::onIncomeClicked() { openList(SysCfgKind::Income, incomeButton); }
+void TSysCfgPanel::onExpenseClicked() { openList(SysCfgKind::Pay, expenseButton); }
+void TSysCfgPanel::onBeneficiaryClicked() { openList(SysCfgKind::Benifit, beneficiaryButton); }
+void TSysCfgPanel::onUserClicked() { openList(SysCfgKind::User, userButton); }
+void TSysCfgPanel::onHandlerClicked() { openList(SysCfgKind::DutyMan, handlerButton); }
 
-void TSysCfgPanel::btnSysCfgAddClick() {
+void TSysCfgPanel::onAddClicked() {
     AppendSysCfg(list_);
-    gridSysCfg->view()->setFocus();
+    itemsGrid->view()->setFocus();
 }
 
-void TSysCfgPanel::btnSysCfgDelClick() { DeleteSysCfg(list_); }
-void TSysCfgPanel::btnSysCfgUpClick() { MoveRecord(list_.qrSysCfg, QStringLiteral("UP")); }
-void TSysCfgPanel::btnSysCfgDownClick() { MoveRecord(list_.qrSysCfg, QStringLiteral("DOWN")); }
+void TSysCfgPanel::onDeleteClicked() { DeleteSysCfg(list_); }
+void TSysCfgPanel::onUpClicked() { MoveRecord(list_.qrSysCfg, QStringLiteral("UP")); }
+void TSysCfgPanel::onDownClicked() { MoveRecord(list_.qrSysCfg, QStringLiteral("DOWN")); }
 
-void TSysCfgPanel::btnSysCfgSaveClick() {
+void TSysCfgPanel::onSaveClicked() {
     // An editor still open in the grid holds text the user expects to be saved.
-    if (QWidget* editor = gridSysCfg->view()->focusWidget(); editor && editor != gridSysCfg->view())
-        gridSysCfg->view()->setFocus();
+    if (QWidget* editor = itemsGrid->view()->focusWidget(); editor && editor != itemsGrid->view())
+        itemsGrid->view()->setFocus();
     try {
         SaveSysCfg(list_);
     } catch (const SysCfgItemRefused& refused) {
@@ -220,6 +220,6 @@ void TSysCfgPanel::btnSysCfgSaveClick() {
     }
 }
 
-void TSysCfgPanel::btnSysCfgCancelClick() { CancelSysCfg(list_); }
+void TSysCfgPanel::onCancelClicked() { CancelSysCfg(list_); }
 
 }  // namespace vestamor

@@ -27,40 +27,44 @@ public:
     SysCfgList& list() { return list_; }
     Dataset& qrSysCfg() { return list_.qrSysCfg; }
 
-    QWidget* topBar = nullptr;
-    QPushButton* btnSysCfgIncome = nullptr;
-    QPushButton* btnSysCfgPay = nullptr;
-    QPushButton* btnSysCfgBenifit = nullptr;
-    QPushButton* btnSysCfgUser = nullptr;
-    QPushButton* btnSysCfgDutyMan = nullptr;
-    QLabel* lbSysCfgTitle = nullptr;
-    QToolButton* btnSysCfgAdd = nullptr;
-    QToolButton* btnSysCfgDel = nullptr;
-    QToolButton* btnSysCfgUp = nullptr;
-    QToolButton* btnSysCfgDown = nullptr;
-    DataGrid* gridSysCfg = nullptr;
-    QWidget* bottomBar = nullptr;
-    QPushButton* btnSysCfgSave = nullptr;
-    QPushButton* btnSysCfgCancel = nullptr;
-
-    // The handlers behind the buttons, callable by the main window (start-up opens the income
-    // categories through btnSysCfgIncomeClick).
-    void btnSysCfgIncomeClick();
-    void btnSysCfgPayClick();
-    void btnSysCfgBenifitClick();
-    void btnSysCfgUserClick();
-    void btnSysCfgDutyManClick();
-    void btnSysCfgAddClick();
-    void btnSysCfgDelClick();
-    void btnSysCfgUpClick();
-    void btnSysCfgDownClick();
-    void btnSysCfgSaveClick();
-    void btnSysCfgCancelClick();
+    // Opens the income categories, as start-up does.
+    void openIncomeCategories() { onIncomeClicked(); }
+    // The grid the main window's strip scrolls, drags and focuses by.
+    DataGrid* gridPart() const { return itemsGrid; }
 
 private:
+    void onIncomeClicked();
+    void onExpenseClicked();
+    void onBeneficiaryClicked();
+    void onUserClicked();
+    void onHandlerClicked();
+    void onAddClicked();
+    void onDeleteClicked();
+    void onUpClicked();
+    void onDownClicked();
+    void onSaveClicked();
+    void onCancelClicked();
     void openList(TSysCfgKind kind, QPushButton* button);
 
     SysCfgList list_;
+
+    // The controls keep the window layout's names (btnSysCfgIncome ... gridSysCfg) as their
+    // objectName().
+    QWidget* listBar = nullptr;
+    QPushButton* incomeButton = nullptr;
+    QPushButton* expenseButton = nullptr;
+    QPushButton* beneficiaryButton = nullptr;
+    QPushButton* userButton = nullptr;
+    QPushButton* handlerButton = nullptr;
+    QLabel* titleLabel = nullptr;
+    QToolButton* addButton = nullptr;
+    QToolButton* deleteButton = nullptr;
+    QToolButton* upButton = nullptr;
+    QToolButton* downButton = nullptr;
+    DataGrid* itemsGrid = nullptr;
+    QWidget* saveBar = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 }  // namespace vestamor

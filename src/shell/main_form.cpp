@@ -211,7 +211,7 @@ void TForm1::buildStrip(QWidget* central) {
     settingsPanel = addStripPanel("RzSizePanel1", 407);
     RzPanel7 = makeHeader(settingsPanel->content(), "RzPanel7", QStringLiteral("参数设置:"));
     sysCfgPanel = new TSysCfgPanel(conn, settingsPanel->content());
-    gridSysCfg = sysCfgPanel->gridSysCfg;
+    gridSysCfg = sysCfgPanel->gridPart();
     settingsPanel->content()->layout()->addWidget(RzPanel7);
     settingsPanel->content()->layout()->addWidget(sysCfgPanel);
 
@@ -445,7 +445,7 @@ bool TForm1::FormCreate() {
     OpenFinaList(*finaListPanel->qrFinaInfo);
 
     // 10. The settings editor opens on the income categories.
-    sysCfgPanel->btnSysCfgIncomeClick();
+    sysCfgPanel->openIncomeCategories();
 
     // 11. An empty new entry in the editor.
     editPanel->StartNewEntry();

@@ -42,50 +42,50 @@ TUpdateVerForm::TUpdateVerForm(Database& conn, QWidget* owner)
     move(356, 200);
     resize(541, 420);
 
-    lbOldVer = new QLabel(QStringLiteral("当前版本:"), this);
-    lbOldVer->setObjectName(QStringLiteral("lbOldVer"));
-    lbOldVer->move(24, 16);
-    lbNewVer = new QLabel(QStringLiteral("最新版本:"), this);
+    currentVersionLabel = new QLabel(QStringLiteral("当前版本:"), this);
+    currentVersionLabel->setObjectName(QStringLiteral("lbOldVer"));
+    currentVersionLabel->move(24, 16);
+    newVersionLabel = new QLabel(QStringLiteral("最新版本:"), this);
     // The version and its date come from the network: shown as the characters they are, never
     // read as markup.
-    lbNewVer->setTextFormat(Qt::PlainText);
-    lbNewVer->setObjectName(QStringLiteral("lbNewVer"));
-    lbNewVer->move(264, 16);
-    Label3 = new QLabel(QStringLiteral("版本更新内容:"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->move(24, 48);
+    newVersionLabel->setTextFormat(Qt::PlainText);
+    newVersionLabel->setObjectName(QStringLiteral("lbNewVer"));
+    newVersionLabel->move(264, 16);
+    contentCaption = new QLabel(QStringLiteral("版本更新内容:"), this);
+    contentCaption->setObjectName(QStringLiteral("Label3"));
+    contentCaption->move(24, 48);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setGeometry(24, 88, 497, 209);
+    contentView = new QPlainTextEdit(this);
+    contentView->setObjectName(QStringLiteral("Memo1"));
+    contentView->setReadOnly(true);
+    contentView->setFrameShape(QFrame::NoFrame);
+    contentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    contentView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    contentView->setGeometry(24, 88, 497, 209);
 
-    RzBitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("现在下载"), this);
-    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setFont(PixelFont(24));
-    RzBitBtn1->setGeometry(56, 328, 145, 57);
-    RzBitBtn1->setIconSize(QSize(24, 24));
-    btnClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setFont(PixelFont(24));
-    btnClose->setGeometry(304, 328, 145, 57);
-    btnClose->setIconSize(QSize(24, 24));
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TUpdateVerForm::RzBitBtn1Click);
-    connect(btnClose, &QPushButton::clicked, this, &TUpdateVerForm::btnCloseClick);
+    downloadButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("现在下载"), this);
+    downloadButton->setObjectName(QStringLiteral("RzBitBtn1"));
+    downloadButton->setFont(PixelFont(24));
+    downloadButton->setGeometry(56, 328, 145, 57);
+    downloadButton->setIconSize(QSize(24, 24));
+    closeButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
+    closeButton->setObjectName(QStringLiteral("btnClose"));
+    closeButton->setFont(PixelFont(24));
+    closeButton->setGeometry(304, 328, 145, 57);
+    closeButton->setIconSize(QSize(24, 24));
+    connect(downloadButton, &QPushButton::clicked, this, &TUpdateVerForm::onDownloadClicked);
+    connect(closeButton, &QPushButton::clicked, this, &TUpdateVerForm::onCloseClicked);
 
-    for (QLabel* label : {lbOldVer, lbNewVer, Label3}) {
+    for (QLabel* label : {currentVersionLabel, newVersionLabel, contentCaption}) {
         label->setTextFormat(Qt::PlainText);
         label->adjustSize();
     }
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(10'000);
-    connect(Timer1, &QTimer::timeout, this, &TUpdateVerForm::Timer1Timer);
-    Timer1->start();
+    queryTimer = new QTimer(this);
+    queryTimer->setObjectName(QStringLiteral("Timer1"));
+    queryTimer->setInterval(10'000);
+    connect(queryTimer, &QTimer::timeout, this, &TUpdateVerForm::queryNow);
+    queryTimer->start();
 }
 
 TUpdateVerForm::~TUpdateVerForm() {
@@ -94,8 +94,8 @@ TUpdateVerForm::~TUpdateVerForm() {
         UpdateVerForm = nullptr;
 }
 
-void TUpdateVerForm::Timer1Timer() {
-    Timer1->stop();
+void TUpdateVerForm::queryNow() {
+    queryTimer->stop();
     if (queryStarted_)
         return;
     queryStarted_ = true;
@@ -143,13 +143,13 @@ void TUpdateVerForm::ShowUpdateNotice() {
         return;
     if (UpdateShown(conn_, UpdateParam.ver, UpdateParam.date))
         return;
-    lbOldVer->setText(QStringLiteral("当前版本: %1").arg(kCurrentVersion));
-    lbNewVer->setText(QStringLiteral("最新版本: %1(%2)").arg(UpdateParam.ver, UpdateParam.disdate));
-    lbOldVer->adjustSize();
-    lbNewVer->adjustSize();
+    currentVersionLabel->setText(QStringLiteral("当前版本: %1").arg(kCurrentVersion));
+    newVersionLabel->setText(QStringLiteral("最新版本: %1(%2)").arg(UpdateParam.ver, UpdateParam.disdate));
+    currentVersionLabel->adjustSize();
+    newVersionLabel->adjustSize();
     QString content = UpdateParam.content;
     content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo1->setPlainText(content);
+    contentView->setPlainText(content);
     // Its place is for a desktop of a given size; on a smaller or scaled screen it moves (and if
     // need be shrinks) to lie wholly on the screen.
     KeepOnScreen(this);
@@ -157,7 +157,7 @@ void TUpdateVerForm::ShowUpdateNotice() {
     MarkUpdateShown(conn_, UpdateParam.ver, UpdateParam.date);
 }
 
-void TUpdateVerForm::RzBitBtn1Click() {
+void TUpdateVerForm::onDownloadClicked() {
     // The address comes from the network: only web addresses go to the browser.
     const QString address = UpdateParam.download.trimmed();
     if (!IsWebAddress(address) || !opener_)
@@ -165,7 +165,7 @@ void TUpdateVerForm::RzBitBtn1Click() {
     opener_(address);
 }
 
-void TUpdateVerForm::btnCloseClick() { close(); }
+void TUpdateVerForm::onCloseClicked() { close(); }
 
 void CreateUpdateNotice(Database& conn, QWidget* owner) {
     if (UpdateVerForm)

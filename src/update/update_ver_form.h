@@ -25,24 +25,15 @@ public:
     explicit TUpdateVerForm(Database& conn, QWidget* owner = nullptr);
     ~TUpdateVerForm() override;
 
-    void Timer1Timer();
+    // Starts the run's one query now, as the timer does ten seconds after start-up.
+    void queryNow();
     void QueryDone();
     void QueryFailed();
     void ShowUpdateNotice();
-    void RzBitBtn1Click();
-    void btnCloseClick();
 
     // What "现在下载" hands the address to; the system browser by default.
     using UrlOpener = std::function<bool(const QString&)>;
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
-
-    QLabel* lbOldVer = nullptr;
-    QLabel* lbNewVer = nullptr;
-    QLabel* Label3 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* RzBitBtn1 = nullptr;
-    QPushButton* btnClose = nullptr;
-    QTimer* Timer1 = nullptr;
 
     TReqPara ReqPara;
     TUpdateParam UpdateParam;
@@ -52,9 +43,22 @@ signals:
     void updateCheckFinished();
 
 private:
+    void onDownloadClicked();
+    void onCloseClicked();
+
     Database& conn_;
     UrlOpener opener_;
     bool queryStarted_ = false;
+
+    // The controls keep the window layout's names (lbOldVer, lbNewVer, Label3, Memo1,
+    // RzBitBtn1, btnClose, Timer1) as their objectName().
+    QLabel* currentVersionLabel = nullptr;
+    QLabel* newVersionLabel = nullptr;
+    QLabel* contentCaption = nullptr;
+    QPlainTextEdit* contentView = nullptr;
+    QPushButton* downloadButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QTimer* queryTimer = nullptr;
 };
 
 // The run's one notice window; null before CreateUpdateNotice and after FreeUpdateNotice.

@@ -1,9 +1,11 @@
 #include "settings/sys_cfg_panel.h"
 
 #include "box_recorder.h"
-#include "common/passwords.h"
+#include "find_child.h"
 #include "gui_helpers.h"
 #include "temp_ledger.h"
+
+#include "common/passwords.h"
 #include "widgets/data_grid.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@ namespace vestamor {
 namespace {
 
 using testing::BoxRecorder;
+using testing::Child;
 using testing::TempLedger;
 
 QStringList FileItems(Database& conn, const QString& kind) {
@@ -59,7 +62,7 @@ protected:
         ASSERT_TRUE(testing::ShowActive(&panel));
     }
 
-    DataGrid* grid() { return panel.gridSysCfg; }
+    DataGrid* grid() { return Child<DataGrid>(&panel, "gridSysCfg"); }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void ClickCell(int row, int column) {
         QTest::mouseClick(grid()->cellSurface(column), Qt::LeftButton, {}, grid()->cellRect(row, column).center());
@@ -106,29 +109,31 @@ protected:
 };
 
 TEST_F(SysCfgPanelTest, LayoutHasItsBarsAndTitleBeforeAnyList) {
-    EXPECT_EQ(panel.lbSysCfgTitle->text(), QStringLiteral("收支科目"));
-    EXPECT_EQ(panel.topBar->height(), 89);
-    EXPECT_EQ(panel.bottomBar->height(), 50);
-    EXPECT_EQ(panel.btnSysCfgSave->text(), QStringLiteral("保存"));
-    EXPECT_EQ(panel.btnSysCfgCancel->text(), QStringLiteral("取消"));
+    EXPECT_EQ(Child<QLabel>(&panel, "lbSysCfgTitle")->text(), QStringLiteral("收支科目"));
+    EXPECT_EQ(Child<QWidget>(&panel, "panelSysCfgTop")->height(), 89);
+    EXPECT_EQ(Child<QWidget>(&panel, "panelSysCfgBottom")->height(), 50);
+    EXPECT_EQ(Child<QPushButton>(&panel, "btnSysCfgSave")->text(), QStringLiteral("保存"));
+    EXPECT_EQ(Child<QPushButton>(&panel, "btnSysCfgCancel")->text(), QStringLiteral("取消"));
     // First row: income, beneficiaries, users; below the first two: expense, handlers.
-    EXPECT_EQ(panel.btnSysCfgIncome->y(), panel.btnSysCfgBenifit->y());
-    EXPECT_EQ(panel.btnSysCfgIncome->y(), panel.btnSysCfgUser->y());
-    EXPECT_LT(panel.btnSysCfgIncome->x(), panel.btnSysCfgBenifit->x());
-    EXPECT_LT(panel.btnSysCfgBenifit->x(), panel.btnSysCfgUser->x());
-    EXPECT_EQ(panel.btnSysCfgPay->x(), panel.btnSysCfgIncome->x());
-    EXPECT_EQ(panel.btnSysCfgDutyMan->x(), panel.btnSysCfgBenifit->x());
-    EXPECT_GT(panel.btnSysCfgPay->y(), panel.btnSysCfgIncome->y());
-    EXPECT_GT(panel.lbSysCfgTitle->y(), panel.btnSysCfgPay->y());
-    EXPECT_GT(panel.btnSysCfgAdd->x(), panel.width() / 2);
-    for (QWidget* w : {static_cast<QWidget*>(panel.btnSysCfgDown), static_cast<QWidget*>(panel.lbSysCfgTitle)})
-        EXPECT_LE(w->geometry().bottom(), panel.topBar->height()) << w->objectName().toStdString();
+    EXPECT_EQ(Child<QPushButton>(&panel, "btnSysCfgIncome")->y(), Child<QPushButton>(&panel, "btnSysCfgBenifit")->y());
+    EXPECT_EQ(Child<QPushButton>(&panel, "btnSysCfgIncome")->y(), Child<QPushButton>(&panel, "btnSysCfgUser")->y());
+    EXPECT_LT(Child<QPushButton>(&panel, "btnSysCfgIncome")->x(), Child<QPushButton>(&panel, "btnSysCfgBenifit")->x());
+    EXPECT_LT(Child<QPushButton>(&panel, "btnSysCfgBenifit")->x(), Child<QPushButton>(&panel, "btnSysCfgUser")->x());
+    EXPECT_EQ(Child<QPushButton>(&panel, "btnSysCfgPay")->x(), Child<QPushButton>(&panel, "btnSysCfgIncome")->x());
+    EXPECT_EQ(Child<QPushButton>(&panel, "btnSysCfgDutyMan")->x(), Child<QPushButton>(&panel, "btnSysCfgBenifit")->x());
+    EXPECT_GT(Child<QPushButton>(&panel, "btnSysCfgPay")->y(), Child<QPushButton>(&panel, "btnSysCfgIncome")->y());
+    EXPECT_GT(Child<QLabel>(&panel, "lbSysCfgTitle")->y(), Child<QPushButton>(&panel, "btnSysCfgPay")->y());
+    EXPECT_GT(Child<QToolButton>(&panel, "btnSysCfgAdd")->x(), panel.width() / 2);
+    for (QWidget* w : {static_cast<QWidget*>(Child<QToolButton>(&panel, "btnSysCfgDown")),
+                       static_cast<QWidget*>(Child<QLabel>(&panel, "lbSysCfgTitle"))})
+        EXPECT_LE(w->geometry().bottom(), Child<QWidget>(&panel, "panelSysCfgTop")->height())
+            << w->objectName().toStdString();
     EXPECT_EQ(grid()->model()->rowCount(), 0);
 }
 
 struct ListButtonCase {
     const char* name;
-    QPushButton* TSysCfgPanel::*button;
+    const char* button;  // the list's button, by its name in the window layout
     const char* caption;
     const char* kind;
     const char* firstTitle;
@@ -140,10 +145,10 @@ class SysCfgListButtonTest : public SysCfgPanelTest, public ::testing::WithParam
 TEST_P(SysCfgListButtonTest, ButtonOpensItsListAndSetsTitleAndColumns) {
     const ListButtonCase& c = GetParam();
     // Start from the users, whose password column must go away again.
-    Click(panel.btnSysCfgUser);
-    Click(panel.*c.button);
-    EXPECT_EQ((panel.*c.button)->text(), QString::fromUtf8(c.caption));
-    EXPECT_EQ(panel.lbSysCfgTitle->text(), QString::fromUtf8(c.caption));
+    Click(Child<QPushButton>(&panel, "btnSysCfgUser"));
+    Click(Child<QPushButton>(&panel, c.button));
+    EXPECT_EQ(Child<QPushButton>(&panel, c.button)->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(Child<QLabel>(&panel, "lbSysCfgTitle")->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(Header(0), QString::fromUtf8(c.firstTitle));
     EXPECT_EQ(grid()->isColumnVisible(QStringLiteral("PassText")), c.secondVisible);
     EXPECT_EQ(grid()->view()->isColumnHidden(1), !c.secondVisible);
@@ -155,24 +160,24 @@ TEST_P(SysCfgListButtonTest, ButtonOpensItsListAndSetsTitleAndColumns) {
 }
 
 const ListButtonCase kListButtons[] = {
-    {"Income", &TSysCfgPanel::btnSysCfgIncome, "收入科目", "Income", "收入科目", false},
-    {"Pay", &TSysCfgPanel::btnSysCfgPay, "支出科目", "Pay", "支出科目", false},
-    {"Benifit", &TSysCfgPanel::btnSysCfgBenifit, "受益人", "Benifit", "受益人", false},
-    {"DutyMan", &TSysCfgPanel::btnSysCfgDutyMan, "经手人", "DutyMan", "经手人", false},
-    {"User", &TSysCfgPanel::btnSysCfgUser, "登录用户", "User", "用户", true},
+    {"Income", "btnSysCfgIncome", "收入科目", "Income", "收入科目", false},
+    {"Pay", "btnSysCfgPay", "支出科目", "Pay", "支出科目", false},
+    {"Benifit", "btnSysCfgBenifit", "受益人", "Benifit", "受益人", false},
+    {"DutyMan", "btnSysCfgDutyMan", "经手人", "DutyMan", "经手人", false},
+    {"User", "btnSysCfgUser", "登录用户", "User", "用户", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SysCfgListButtonTest, ::testing::ValuesIn(kListButtons),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SysCfgPanelTest, AddTypeAndSaveStoresTheItemAndAnUntypedRowIsDropped) {
-    Click(panel.btnSysCfgDutyMan);
-    Click(panel.btnSysCfgAdd);
+    Click(Child<QPushButton>(&panel, "btnSysCfgDutyMan"));
+    Click(Child<QToolButton>(&panel, "btnSysCfgAdd"));
     ASSERT_EQ(grid()->model()->rowCount(), 3);
     TypeInCell(2, 0, QStringLiteral("老王"));
-    Click(panel.btnSysCfgAdd);
+    Click(Child<QToolButton>(&panel, "btnSysCfgAdd"));
     EXPECT_EQ(grid()->model()->rowCount(), 4);
-    Click(panel.btnSysCfgSave);
+    Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
     const QStringList expected = {QStringLiteral("小甲"), QStringLiteral("小乙"), QStringLiteral("老王")};
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("DutyMan")), expected);
@@ -180,50 +185,50 @@ TEST_F(SysCfgPanelTest, AddTypeAndSaveStoresTheItemAndAnUntypedRowIsDropped) {
 }
 
 TEST_F(SysCfgPanelTest, MinusDeletesWithoutAQuestionAndCancelBringsItBack) {
-    Click(panel.btnSysCfgBenifit);
+    Click(Child<QPushButton>(&panel, "btnSysCfgBenifit"));
     const QStringList seeded = Shown();
     ClickCell(1, 0);
-    Click(panel.btnSysCfgDel);
+    Click(Child<QToolButton>(&panel, "btnSysCfgDel"));
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(Shown(), QStringList(seeded).mid(0, 1) + seeded.mid(2));
-    Click(panel.btnSysCfgCancel);
+    Click(Child<QPushButton>(&panel, "btnSysCfgCancel"));
     EXPECT_EQ(Shown(), seeded);
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("Benifit")), seeded);
 }
 
 TEST_F(SysCfgPanelTest, ArrowsMoveTheItemWithTheSelectionAndSaveKeepsTheOrder) {
-    Click(panel.btnSysCfgBenifit);
+    Click(Child<QPushButton>(&panel, "btnSysCfgBenifit"));
     const QStringList seeded = Shown();
     ClickCell(2, 0);
-    Click(panel.btnSysCfgUp);
+    Click(Child<QToolButton>(&panel, "btnSysCfgUp"));
     EXPECT_EQ(CurrentRow(), 1);
-    Click(panel.btnSysCfgUp);
+    Click(Child<QToolButton>(&panel, "btnSysCfgUp"));
     EXPECT_EQ(CurrentRow(), 0);
-    Click(panel.btnSysCfgUp);  // already first
+    Click(Child<QToolButton>(&panel, "btnSysCfgUp"));  // already first
     EXPECT_EQ(CurrentRow(), 0);
     QStringList expected = {seeded[2], seeded[0], seeded[1]};
     expected += seeded.mid(3);
     EXPECT_EQ(Shown(), expected);
 
     ClickCell(seeded.size() - 1, 0);
-    Click(panel.btnSysCfgDown);  // already last
+    Click(Child<QToolButton>(&panel, "btnSysCfgDown"));  // already last
     EXPECT_EQ(CurrentRow(), seeded.size() - 1);
-    Click(panel.btnSysCfgUp);
+    Click(Child<QToolButton>(&panel, "btnSysCfgUp"));
     EXPECT_EQ(CurrentRow(), seeded.size() - 2);
     expected.swapItemsAt(seeded.size() - 1, seeded.size() - 2);
     EXPECT_EQ(Shown(), expected);
 
-    Click(panel.btnSysCfgSave);
+    Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("Benifit")), expected);
 
     ClickCell(0, 0);
-    Click(panel.btnSysCfgDown);
-    Click(panel.btnSysCfgCancel);
+    Click(Child<QToolButton>(&panel, "btnSysCfgDown"));
+    Click(Child<QPushButton>(&panel, "btnSysCfgCancel"));
     EXPECT_EQ(Shown(), expected);
 }
 
 TEST_F(SysCfgPanelTest, KeyboardInsertAddsARowAndCtrlDeleteAsksFirst) {
-    Click(panel.btnSysCfgDutyMan);
+    Click(Child<QPushButton>(&panel, "btnSysCfgDutyMan"));
     ClickCell(0, 0);
     QTest::keyClick(grid()->view(), Qt::Key_Insert);
     EXPECT_EQ(grid()->model()->rowCount(), 3);
@@ -241,7 +246,7 @@ TEST_F(SysCfgPanelTest, KeyboardInsertAddsARowAndCtrlDeleteAsksFirst) {
     QTest::keyClick(grid()->view(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(Shown().first(), QStringLiteral("小乙"));
-    Click(panel.btnSysCfgSave);
+    Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("DutyMan")), QStringList{QStringLiteral("小乙")});
 }
 
@@ -260,12 +265,12 @@ TEST_F(SysCfgPanelTest, ItemCellStopsAtFiftyCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
-        Click(panel.btnSysCfgDutyMan);
+        Click(Child<QPushButton>(&panel, "btnSysCfgDutyMan"));
         const QStringList before = FileItems(ledger.conn, QStringLiteral("DutyMan"));
-        Click(panel.btnSysCfgAdd);
+        Click(Child<QToolButton>(&panel, "btnSysCfgAdd"));
         TypeInCell(before.size(), 0, c.typed);
         EXPECT_EQ(Cell(before.size(), 0), c.stored);
-        Click(panel.btnSysCfgSave);
+        Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
         EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
         EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("DutyMan")), before + QStringList{c.stored});
     }
@@ -288,11 +293,12 @@ TEST_F(SysCfgPanelTest, RefusedItemIsShownWithAWarningAndNothingIsWritten) {
         QString refused;
         QString message;   // a part of the warning
     } cases[] = {
-        {"legacy too long", "Pay", panel.btnSysCfgPay, QString(), tooLong, QStringLiteral("超长的科目名称")},
-        {"all as income", "Income", panel.btnSysCfgIncome, QStringLiteral("全部"), QStringLiteral("全部"),
-         QStringLiteral("“全部”")},
-        {"all as beneficiary", "Benifit", panel.btnSysCfgBenifit, QStringLiteral("全部"), QStringLiteral("全部"),
-         QStringLiteral("“全部”")},
+        {"legacy too long", "Pay", Child<QPushButton>(&panel, "btnSysCfgPay"), QString(), tooLong,
+         QStringLiteral("超长的科目名称")},
+        {"all as income", "Income", Child<QPushButton>(&panel, "btnSysCfgIncome"), QStringLiteral("全部"),
+         QStringLiteral("全部"), QStringLiteral("“全部”")},
+        {"all as beneficiary", "Benifit", Child<QPushButton>(&panel, "btnSysCfgBenifit"), QStringLiteral("全部"),
+         QStringLiteral("全部"), QStringLiteral("“全部”")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,12 +307,12 @@ TEST_F(SysCfgPanelTest, RefusedItemIsShownWithAWarningAndNothingIsWritten) {
         const QStringList before = FileItems(ledger.conn, QString::fromLatin1(c.kind));
         int row = before.indexOf(c.refused);
         if (!c.typed.isEmpty()) {
-            Click(panel.btnSysCfgAdd);
+            Click(Child<QToolButton>(&panel, "btnSysCfgAdd"));
             row = before.size();
             TypeInCell(row, 0, c.typed);
         }
         ClickCell(0, 0);
-        Click(panel.btnSysCfgSave);
+        Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("友情提示"));
         EXPECT_TRUE(boxes.lastText().contains(c.message)) << boxes.lastText().toStdString();
@@ -317,38 +323,39 @@ TEST_F(SysCfgPanelTest, RefusedItemIsShownWithAWarningAndNothingIsWritten) {
 }
 
 TEST_F(SysCfgPanelTest, FailingSaveShowsTheErrorAndKeepsTheChanges) {
-    Click(panel.btnSysCfgBenifit);
+    Click(Child<QPushButton>(&panel, "btnSysCfgBenifit"));
     const QStringList before = Shown();
     TypeInCell(0, 0, QStringLiteral("全家"));
     ledger.conn.setStatementHook([](const QString& sql) {
         if (sql.startsWith(QLatin1String("UPDATE")))
             throw DbError(QStringLiteral("database is locked"));
     });
-    Click(panel.btnSysCfgSave);
+    Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
     ledger.conn.setStatementHook(nullptr);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("database is locked")));
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("Benifit")), before);
     EXPECT_EQ(Cell(0, 0), QStringLiteral("全家"));
-    Click(panel.btnSysCfgSave);
+    Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
     EXPECT_EQ(FileItems(ledger.conn, QStringLiteral("Benifit")).first(), QStringLiteral("全家"));
 }
 
 TEST_F(SysCfgPanelTest, PasswordColumnShowsAMaskAndTypingSetsANewPassword) {
-    Click(panel.btnSysCfgUser);
+    Click(Child<QPushButton>(&panel, "btnSysCfgUser"));
     ASSERT_EQ(Shown(), QStringList{QStringLiteral("管理员")});
     EXPECT_EQ(Cell(0, 1), kPasswordMask);
 
-    Click(panel.btnSysCfgAdd);
+    Click(Child<QToolButton>(&panel, "btnSysCfgAdd"));
     TypeInCell(1, 0, QStringLiteral("小甲"));
     TypeInCell(1, 1, QStringLiteral("s3cret"));
     EXPECT_EQ(Cell(1, 1), QStringLiteral("s3cret"));
     // Left in its editor: pressing "保存" still takes it.
     TypeInCell(0, 1, QString(), false);
-    Click(panel.btnSysCfgSave);
+    Click(Child<QPushButton>(&panel, "btnSysCfgSave"));
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
 
-    Statement q(ledger.conn, QStringLiteral("select ItemValue, ItemValue2 from dSysCfg where ItemName='User' order by RecNo"));
+    Statement q(ledger.conn,
+                QStringLiteral("select ItemValue, ItemValue2 from dSysCfg where ItemName='User' order by RecNo"));
     ASSERT_TRUE(q.step());
     EXPECT_EQ(q.text(0), QStringLiteral("管理员"));
     EXPECT_EQ(q.text(1), QString());

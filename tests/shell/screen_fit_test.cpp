@@ -1,5 +1,6 @@
 // Every top-level window on a real screen of a given size and scale: the program is run once per
 // screen (see tests.cmake), each time with the offscreen platform set to that screen.
+#include "find_child.h"
 #include "gui_helpers.h"
 #include "temp_ledger.h"
 
@@ -180,7 +181,8 @@ TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
     ASSERT_TRUE(UpdateVerForm->isVisible());
     QTest::qWait(20);
     const QRect area = Area();
-    EXPECT_TRUE(area.contains(UpdateVerForm->frameGeometry())) << Describe(UpdateVerForm->frameGeometry()).toStdString();
-    EXPECT_TRUE(area.contains(OnScreen(UpdateVerForm->btnClose)));
+    EXPECT_TRUE(area.contains(UpdateVerForm->frameGeometry()))
+        << Describe(UpdateVerForm->frameGeometry()).toStdString();
+    EXPECT_TRUE(area.contains(OnScreen(vestamor::testing::Child<QPushButton>(UpdateVerForm, "btnClose"))));
     FreeUpdateNotice();
 }

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "qstring_print.h"
 #include "temp_ledger.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using vestamor::testing::TempLedger;
 
@@ -50,14 +52,14 @@ TEST_F(Notice, WindowIsCreatedOnceHiddenWithItsTimerRunning) {
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(form->lbOldVer->text(), QStringLiteral("当前版本:"));
-    EXPECT_EQ(form->lbNewVer->text(), QStringLiteral("最新版本:"));
-    EXPECT_EQ(form->Label3->text(), QStringLiteral("版本更新内容:"));
-    EXPECT_TRUE(form->Memo1->isReadOnly());
-    EXPECT_EQ(form->RzBitBtn1->text(), QStringLiteral("现在下载"));
-    EXPECT_EQ(form->btnClose->text(), QStringLiteral("关闭"));
-    EXPECT_TRUE(form->Timer1->isActive());
-    EXPECT_EQ(form->Timer1->interval(), 10'000);
+    EXPECT_EQ(Child<QLabel>(form, "lbOldVer")->text(), QStringLiteral("当前版本:"));
+    EXPECT_EQ(Child<QLabel>(form, "lbNewVer")->text(), QStringLiteral("最新版本:"));
+    EXPECT_EQ(Child<QLabel>(form, "Label3")->text(), QStringLiteral("版本更新内容:"));
+    EXPECT_TRUE(Child<QPlainTextEdit>(form, "Memo1")->isReadOnly());
+    EXPECT_EQ(Child<QPushButton>(form, "RzBitBtn1")->text(), QStringLiteral("现在下载"));
+    EXPECT_EQ(Child<QPushButton>(form, "btnClose")->text(), QStringLiteral("关闭"));
+    EXPECT_TRUE(Child<QTimer>(form, "Timer1")->isActive());
+    EXPECT_EQ(Child<QTimer>(form, "Timer1")->interval(), 10'000);
 
     FreeUpdateNotice();
     EXPECT_EQ(UpdateVerForm, nullptr);
@@ -91,10 +93,10 @@ TEST_F(Notice, ShownWhenTheVersionDiffersFromTheCurrentOne) {
         EXPECT_EQ(form->isVisible(), c.shown) << c.ver;
         EXPECT_EQ(UpdateShown(ledger.conn, QString::fromUtf8(c.ver), QStringLiteral("100")), c.shown) << c.ver;
         if (c.shown) {
-            EXPECT_EQ(form->lbOldVer->text(), QStringLiteral("当前版本: 1.1"));
-            EXPECT_EQ(form->lbNewVer->text(), QString::fromUtf8(c.newVer));
+            EXPECT_EQ(Child<QLabel>(form, "lbOldVer")->text(), QStringLiteral("当前版本: 1.1"));
+            EXPECT_EQ(Child<QLabel>(form, "lbNewVer")->text(), QString::fromUtf8(c.newVer));
         } else {
-            EXPECT_EQ(form->lbNewVer->text(), QStringLiteral("最新版本:"));
+            EXPECT_EQ(Child<QLabel>(form, "lbNewVer")->text(), QStringLiteral("最新版本:"));
         }
     }
 }
@@ -103,7 +105,8 @@ TEST_F(Notice, SameVersionReturnsOnlyWhenTheDateMovedFiveOrMore) {
     EXPECT_TRUE(Decide(QStringLiteral("1.2"), QStringLiteral("100"))->isVisible());
     EXPECT_FALSE(Decide(QStringLiteral("1.2"), QStringLiteral("103"))->isVisible());
     EXPECT_TRUE(Decide(QStringLiteral("1.2"), QStringLiteral("105"))->isVisible());
-    EXPECT_EQ(ScalarInt(ledger.conn, "select ItemValue2 from dSysCfg where ItemName='UpdateShow' and ItemValue='1.2'"), 105);
+    EXPECT_EQ(ScalarInt(ledger.conn, "select ItemValue2 from dSysCfg where ItemName='UpdateShow' and ItemValue='1.2'"),
+              105);
     // Another spelling of the version is another version.
     EXPECT_TRUE(Decide(QStringLiteral("1.20"), QStringLiteral("105"))->isVisible());
     EXPECT_EQ(ScalarInt(ledger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 2);
@@ -121,15 +124,17 @@ TEST_F(Notice, TextsFromTheNetworkAreShownAsPlainCharacters) {
     form->UpdateParam.content = content;
     form->ShowUpdateNotice();
     ASSERT_TRUE(form->isVisible());
-    EXPECT_EQ(form->Memo1->toPlainText(), content);
-    EXPECT_EQ(form->lbNewVer->textFormat(), Qt::PlainText);
-    EXPECT_EQ(form->lbNewVer->text(),
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "Memo1")->toPlainText(), content);
+    EXPECT_EQ(Child<QLabel>(form, "lbNewVer")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Child<QLabel>(form, "lbNewVer")->text(),
               QStringLiteral("最新版本: <font size=6>9.9</font>(<a href=\"http://x/\">2026</a>)"));
-    EXPECT_FALSE(form->lbNewVer->openExternalLinks());
+    EXPECT_FALSE(Child<QLabel>(form, "lbNewVer")->openExternalLinks());
     // The label is as wide as the characters, markup included, in the window's own font.
-    EXPECT_GE(form->lbNewVer->width(), form->lbNewVer->fontMetrics().horizontalAdvance(form->lbNewVer->text()));
-    EXPECT_EQ(form->lbNewVer->font().pixelSize(), form->lbOldVer->font().pixelSize());
-    for (const QLabel* label : {form->lbOldVer, form->Label3})
+    EXPECT_GE(
+        Child<QLabel>(form, "lbNewVer")->width(),
+        Child<QLabel>(form, "lbNewVer")->fontMetrics().horizontalAdvance(Child<QLabel>(form, "lbNewVer")->text()));
+    EXPECT_EQ(Child<QLabel>(form, "lbNewVer")->font().pixelSize(), Child<QLabel>(form, "lbOldVer")->font().pixelSize());
+    for (const QLabel* label : {Child<QLabel>(form, "lbOldVer"), Child<QLabel>(form, "Label3")})
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
@@ -138,8 +143,8 @@ TEST_F(Notice, MemoShowsTheContentLineByLine) {
     UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
     UpdateVerForm->UpdateParam.content = QStringLiteral("Line one\r\nLine two\r\n修正");
     UpdateVerForm->ShowUpdateNotice();
-    EXPECT_EQ(UpdateVerForm->Memo1->toPlainText(), QStringLiteral("Line one\nLine two\n修正"));
-    EXPECT_EQ(UpdateVerForm->Memo1->document()->blockCount(), 3);
+    EXPECT_EQ(Child<QPlainTextEdit>(UpdateVerForm, "Memo1")->toPlainText(), QStringLiteral("Line one\nLine two\n修正"));
+    EXPECT_EQ(Child<QPlainTextEdit>(UpdateVerForm, "Memo1")->document()->blockCount(), 3);
 }
 
 TEST_F(Notice, DownloadHandsOnlyWebAddressesToTheBrowser) {
@@ -166,7 +171,7 @@ TEST_F(Notice, DownloadHandsOnlyWebAddressesToTheBrowser) {
     for (const Case& c : cases) {
         opened.clear();
         form->UpdateParam.download = QString::fromUtf8(c.download);
-        QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(form, "RzBitBtn1"), Qt::LeftButton);
         if (c.opened)
             EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.opened)}) << c.download;
         else
@@ -178,7 +183,7 @@ TEST_F(Notice, DownloadHandsOnlyWebAddressesToTheBrowser) {
 TEST_F(Notice, CloseHidesTheWindowWhichStaysUntilFreed) {
     TUpdateVerForm* form = Decide(QStringLiteral("1.2"), QStringLiteral("100"));
     ASSERT_TRUE(form->isVisible());
-    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(form, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(UpdateVerForm, form);
 }

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "qstring_print.h"
 #include "temp_ledger.h"
 #include "test_http_server.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using vestamor::testing::TempLedger;
 using vestamor::testing::TestHttpServer;
@@ -46,9 +48,9 @@ protected:
         CreateUpdateNotice(*current);
         TUpdateVerForm* form = UpdateVerForm;
         QSignalSpy finished(form, &TUpdateVerForm::updateCheckFinished);
-        form->Timer1->setInterval(0);  // the ten seconds are not what these tests are about
+        Child<QTimer>(form, "Timer1")->setInterval(0);  // the ten seconds are not what these tests are about
         EXPECT_TRUE(finished.wait(40'000));
-        EXPECT_FALSE(form->Timer1->isActive());
+        EXPECT_FALSE(Child<QTimer>(form, "Timer1")->isActive());
         return form->isVisible();
     }
 
@@ -67,9 +69,9 @@ protected:
 TEST_F(UpdateQuery, ReplyShowsTheNoticeOnceAndIsKept) {
     server.reply.body = kReply12;
     ASSERT_TRUE(Run());
-    EXPECT_EQ(UpdateVerForm->lbOldVer->text(), QStringLiteral("当前版本: 1.1"));
-    EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.2(2026-12-01)"));
-    EXPECT_EQ(UpdateVerForm->Memo1->toPlainText(), QStringLiteral("Line one\nLine two"));
+    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbOldVer")->text(), QStringLiteral("当前版本: 1.1"));
+    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.2(2026-12-01)"));
+    EXPECT_EQ(Child<QPlainTextEdit>(UpdateVerForm, "Memo1")->toPlainText(), QStringLiteral("Line one\nLine two"));
     EXPECT_EQ(StoredReply(), QString::fromUtf8(kReply12));  // the raw text, wrapper and all
     EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.2"), QStringLiteral("100")));
 
@@ -89,7 +91,7 @@ TEST_F(UpdateQuery, ServerDownLaterTheStoredReplyDecides) {
     SaveUpdateParam(*current, kStored13);
     qputenv("VESTAMOR_SITE", TestHttpServer::deadBase().toUtf8());
     ASSERT_TRUE(Run());
-    EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.3(d13)"));
+    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
     EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.3"), QStringLiteral("7")));
     EXPECT_EQ(StoredReply(), kStored13);
     // And again: the stored reply was announced already.
@@ -148,7 +150,7 @@ TEST_F(UpdateQuery, FailedRepliesFallBackToTheStoredOneAndLeaveIt) {
         const bool shown = Run();
         EXPECT_EQ(shown, c.storedDecides);
         if (shown) {
-            EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.3(d13)"));
+            EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
         }
         EXPECT_EQ(LoadUpdateParam(*current), kStored13);
         EXPECT_FALSE(UpdateShown(*current, QStringLiteral("1.9"), QString()));
@@ -172,7 +174,7 @@ TEST_F(UpdateQuery, ReplyWithoutAVersionIsNotUnderstoodAndKeepsTheStoredOne) {
         SaveUpdateParam(*current, kStored13);
         server.reply.body = body;
         EXPECT_FALSE(Run());
-        EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本:"));
+        EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本:"));
         EXPECT_EQ(LoadUpdateParam(*current), kStored13);
         EXPECT_EQ(ScalarInt(caseLedger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 0);
         FreeUpdateNotice();
@@ -183,7 +185,7 @@ TEST_F(UpdateQuery, ReplyWithoutAVersionIsNotUnderstoodAndKeepsTheStoredOne) {
 TEST_F(UpdateQuery, NumericVersionIsShownAsSent) {
     server.reply.body = R"({"ver":1.2,"disdate":"d","date":100})";
     ASSERT_TRUE(Run());
-    EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.2(d)"));
+    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.2(d)"));
 }
 
 TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {
@@ -195,7 +197,7 @@ TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {
     });
     ASSERT_TRUE(Run());
     ledger.conn.setStatementHook({});
-    EXPECT_EQ(UpdateVerForm->lbNewVer->text(), QStringLiteral("最新版本: 1.3(d13)"));
+    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
     EXPECT_EQ(StoredReply(), kStored13);
 }
 
@@ -204,7 +206,7 @@ TEST_F(UpdateQuery, ClosingDuringASlowRequestNeitherWaitsNorDelivers) {
     server.reply.hold = true;
     CreateUpdateNotice(*current);
     QSignalSpy finished(UpdateVerForm, &TUpdateVerForm::updateCheckFinished);
-    UpdateVerForm->Timer1Timer();
+    UpdateVerForm->queryNow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests.size() == 1; }, 10'000));
     ASSERT_EQ(UpdateWorker::LiveCount(), 1);
 
