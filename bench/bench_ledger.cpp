@@ -57,6 +57,12 @@ BenchLedger& Ledger(int entries) {
     pick.bind(":BusiDate", l.moveDay);
     pick.step();
     l.yearBackId = static_cast<int>(pick.int64(0));
+    // The floor for a back-dated save: the same entries in a table with only the index that finds
+    // an account's later entries, whose key the save does not change.
+    Exec(l.conn.handle(), "create table FloorDetail as select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo,"
+                          " Benifit, BusiDir, FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo"
+                          " from tFinaDetail order by ID");
+    Exec(l.conn.handle(), "create index IX_FloorDetailFinaDate on FloorDetail(FinaID, BusiDate)");
     return l;
 }
 
@@ -145,6 +151,26 @@ void BM_PostYearBack(benchmark::State& state) {
 void BM_PostYearBack_Raw(benchmark::State& state) {
     BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
     RolledBack(state, l, [] {}, [&] { RawPost(Raw{l.conn.handle()}, kToday.addYears(-1)); });
+}
+
+// Saving a new entry dated state.range(1) years back: every later entry of its account moves one
+// place down and takes the amount into its balance.
+void BM_PostBack(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    const QDate day = kToday.addYears(-static_cast<int>(state.range(1)));
+    RolledBack(state, l, [&] { EditNew(edit, day); }, [&] { SaveFinaEdit(edit, 2, QStringLiteral("管理员")); });
+}
+// The least work the same save needs: one update of exactly those later entries.
+void BM_PostBack_Floor(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Raw r{l.conn.handle()};
+    const QDate day = kToday.addYears(-static_cast<int>(state.range(1)));
+    const QVariant money = QVariant::fromValue(Money::fromYuan(-25));
+    RolledBack(state, l, [] {}, [&] {
+        r.one("update FloorDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt where FinaID=:FinaID"
+              " and BusiDate>:BusiDate", {{":OccurAmt", money}, {":FinaID", 3}, {":BusiDate", day}});
+    });
 }
 
 void BM_AmendAmount(benchmark::State& state) {
@@ -323,6 +349,9 @@ BENCHMARK(BM_PostToday) LEDGER_SIZES;
 BENCHMARK(BM_PostToday_Raw) LEDGER_SIZES;
 BENCHMARK(BM_PostYearBack) LEDGER_SIZES;
 BENCHMARK(BM_PostYearBack_Raw) LEDGER_SIZES;
+#define BACK_DATED ->ArgsProduct({{100'000, 1'000'000}, {1, 5}})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PostBack) BACK_DATED;
+BENCHMARK(BM_PostBack_Floor) BACK_DATED;
 BENCHMARK(BM_AmendAmount) LEDGER_SIZES;
 BENCHMARK(BM_AmendAmount_Raw) LEDGER_SIZES;
 BENCHMARK(BM_ChangeDate) LEDGER_SIZES;

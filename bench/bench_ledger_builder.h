@@ -2,7 +2,8 @@
 
 // The large ledgers the benchmarks run on: entries spread evenly over twenty years across ten
 // accounts, numbered and balanced in C++ exactly as the ledger keeps them, written in one
-// transaction through one prepared insert, with the program's indexes made afterwards.
+// transaction through one prepared insert, with the program's indexes made afterwards. The
+// ledgers are never ANALYZEd: a user's file never is, so the plans measured are the ones users get.
 
 #include "data/database.h"
 #include "data/schema.h"
@@ -107,7 +108,6 @@ inline void BuildBenchLedger(Database& conn, int entries, unsigned seed, const T
     }
     Exec(db, "COMMIT");
     EnsureIndexes(conn);
-    Exec(db, "ANALYZE");
 }
 
 }  // namespace vestamor::bench

@@ -4,6 +4,7 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/ledger_random_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_fault_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_guard_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ledger_plan_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_cli_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/entry_rules_test.cpp
   LIBS vestamor_ledger)
