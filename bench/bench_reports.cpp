@@ -12,6 +12,8 @@
 #include "reports/fina_stat.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -140,6 +142,15 @@ void BM_StatDetailMonth(benchmark::State& state) {
            {{QStringLiteral("BeginDate"), p.begin.date()}, {QStringLiteral("EndDate"), p.end.date()}});
 }
 
+// The breakdown by each key over one year and over all twenty (argument 2: years).
+void BM_StatDetailYears(benchmark::State& state) {
+    const StatType type = static_cast<StatType>(state.range(1));
+    const QDateTime end(kToday, QTime(0, 0));
+    const QDateTime begin(kToday.addYears(-static_cast<int>(state.range(2))).addDays(1), QTime(0, 0));
+    Report(state, [&](Dataset& d) { OpenStatDetail(d, type, begin, end); },
+           {{QStringLiteral("BeginDate"), begin.date()}, {QStringLiteral("EndDate"), end.date()}});
+}
+
 FindFilter MonthFilter() {
     FindFilter f;
     f.dirIndex = FindAll;
@@ -173,6 +184,10 @@ REPORT(BM_YearStat20Years);
 BENCHMARK(BM_StatDetailMonth)
     ->ArgNames({"floor", "key"})
     ->ArgsProduct({{0, 1}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatDetailYears)
+    ->ArgNames({"floor", "key", "years"})
+    ->ArgsProduct({{0, 1}, {1, 2, 3}, {1, 20}})
     ->Unit(benchmark::kMillisecond);
 REPORT(BM_FindMonth);
 REPORT(BM_FindMemoEverything);

@@ -161,14 +161,29 @@ void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTim
         break;
     }
     const QString sql =
-        QStringLiteral("select %1, %2 as StatType, Count(1) as RecNum,"
-                       " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-                       " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
-                       " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
-                       " where a.BusiDate between :BeginDate and :EndDate group by %3 order by %3")
-            .arg(selectList)
-            .arg(static_cast<int>(statType))
-            .arg(key);
+        statType == StatType::Fina
+            // The entries of the period are summed per account first, read in day order (the
+            // unary + keeps the planner, which has no statistics on a user's file, from walking
+            // every account's entries through the account index instead), and only the few sums
+            // meet the account names. Summing the sums per account and name gives the same
+            // figures as grouping the joined entries.
+            ? QStringLiteral("select %1, %2 as StatType, sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt,"
+                             " sum(s.InAmt) as InAmt from (select a.FinaID, Count(1) as RecNum,"
+                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
+                             " from tFinaDetail a where a.BusiDate between :BeginDate and :EndDate"
+                             " group by +a.FinaID) s inner join dFinaInfo b on s.FinaID=b.FinaID"
+                             " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName")
+                  .arg(selectList.replace(QStringLiteral("a.FinaID"), QStringLiteral("s.FinaID")))
+                  .arg(static_cast<int>(statType))
+            : QStringLiteral("select %1, %2 as StatType, Count(1) as RecNum,"
+                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
+                             " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
+                             " where a.BusiDate between :BeginDate and :EndDate group by %3 order by %3")
+                  .arg(selectList)
+                  .arg(static_cast<int>(statType))
+                  .arg(key);
     qrFinaStatDetail.close();
     qrFinaStatDetail.setSql(sql);
     qrFinaStatDetail.clearParams();

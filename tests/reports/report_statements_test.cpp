@@ -297,3 +297,28 @@ TEST(FindTitles, TitleNamesPeriodAccountDirectionBeneficiaryAndCategory) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a user's file, which is never ANALYZEd, the breakdown by account must read the period's
+// entries by day: walking every account's entries through the account index reads the whole
+// ledger for a short period and fetches every row out of order for a long one.
+TEST_F(ReportLedger, AccountBreakdownReadsThePeriodByDayWithoutStatistics) {
+    ASSERT_EQ(ScalarInt(conn(), QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")), 0);
+    Dataset detail(&conn());
+    PrepareFinaStat(detail);
+    const StatPeriod period = StatRowPeriod(StatKind::Year, QStringLiteral("2024"));
+    OpenStatDetail(detail, StatType::Fina, period.begin, period.end);
+    Statement plan(conn(), QStringLiteral("explain query plan ") + detail.sql());
+    QStringList entrySteps;
+    while (plan.step()) {
+        const QString step = plan.text(3);
+        if (step.contains(QStringLiteral("tFinaDetail")))
+            entrySteps << step;
+    }
+    ASSERT_EQ(entrySteps.size(), 1) << entrySteps.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(entrySteps[0].startsWith(QStringLiteral("SEARCH"))) << entrySteps[0].toStdString();
+    EXPECT_TRUE(entrySteps[0].contains(QStringLiteral("(BusiDate>? AND BusiDate<?)"))) << entrySteps[0].toStdString();
+}
+
+}  // namespace
