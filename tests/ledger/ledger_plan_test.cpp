@@ -53,7 +53,12 @@ protected:
             for (const QString& detail : details) {
                 if (!detail.contains(QStringLiteral("tFinaDetail")))
                     continue;
-                EXPECT_TRUE(detail.startsWith(QStringLiteral("SEARCH")))
+                // Seeking on the account alone walks all of its entries, which is a scan too;
+                // except for the highest place up to a day, which reads the account's places
+                // from the end and stops at the first entry on or before that day.
+                if (sql.startsWith(QStringLiteral("select max(FinaRecNo)")) && detail.contains(QStringLiteral("IX_tFinaDetailFinaRecNo")))
+                    continue;
+                EXPECT_TRUE(detail.startsWith(QStringLiteral("SEARCH")) && !detail.endsWith(QStringLiteral("(FinaID=?)")))
                     << operation << ": " << sql.toStdString() << " -> " << details.join(QStringLiteral("; ")).toStdString();
             }
         }
