@@ -56,9 +56,9 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     qrFinaStat = new Dataset(&conn, this);
     qrFinaStat->setObjectName(QStringLiteral("qrFinaStat"));
     PrepareFinaStat(*qrFinaStat);
-    qrFinaStatDetail = new Dataset(&conn, this);
-    qrFinaStatDetail->setObjectName(QStringLiteral("qrFinaStatDetail"));
-    PrepareFinaStat(*qrFinaStatDetail);
+    breakdownRows = new Dataset(&conn, this);
+    breakdownRows->setObjectName(QStringLiteral("qrFinaStatDetail"));
+    PrepareFinaStat(*breakdownRows);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +172,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     area->addWidget(strip);
     detailGrid = new DataGrid(detailArea);
     detailGrid->setObjectName(QStringLiteral("gridStatDetail"));
-    detailGrid->setDataset(qrFinaStatDetail);
+    detailGrid->setDataset(breakdownRows);
     QList<GridColumn> detailColumns = {
         GridColumn::ellipsis(34),
         GridColumn::text(StatKeyField(StatType::Fina), StatKeyTitle(StatType::Fina), 90),
@@ -299,7 +299,7 @@ void TFinaStatPanel::RefreshStatDetail() {
     key.field = StatKeyField(statType);
     key.title = StatKeyTitle(statType);
     detailGrid->setColumn(keyColumn, key);
-    OpenStatDetail(*qrFinaStatDetail, statType, period.begin, period.end);
+    OpenStatDetail(*breakdownRows, statType, period.begin, period.end);
 }
 
 void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
@@ -314,14 +314,14 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     filter.from = DayText(period.begin.date());
     filter.to = DayText(period.end.date());
     QString finaName;
-    const bool fromDetail = statType != StatType::None && qrFinaStatDetail->isOpen() && !qrFinaStatDetail->isEmpty();
+    const bool fromDetail = statType != StatType::None && breakdownRows->isOpen() && !breakdownRows->isEmpty();
     if (fromDetail && statType == StatType::Fina) {
-        filter.finaValue = QString::number(qrFinaStatDetail->integer(col::FinaID));
-        finaName = qrFinaStatDetail->text(col::FinaName);
+        filter.finaValue = QString::number(breakdownRows->integer(col::FinaID));
+        finaName = breakdownRows->text(col::FinaName);
     } else if (fromDetail && statType == StatType::Benifit) {
-        filter.benifit = qrFinaStatDetail->text(col::Benifit);
+        filter.benifit = breakdownRows->text(col::Benifit);
     } else if (fromDetail && statType == StatType::Item) {
-        filter.itemName = qrFinaStatDetail->text(col::ItemName);
+        filter.itemName = breakdownRows->text(col::ItemName);
     }
     findPanel_->showFind(filter);
     emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
@@ -346,24 +346,24 @@ void TFinaStatPanel::statEllipsisClicked(int row) {
 
 void TFinaStatPanel::detailCellClicked(int row, const QString& field) {
     const int dirIndex = field == QLatin1String("OutAmt") ? FindOut : field == QLatin1String("InAmt") ? FindIn : -1;
-    if (dirIndex < 0 || row < 0 || row >= qrFinaStatDetail->recordCount())
+    if (dirIndex < 0 || row < 0 || row >= breakdownRows->recordCount())
         return;
-    qrFinaStatDetail->setRecNo(row + 1);
+    breakdownRows->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
     if (statGrid->expandedRow() >= 0)
         qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
-    FindFromStat(dirIndex, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
+    FindFromStat(dirIndex, static_cast<StatType>(breakdownRows->integer(QStringLiteral("StatType"))));
 }
 
 void TFinaStatPanel::detailEllipsisClicked(int row) {
     emit dragCancelRequested();
-    if (row < 0 || row >= qrFinaStatDetail->recordCount())
+    if (row < 0 || row >= breakdownRows->recordCount())
         return;
-    qrFinaStatDetail->setRecNo(row + 1);
+    breakdownRows->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
     if (statGrid->expandedRow() >= 0)
         qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
-    FindFromStat(FindAll, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
+    FindFromStat(FindAll, static_cast<StatType>(breakdownRows->integer(QStringLiteral("StatType"))));
 }
 
 }  // namespace vestamor

@@ -27,7 +27,8 @@ public:
     TFinaStatPanel(Database& conn, QWidget* parent = nullptr);
 
     Dataset* qrFinaStat = nullptr;
-    Dataset* qrFinaStatDetail = nullptr;
+    // The expanded row's breakdown, as its grid shows it.
+    const Dataset* breakdown() const { return breakdownRows; }
     // The parts the main window's strip scrolls, drags and focuses by.
     QWidget* headerPart() const { return header; }
     DataGrid* gridPart() const { return statGrid; }
@@ -78,6 +79,7 @@ private:
 
     // The controls keep the window layout's names (RzPanel2, dt11 ... dt32, DBGridEh2 ...) as
     // their objectName().
+    Dataset* breakdownRows = nullptr;
     QWidget* header = nullptr;
     QLabel* titleLabel = nullptr;
     QRadioButton* dailyButton = nullptr;  // "日统计"

@@ -90,7 +90,7 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
     QTest::keyClicks(Child<QLineEdit>(form.editor(), "RzDBNumericEdit2"), QStringLiteral("30"));
     QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
     QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
-    ASSERT_EQ(form.search()->qrFinaFind->recordCount(), 1);
+    ASSERT_EQ(form.search()->results()->recordCount(), 1);
     form.search()->resultsPart()->ellipsisClicked(0);
     EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));

@@ -79,7 +79,7 @@ struct LargeLedgerWindow : ::testing::Test {
         // The row with the largest amounts, opened down to its breakdown.
         const int last = stat->qrFinaStat->recordCount() - 1;
         form.statistics()->gridPart()->setRowExpanded(period == Period::Day ? 0 : last, true);
-        ASSERT_GT(stat->qrFinaStatDetail->recordCount(), 0);
+        ASSERT_GT(stat->breakdown()->recordCount(), 0);
         QApplication::processEvents();
     }
     QList<DataGrid*> grids() const {
