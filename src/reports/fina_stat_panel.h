@@ -26,7 +26,8 @@ class TFinaStatPanel : public QWidget {
 public:
     TFinaStatPanel(Database& conn, QWidget* parent = nullptr);
 
-    Dataset* qrFinaStat = nullptr;
+    // One row per day, month or year (named qrFinaStat); its current row is the grid's.
+    Dataset* statRows = nullptr;
     // The expanded row's breakdown, as its grid shows it.
     const Dataset* breakdown() const { return breakdownRows; }
     // The parts the main window's strip scrolls, drags and focuses by.

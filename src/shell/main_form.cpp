@@ -258,12 +258,12 @@ void TForm1::wirePanels() {
     // Balances shown in the account list follow every save and delete; an amendment may also
     // change what the search list shows.
     connect(editor_, &TFinaEditPanel::entrySaved, this, [this](bool amended) {
-        ReopenKeepRecNo(*accountList_->qrFinaInfo);
+        ReopenKeepRecNo(*accountList_->accountRows);
         if (amended)
             search_->ReopenFindKeepPlace();
     });
     connect(editor_, &TFinaEditPanel::entryDeleted, this,
-            [this] { ReopenKeepRecNo(*accountList_->qrFinaInfo); });
+            [this] { ReopenKeepRecNo(*accountList_->accountRows); });
 }
 
 int TForm1::StripWidth() const {
@@ -443,7 +443,7 @@ bool TForm1::FormCreate() {
     SetReportSelectors(*statistics_, *search_, QDate::currentDate());
 
     // 9. The account list.
-    OpenFinaList(*accountList_->qrFinaInfo);
+    OpenFinaList(*accountList_->accountRows);
 
     // 10. The settings editor opens on the income categories.
     settingsEditor_->openIncomeCategories();
@@ -505,7 +505,7 @@ void TForm1::FormClose() {
     // re-read; a failure is shown, and the rest of the close goes on.
     if (conn.isOpen()) {
         DeliverGuarded([this] {
-            accountList_->qrFinaInfo->close();
+            accountList_->accountRows->close();
             return true;
         });
     }

@@ -149,7 +149,7 @@ TEST(ReportStartup, YearListsReachTheCurrentYearAndSelectIt) {
         EXPECT_EQ(Child<QDateEdit>(&find, "dt12find")->date(), c.today);
     }
     // Until start-up has finished nothing is counted, whatever the selectors do.
-    EXPECT_FALSE(stat.qrFinaStat->isOpen());
+    EXPECT_FALSE(stat.statRows->isOpen());
 }
 
 TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
@@ -162,9 +162,9 @@ TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
     TFinaStatPanel stat(ledger.conn);
     TFinaFindPanel find(ledger.conn);
     SetReportSelectors(stat, find, today);
-    EXPECT_FALSE(stat.qrFinaStat->isOpen());
+    EXPECT_FALSE(stat.statRows->isOpen());
     ShowStartupStat(stat);
-    Dataset& rows = *stat.qrFinaStat;
+    Dataset& rows = *stat.statRows;
     ASSERT_EQ(rows.recordCount(), 3);
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), today.toString(Qt::ISODate));
     EXPECT_EQ(rows.integer(QStringLiteral("RecNum")), 2);
@@ -176,7 +176,7 @@ TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
 
 TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts) {
     ready();
-    Dataset& rows = *stat->qrFinaStat;
+    Dataset& rows = *stat->statRows;
     EXPECT_EQ(rows.recordCount(), 0);  // 2024-12-06 .. 2024-12-13 has no entries
 
     QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
@@ -234,7 +234,7 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
 
 TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     showMonths();
-    Dataset& rows = *stat->qrFinaStat;
+    Dataset& rows = *stat->statRows;
     const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
     ASSERT_GE(march, 0);
     ExpandRow(statGrid(), march);
@@ -289,7 +289,7 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
         Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 1, 1));
         Child<QDateEdit>(stat, "dt12")->setDate(QDate(2024, 12, 31));
     }
-    Dataset& rows = *stat->qrFinaStat;
+    Dataset& rows = *stat->statRows;
     const int row = RowOf(rows, QStringLiteral("BusiDate"), QString::fromLatin1(c.label));
     ASSERT_GE(row, 0) << c.label;
     const std::vector<int> before = Ids(*find->results());

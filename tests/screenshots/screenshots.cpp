@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
             return 1;
         const QDate today = QDate::currentDate();
         vestamor::testing::AddLargeValues(form.conn, form.OperBatchNo, QStringLiteral("管理员"), today);
-        OpenFinaList(*form.accountList()->qrFinaInfo);
+        OpenFinaList(*form.accountList()->accountRows);
         form.editor()->ReopenRecentList();
         form.statistics()->RefreshStat(StatKind::Day);
         Child<QDateEdit>(form.search(), "dt11find")->setDate(today.addYears(-2));
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
                 std::min(panel->x(), Child<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar()->maximum()));
         };
         scrollTo(Child<SizePanel>(&form, "RzSizePanel2"));
-        form.statistics()->gridPart()->setRowExpanded(form.statistics()->qrFinaStat->recordCount() - 1, true);
+        form.statistics()->gridPart()->setRowExpanded(form.statistics()->statRows->recordCount() - 1, true);
         save(&form, QStringLiteral("main-2-statistics-breakdown.png"));
         form.statistics()->gridPart()->setRowExpanded(form.statistics()->gridPart()->expandedRow(), false);
         Child<QAbstractButton>(form.statistics(), "RadioButton3")->click();

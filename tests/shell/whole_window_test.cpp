@@ -54,8 +54,8 @@ TEST_F(StartedWindow, StartUpFillsEveryPanel) {
     EXPECT_EQ(Child<PickList>(form.editor(), "cbBenifit")->count(), 6);
     EXPECT_EQ(Child<PickList>(form.editor(), "cbDutyMan")->count(), 2);
     EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("新增"));
-    EXPECT_EQ(form.accountList()->qrFinaInfo->recordCount(), 1);
-    EXPECT_TRUE(form.statistics()->qrFinaStat->isOpen());
+    EXPECT_EQ(form.accountList()->accountRows->recordCount(), 1);
+    EXPECT_TRUE(form.statistics()->statRows->isOpen());
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEditHist")->recordCount(), 0);
     EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
 }
@@ -69,7 +69,7 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
     QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OperBatchNo from tFinaDetail")), form.OperBatchNo);
-    EXPECT_EQ(form.accountList()->qrFinaInfo->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
+    EXPECT_EQ(form.accountList()->accountRows->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
     const DataGrid* accountsGrid = form.accountList()->gridPart();
     EXPECT_EQ(accountsGrid->footerText(accountsGrid->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEditHist")->recordCount(), 1);
@@ -78,9 +78,9 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
 
 TEST_F(StartedWindow, AnAccountStoredInTheListReachesBothAccountPickLists) {
     QTest::mouseClick(Child<QToolButton>(form.accountList(), "RzBitBtn1"), Qt::LeftButton);
-    form.accountList()->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("工资卡"));
-    form.accountList()->qrFinaInfo->setValue(QStringLiteral("FinaProp"), 1);
-    form.accountList()->qrFinaInfo->post();
+    form.accountList()->accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("工资卡"));
+    form.accountList()->accountRows->setValue(QStringLiteral("FinaProp"), 1);
+    form.accountList()->accountRows->post();
     EXPECT_TRUE(Child<PickList>(form.editor(), "cbFinaName")->itemTexts().contains(QStringLiteral("工资卡")));
     EXPECT_TRUE(Child<PickList>(form.search(), "cbFinaNameFind")->itemTexts().contains(QStringLiteral("工资卡")));
 }
@@ -98,7 +98,7 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
 
 TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
     QTest::mouseClick(Child<QToolButton>(form.accountList(), "RzBitBtn1"), Qt::LeftButton);
-    form.accountList()->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
+    form.accountList()->accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
     const QString path = folder.path() + QStringLiteral("/vestamor.db");
     form.close();
     EXPECT_FALSE(form.conn.isOpen());

@@ -50,7 +50,7 @@ struct LargeLedgerWindow : ::testing::Test {
         AddLargeValues(form.conn, form.OperBatchNo, QStringLiteral("管理员"), today);
         form.conn.exec(QStringLiteral("insert into dSysCfg(ItemName, ItemValue, ItemValue2, ItemDesc, RecNo) values"
                                       " ('Income', '出租车库及地下储藏室所得的全年租金收入', '', '', 99)"));
-        OpenFinaList(*form.accountList()->qrFinaInfo);
+        OpenFinaList(*form.accountList()->accountRows);
         form.editor()->ReopenRecentList();
         Child<QDateEdit>(form.search(), "dt11find")->setDate(today.addYears(-2));
         QTest::mouseClick(Child<QAbstractButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
@@ -75,9 +75,9 @@ struct LargeLedgerWindow : ::testing::Test {
             Child<QComboBox>(stat, "dt31")->setCurrentIndex(Child<QComboBox>(stat, "dt31")->findText(lastYear));
             break;
         }
-        ASSERT_GT(stat->qrFinaStat->recordCount(), 0);
+        ASSERT_GT(stat->statRows->recordCount(), 0);
         // The row with the largest amounts, opened down to its breakdown.
-        const int last = stat->qrFinaStat->recordCount() - 1;
+        const int last = stat->statRows->recordCount() - 1;
         form.statistics()->gridPart()->setRowExpanded(period == Period::Day ? 0 : last, true);
         ASSERT_GT(stat->breakdown()->recordCount(), 0);
         QApplication::processEvents();
@@ -187,7 +187,7 @@ TEST_F(LargeLedgerWindow, PlusThenTypingNamesTheNewAccount) {
         QApplication::sendEvent(QApplication::focusWidget(), &press);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.accountList()->qrFinaInfo->state() == DatasetState::Browse; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.accountList()->accountRows->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='支付宝余额' and FinaID=4")), 1);
     EXPECT_TRUE(Child<PickList>(form.editor(), "cbFinaName")->itemTexts().contains(QStringLiteral("支付宝余额")));
 }
