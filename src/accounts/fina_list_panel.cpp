@@ -17,9 +17,9 @@ namespace vestamor {
 
 TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("panelFinaList"));
-    qrFinaInfo = new Dataset(&conn, this);
-    qrFinaInfo->setObjectName(QStringLiteral("qrFinaInfo"));
-    PrepareFinaList(*qrFinaInfo);
+    accountRows = new Dataset(&conn, this);
+    accountRows->setObjectName(QStringLiteral("qrFinaInfo"));
+    PrepareFinaList(*accountRows);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +53,7 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     accountsGrid = new DataGrid(this);
     accountsGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    accountsGrid->setDataset(qrFinaInfo);
+    accountsGrid->setDataset(accountRows);
     accountsGrid->setColumns({
         GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66).withMaxLength(kNameColumnLength),
         GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
@@ -69,34 +69,34 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     connect(addButton, &QToolButton::clicked, this, &TFinaListPanel::onAddClicked);
     connect(retireButton, &QToolButton::clicked, this, &TFinaListPanel::onRetireClicked);
-    connect(qrFinaInfo, &Dataset::beforePost, this, &TFinaListPanel::qrFinaInfoBeforePost);
-    connect(qrFinaInfo, &Dataset::afterPost, this, &TFinaListPanel::qrFinaInfoAfterPost);
-    connect(qrFinaInfo, &Dataset::beforeClose, this, &TFinaListPanel::qrFinaInfoBeforeClose);
+    connect(accountRows, &Dataset::beforePost, this, &TFinaListPanel::checkAccountBeforeSave);
+    connect(accountRows, &Dataset::afterPost, this, &TFinaListPanel::onAccountSaved);
+    connect(accountRows, &Dataset::beforeClose, this, &TFinaListPanel::saveTypedAccount);
     connect(accountsGrid, &DataGrid::exited, this, &TFinaListPanel::onAccountsGridLeft);
 }
 
 void TFinaListPanel::onAddClicked() {
-    AppendFina(*qrFinaInfo);
+    AppendFina(*accountRows);
     // The new account is there to be named: typing goes straight into its name.
-    accountsGrid->editCell(qrFinaInfo->recNo() - 1, QStringLiteral("FinaName"));
+    accountsGrid->editCell(accountRows->recNo() - 1, QStringLiteral("FinaName"));
 }
 
 void TFinaListPanel::onRetireClicked() {
     if (ConfirmDialog(QStringLiteral("您确实要删除这个账户吗?")))
-        DeleteFina(*qrFinaInfo);
+        DeleteFina(*accountRows);
 }
 
-void TFinaListPanel::qrFinaInfoBeforePost() {
-    CheckFinaName(*qrFinaInfo);
-    AssignFinaID(*qrFinaInfo);
+void TFinaListPanel::checkAccountBeforeSave() {
+    CheckFinaName(*accountRows);
+    AssignFinaID(*accountRows);
 }
 
-void TFinaListPanel::qrFinaInfoAfterPost() {
+void TFinaListPanel::onAccountSaved() {
     emit accountsChanged();
 }
 
-void TFinaListPanel::qrFinaInfoBeforeClose() { PostIfEditing(*qrFinaInfo); }
+void TFinaListPanel::saveTypedAccount() { PostIfEditing(*accountRows); }
 
-void TFinaListPanel::onAccountsGridLeft() { PostIfEditing(*qrFinaInfo); }
+void TFinaListPanel::onAccountsGridLeft() { PostIfEditing(*accountRows); }
 
 }  // namespace vestamor

@@ -18,9 +18,9 @@ class TFinaListPanel : public QWidget {
 public:
     TFinaListPanel(Database& conn, QWidget* parent = nullptr);
 
-    // The accounts shown (`qrFinaInfo`): the main window opens it at start-up and re-reads it
-    // after every save of an entry.
-    Dataset* qrFinaInfo = nullptr;
+    // The accounts shown (named qrFinaInfo): the main window opens it at start-up and re-reads
+    // it after every save of an entry; typing in the grid edits it.
+    Dataset* accountRows = nullptr;
 
     // The parts the main window's strip scrolls, drags and focuses by.
     QWidget* headerPart() const { return header; }
@@ -34,9 +34,9 @@ signals:
 private:
     void onAddClicked();
     void onRetireClicked();
-    void qrFinaInfoBeforePost();
-    void qrFinaInfoAfterPost();
-    void qrFinaInfoBeforeClose();
+    void checkAccountBeforeSave();
+    void onAccountSaved();
+    void saveTypedAccount();
     void onAccountsGridLeft();
 
     QWidget* header = nullptr;

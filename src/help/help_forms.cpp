@@ -41,15 +41,15 @@ TBaseHelpForm::TBaseHelpForm(QWidget* parent) : QDialog(parent) {
     setGeometry(343, 189, 590, 417);
     FormCreate();
 
-    RzButton1 = new QPushButton(QStringLiteral("关闭帮助"), this);
-    RzButton1->setObjectName(QStringLiteral("RzButton1"));
-    RzButton1->setGeometry(256, 360, 177, 41);
+    closeButton = new QPushButton(QStringLiteral("关闭帮助"), this);
+    closeButton->setObjectName(QStringLiteral("RzButton1"));
+    closeButton->setGeometry(256, 360, 177, 41);
     QFont buttonFont(QStringLiteral("新宋体"));
     buttonFont.setPixelSize(24);
-    RzButton1->setFont(buttonFont);
-    RzButton1->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,255,193); }"
+    closeButton->setFont(buttonFont);
+    closeButton->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,255,193); }"
                                             "QPushButton:hover { background-color: rgb(255,240,150); }"));
-    connect(RzButton1, &QPushButton::clicked, this, &TBaseHelpForm::RzButton1Click);
+    connect(closeButton, &QPushButton::clicked, this, &TBaseHelpForm::onCloseClicked);
 }
 
 TBaseHelpForm::~TBaseHelpForm() { FormDestroy(); }
@@ -90,7 +90,7 @@ void TBaseHelpForm::AlignBackdrop() {
     backdrop_->lower();
 }
 
-void TBaseHelpForm::RzButton1Click() { close(); }
+void TBaseHelpForm::onCloseClicked() { close(); }
 
 TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
     setWindowTitle(QStringLiteral("用户帮助指引"));
@@ -121,12 +121,12 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     };
-    Label1 = makeLabel("Label1", Label1Lines());
-    Image1 = new QLabel(texts);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(LedgerBookPicture(QSize(105, 105)));
-    RzLabel1 = makeLabel("RzLabel1", RzLabel1Lines());
-    RzLabel2 = makeLabel("RzLabel2", RzLabel2Lines());
+    signInText = makeLabel("Label1", SignInLines());
+    bookPicture = new QLabel(texts);
+    bookPicture->setObjectName(QStringLiteral("Image1"));
+    bookPicture->setPixmap(LedgerBookPicture(QSize(105, 105)));
+    panelsText = makeLabel("RzLabel1", PanelsLines());
+    settingsText = makeLabel("RzLabel2", SettingsLines());
     textArea->setWidget(texts);
     // The scroll area paints what it holds opaque unless told not to: the pane must show through.
     texts->setAutoFillBackground(false);
@@ -136,13 +136,12 @@ TFinaHelpForm::TFinaHelpForm(QWidget* parent) : TBaseHelpForm(parent) {
     const QRect screenArea = owner ? AvailableAreaFor(owner) : AvailableScreenAreas().value(0);
     layOutTexts(screenArea);
     CentreOnScreen(this);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &TFinaHelpForm::Timer1Timer);
-    Timer1->start();
+    backdropTimer = new QTimer(this);
+    backdropTimer->setObjectName(QStringLiteral("Timer1"));
+    backdropTimer->setInterval(50);
+    connect(backdropTimer, &QTimer::timeout, this, &TFinaHelpForm::AlignBackdrop);
+    backdropTimer->start();
 }
-
-void TFinaHelpForm::Timer1Timer() { AlignBackdrop(); }
 
 void TFinaHelpForm::showEvent(QShowEvent* event) {
     TBaseHelpForm::showEvent(event);
@@ -168,18 +167,18 @@ void TFinaHelpForm::layOutTexts(const QRect& screenArea) {
         const int fullWidth = textWidth - 2 * kMargin;
         const int guideWidth = fullWidth - kPictureSide - 12;
         int y = 5;
-        Label1->setGeometry(kMargin, y, fullWidth, Label1->heightForWidth(fullWidth));
-        y += Label1->height() + 4;
-        Image1->setGeometry(textWidth - kMargin - kPictureSide, y, kPictureSide, kPictureSide);
-        RzLabel1->setGeometry(kMargin, y, guideWidth, RzLabel1->heightForWidth(guideWidth));
-        y += std::max(RzLabel1->height(), kPictureSide);
-        RzLabel2->setGeometry(kMargin, y, fullWidth, RzLabel2->heightForWidth(fullWidth));
-        y += RzLabel2->height() + 4;
+        signInText->setGeometry(kMargin, y, fullWidth, signInText->heightForWidth(fullWidth));
+        y += signInText->height() + 4;
+        bookPicture->setGeometry(textWidth - kMargin - kPictureSide, y, kPictureSide, kPictureSide);
+        panelsText->setGeometry(kMargin, y, guideWidth, panelsText->heightForWidth(guideWidth));
+        y += std::max(panelsText->height(), kPictureSide);
+        settingsText->setGeometry(kMargin, y, fullWidth, settingsText->heightForWidth(fullWidth));
+        y += settingsText->height() + 4;
         textArea->widget()->resize(textWidth, y);
         return y;
     };
     constexpr int kButtonGap = 8;
-    const int buttonBand = kButtonGap + RzButton1->height() + kButtonGap;
+    const int buttonBand = kButtonGap + closeButton->height() + kButtonGap;
     int height = std::max(kDesignedHeight, stackTexts(width) + buttonBand);
     if (height > room.height()) {
         // Too low for everything: the texts scroll, so they give up the scroll bar's width.
@@ -188,12 +187,12 @@ void TFinaHelpForm::layOutTexts(const QRect& screenArea) {
     }
     const int areaHeight = height - buttonBand;
     textArea->setGeometry(0, 0, width, areaHeight);
-    RzButton1->move((width - RzButton1->width()) / 2, areaHeight + kButtonGap);
-    RzButton1->raise();
+    closeButton->move((width - closeButton->width()) / 2, areaHeight + kButtonGap);
+    closeButton->raise();
     setFixedSize(width, height);
 }
 
-QStringList TFinaHelpForm::Label1Lines() {
+QStringList TFinaHelpForm::SignInLines() {
     return {
         QStringLiteral("登录: 默认用户名是管理员, 密码是") + DefaultPassword() +
             QStringLiteral(". 登录成功后, 可以在参数管理中修改或增加用户. "),
@@ -201,7 +200,7 @@ QStringList TFinaHelpForm::Label1Lines() {
     };
 }
 
-QStringList TFinaHelpForm::RzLabel1Lines() {
+QStringList TFinaHelpForm::PanelsLines() {
     return {
         QStringLiteral("账户管理:"),
         QStringLiteral("    建立用户自己的账户, 以及家庭共有的账户. 点击\"+\"号创建, 点击\"-\"号删除.创建时, 只能输入账户名, 账户类型, 及备注. 余额初始为0. 类型包括: 现金, 银行储蓄, 公积金, 医保, 社保, 借出款, 借入款(贷款), 理财, 保险等. "),
@@ -216,7 +215,7 @@ QStringList TFinaHelpForm::RzLabel1Lines() {
     };
 }
 
-QStringList TFinaHelpForm::RzLabel2Lines() {
+QStringList TFinaHelpForm::SettingsLines() {
     return {
         QString(),
         QStringLiteral("配置参数:"),
@@ -227,7 +226,7 @@ QStringList TFinaHelpForm::RzLabel2Lines() {
     };
 }
 
-void miHelpClick(QWidget* owner) {
+void ShowGuide(QWidget* owner) {
     TFinaHelpForm guide(owner);
     guide.AlignBackdrop();
     guide.exec();

@@ -26,10 +26,8 @@ public:
     static constexpr qreal kBackdropOpacity = 220.0 / 255.0;
 
     QWidget* Backdrop() const { return backdrop_; }
-    QPushButton* RzButton1 = nullptr;  // "关闭帮助"
 
     void AlignBackdrop();
-    void RzButton1Click();
 
 protected:
     void FormCreate();
@@ -38,7 +36,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    QPushButton* closeButton = nullptr;  // "关闭帮助"
+
 private:
+    void onCloseClicked();
+
     QPointer<QWidget> backdrop_;
 };
 
@@ -48,29 +50,30 @@ class TFinaHelpForm : public TBaseHelpForm {
 public:
     explicit TFinaHelpForm(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* RzLabel1 = nullptr;
-    QLabel* RzLabel2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    // Holds the texts; they scroll when the screen is too low for all of them, while the close
-    // button stays in view below.
-    QScrollArea* textArea = nullptr;
-
-    void Timer1Timer();
-
-    static QStringList Label1Lines();
-    static QStringList RzLabel1Lines();
-    static QStringList RzLabel2Lines();
+    // The three texts: signing in, the panels one by one, and the settings with the maker's
+    // address.
+    static QStringList SignInLines();
+    static QStringList PanelsLines();
+    static QStringList SettingsLines();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void layOutTexts(const QRect& screenArea);
+
+    QLabel* signInText = nullptr;
+    QLabel* bookPicture = nullptr;
+    QLabel* panelsText = nullptr;
+    QLabel* settingsText = nullptr;
+    // Keeps the backdrop under the window while it is moved.
+    QTimer* backdropTimer = nullptr;
+    // Holds the texts; they scroll when the screen is too low for all of them, while the close
+    // button stays in view below.
+    QScrollArea* textArea = nullptr;
 };
 
 // The "帮助" menu item: shows the guide modally and returns when it is closed.
-void miHelpClick(QWidget* owner = nullptr);
+void ShowGuide(QWidget* owner = nullptr);
 
 }  // namespace vestamor

@@ -42,8 +42,8 @@ QString SelectedText(const PickList* list) {
 
 TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
     setObjectName(QStringLiteral("panelFinaFind"));
-    qrFinaFind = new Dataset(&conn, this);
-    qrFinaFind->setObjectName(QStringLiteral("qrFinaFind"));
+    foundRows = new Dataset(&conn, this);
+    foundRows->setObjectName(QStringLiteral("qrFinaFind"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +110,7 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     resultsGrid = new DataGrid(this);
     resultsGrid->setObjectName(QStringLiteral("gridFind"));
-    resultsGrid->setDataset(qrFinaFind);
+    resultsGrid->setDataset(foundRows);
     resultsGrid->setColumns({
         GridColumn::ellipsis(34),
         GridColumn::date(QStringLiteral("BusiDate"), QStringLiteral("日期"), 80),
@@ -163,12 +163,12 @@ FindFilter TFinaFindPanel::filterFromControls() const {
 }
 
 void TFinaFindPanel::showFind(const FindFilter& filter) {
-    OpenFinaFind(*qrFinaFind, filter);
+    OpenFinaFind(*foundRows, filter);
     resultsGrid->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
     resultsGrid->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);
 }
 
-void TFinaFindPanel::ReopenFindKeepPlace() { ReopenKeepRecNo(*qrFinaFind); }
+void TFinaFindPanel::ReopenFindKeepPlace() { ReopenKeepRecNo(*foundRows); }
 
 void TFinaFindPanel::onSearchClicked() {
     showFind(filterFromControls());
@@ -184,10 +184,10 @@ void TFinaFindPanel::onDirectionClicked(int index) {
 
 void TFinaFindPanel::onRowButtonClicked(int row) {
     emit dragCancelRequested();
-    if (row < 0 || row >= qrFinaFind->recordCount())
+    if (row < 0 || row >= foundRows->recordCount())
         return;
-    qrFinaFind->setRecNo(row + 1);
-    emit entryOpenRequested(qrFinaFind->integer(col::ID));
+    foundRows->setRecNo(row + 1);
+    emit entryOpenRequested(foundRows->integer(col::ID));
 }
 
 void TFinaFindPanel::onMoveUpClicked() { moveEntry(QStringLiteral("UP")); }
@@ -196,8 +196,8 @@ void TFinaFindPanel::onMoveDownClicked() { moveEntry(QStringLiteral("DOWN")); }
 
 void TFinaFindPanel::moveEntry(const QString& direction) {
     // Refusals (no neighbour, another day) are silent and leave the list unread.
-    if (MoveFinaDetail(*qrFinaFind, direction) == MoveResult::Moved)
-        ReopenKeepRecNo(*qrFinaFind);
+    if (MoveFinaDetail(*foundRows, direction) == MoveResult::Moved)
+        ReopenKeepRecNo(*foundRows);
 }
 
 void TFinaFindPanel::focusResults() { resultsGrid->view()->setFocus(Qt::OtherFocusReason); }

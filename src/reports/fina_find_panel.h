@@ -29,7 +29,8 @@ class TFinaFindPanel : public QWidget {
 public:
     TFinaFindPanel(Database& conn, QWidget* parent = nullptr);
 
-    Dataset* qrFinaFind = nullptr;
+    // The entries found, as the results list shows them.
+    const Dataset* results() const { return foundRows; }
     // The parts the main window's strip scrolls, drags and focuses by.
     QWidget* headerPart() const { return header; }
     DataGrid* resultsPart() const { return resultsGrid; }
@@ -71,6 +72,7 @@ private:
 
     // The controls keep the window layout's names (RzPanel3, dt11find, cbFinaNameFind,
     // RzBitBtn3, gridFind, N1 ...) as their objectName().
+    Dataset* foundRows = nullptr;
     QWidget* header = nullptr;
     QLabel* titleLabel = nullptr;
     RadioGroup* directionGroup = nullptr;

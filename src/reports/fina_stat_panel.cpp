@@ -53,12 +53,12 @@ QList<GridColumn> AmountColumns(bool countSum) {
 
 TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("panelFinaStat"));
-    qrFinaStat = new Dataset(&conn, this);
-    qrFinaStat->setObjectName(QStringLiteral("qrFinaStat"));
-    PrepareFinaStat(*qrFinaStat);
-    qrFinaStatDetail = new Dataset(&conn, this);
-    qrFinaStatDetail->setObjectName(QStringLiteral("qrFinaStatDetail"));
-    PrepareFinaStat(*qrFinaStatDetail);
+    statRows = new Dataset(&conn, this);
+    statRows->setObjectName(QStringLiteral("qrFinaStat"));
+    PrepareFinaStat(*statRows);
+    breakdownRows = new Dataset(&conn, this);
+    breakdownRows->setObjectName(QStringLiteral("qrFinaStatDetail"));
+    PrepareFinaStat(*breakdownRows);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +135,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     statGrid = new DataGrid(this);
     statGrid->setObjectName(QStringLiteral("DBGridEh2"));
-    statGrid->setDataset(qrFinaStat);
+    statGrid->setDataset(statRows);
     QList<GridColumn> statColumns = {
         GridColumn::ellipsis(50),
         GridColumn::text(QStringLiteral("BusiDate"), QStringLiteral("日期"), 80),
@@ -172,7 +172,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     area->addWidget(strip);
     detailGrid = new DataGrid(detailArea);
     detailGrid->setObjectName(QStringLiteral("gridStatDetail"));
-    detailGrid->setDataset(qrFinaStatDetail);
+    detailGrid->setDataset(breakdownRows);
     QList<GridColumn> detailColumns = {
         GridColumn::ellipsis(34),
         GridColumn::text(StatKeyField(StatType::Fina), StatKeyTitle(StatType::Fina), 90),
@@ -208,7 +208,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
                 RefreshStatDetail();
         });
     connect(statGrid, &DataGrid::rowExpanded, this, [this](int row) {
-        qrFinaStat->setRecNo(row + 1);
+        statRows->setRecNo(row + 1);
         RefreshStatDetail();
     });
     connect(statGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
@@ -263,10 +263,10 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
     }
     if (!range.from.isValid() || !range.to.isValid()) {
         // A selector without a choice has no period to count.
-        qrFinaStat->close();
+        statRows->close();
         return;
     }
-    OpenStat(*qrFinaStat, kind, 0, DayText(range.from), DayText(range.to));
+    OpenStat(*statRows, kind, 0, DayText(range.from), DayText(range.to));
 }
 
 StatType TFinaStatPanel::statDetailType() const {
@@ -278,17 +278,17 @@ StatType TFinaStatPanel::statDetailType() const {
 }
 
 StatPeriod TFinaStatPanel::currentStatPeriod() const {
-    if (!qrFinaStat->isOpen() || qrFinaStat->isEmpty())
+    if (!statRows->isOpen() || statRows->isEmpty())
         return {};
     // The row says which statement made it, so its label is read as that kind even if the
     // radio buttons were switched by code since.
-    const int nType = qrFinaStat->integer(QStringLiteral("nType"));
+    const int nType = statRows->integer(QStringLiteral("nType"));
     const StatKind kind = nType >= 1 && nType <= 3 ? static_cast<StatKind>(nType) : statKind();
-    return StatRowPeriod(kind, qrFinaStat->text(col::BusiDate));
+    return StatRowPeriod(kind, statRows->text(col::BusiDate));
 }
 
 void TFinaStatPanel::RefreshStatDetail() {
-    if (!qrFinaStat->isOpen() || qrFinaStat->isEmpty())
+    if (!statRows->isOpen() || statRows->isEmpty())
         return;
     const StatType statType = statDetailType();
     const StatPeriod period = currentStatPeriod();
@@ -299,13 +299,13 @@ void TFinaStatPanel::RefreshStatDetail() {
     key.field = StatKeyField(statType);
     key.title = StatKeyTitle(statType);
     detailGrid->setColumn(keyColumn, key);
-    OpenStatDetail(*qrFinaStatDetail, statType, period.begin, period.end);
+    OpenStatDetail(*breakdownRows, statType, period.begin, period.end);
 }
 
 void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
-    if (!findPanel_ || !qrFinaStat->isOpen() || qrFinaStat->isEmpty())
+    if (!findPanel_ || !statRows->isOpen() || statRows->isEmpty())
         return;
-    const QString label = qrFinaStat->text(col::BusiDate);
+    const QString label = statRows->text(col::BusiDate);
     const StatPeriod period = currentStatPeriod();
     if (!period.isValid())
         return;
@@ -314,14 +314,14 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     filter.from = DayText(period.begin.date());
     filter.to = DayText(period.end.date());
     QString finaName;
-    const bool fromDetail = statType != StatType::None && qrFinaStatDetail->isOpen() && !qrFinaStatDetail->isEmpty();
+    const bool fromDetail = statType != StatType::None && breakdownRows->isOpen() && !breakdownRows->isEmpty();
     if (fromDetail && statType == StatType::Fina) {
-        filter.finaValue = QString::number(qrFinaStatDetail->integer(col::FinaID));
-        finaName = qrFinaStatDetail->text(col::FinaName);
+        filter.finaValue = QString::number(breakdownRows->integer(col::FinaID));
+        finaName = breakdownRows->text(col::FinaName);
     } else if (fromDetail && statType == StatType::Benifit) {
-        filter.benifit = qrFinaStatDetail->text(col::Benifit);
+        filter.benifit = breakdownRows->text(col::Benifit);
     } else if (fromDetail && statType == StatType::Item) {
-        filter.itemName = qrFinaStatDetail->text(col::ItemName);
+        filter.itemName = breakdownRows->text(col::ItemName);
     }
     findPanel_->showFind(filter);
     emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
@@ -330,40 +330,40 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
 
 void TFinaStatPanel::statCellClicked(int row, const QString& field) {
     const int dirIndex = field == QLatin1String("OutAmt") ? FindOut : field == QLatin1String("InAmt") ? FindIn : -1;
-    if (dirIndex < 0 || row < 0 || row >= qrFinaStat->recordCount())
+    if (dirIndex < 0 || row < 0 || row >= statRows->recordCount())
         return;
-    qrFinaStat->setRecNo(row + 1);
+    statRows->setRecNo(row + 1);
     FindFromStat(dirIndex, StatType::None);
 }
 
 void TFinaStatPanel::statEllipsisClicked(int row) {
     emit dragCancelRequested();
-    if (row < 0 || row >= qrFinaStat->recordCount())
+    if (row < 0 || row >= statRows->recordCount())
         return;
-    qrFinaStat->setRecNo(row + 1);
+    statRows->setRecNo(row + 1);
     FindFromStat(FindAll, StatType::None);
 }
 
 void TFinaStatPanel::detailCellClicked(int row, const QString& field) {
     const int dirIndex = field == QLatin1String("OutAmt") ? FindOut : field == QLatin1String("InAmt") ? FindIn : -1;
-    if (dirIndex < 0 || row < 0 || row >= qrFinaStatDetail->recordCount())
+    if (dirIndex < 0 || row < 0 || row >= breakdownRows->recordCount())
         return;
-    qrFinaStatDetail->setRecNo(row + 1);
+    breakdownRows->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
     if (statGrid->expandedRow() >= 0)
-        qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
-    FindFromStat(dirIndex, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
+        statRows->setRecNo(statGrid->expandedRow() + 1);
+    FindFromStat(dirIndex, static_cast<StatType>(breakdownRows->integer(QStringLiteral("StatType"))));
 }
 
 void TFinaStatPanel::detailEllipsisClicked(int row) {
     emit dragCancelRequested();
-    if (row < 0 || row >= qrFinaStatDetail->recordCount())
+    if (row < 0 || row >= breakdownRows->recordCount())
         return;
-    qrFinaStatDetail->setRecNo(row + 1);
+    breakdownRows->setRecNo(row + 1);
     // The breakdown belongs to the expanded statistics row, whichever row was clicked since.
     if (statGrid->expandedRow() >= 0)
-        qrFinaStat->setRecNo(statGrid->expandedRow() + 1);
-    FindFromStat(FindAll, static_cast<StatType>(qrFinaStatDetail->integer(QStringLiteral("StatType"))));
+        statRows->setRecNo(statGrid->expandedRow() + 1);
+    FindFromStat(FindAll, static_cast<StatType>(breakdownRows->integer(QStringLiteral("StatType"))));
 }
 
 }  // namespace vestamor

@@ -26,8 +26,10 @@ class TFinaStatPanel : public QWidget {
 public:
     TFinaStatPanel(Database& conn, QWidget* parent = nullptr);
 
-    Dataset* qrFinaStat = nullptr;
-    Dataset* qrFinaStatDetail = nullptr;
+    // One row per day, month or year (named qrFinaStat); its current row is the grid's.
+    Dataset* statRows = nullptr;
+    // The expanded row's breakdown, as its grid shows it.
+    const Dataset* breakdown() const { return breakdownRows; }
     // The parts the main window's strip scrolls, drags and focuses by.
     QWidget* headerPart() const { return header; }
     DataGrid* gridPart() const { return statGrid; }
@@ -78,6 +80,7 @@ private:
 
     // The controls keep the window layout's names (RzPanel2, dt11 ... dt32, DBGridEh2 ...) as
     // their objectName().
+    Dataset* breakdownRows = nullptr;
     QWidget* header = nullptr;
     QLabel* titleLabel = nullptr;
     QRadioButton* dailyButton = nullptr;  // "日统计"

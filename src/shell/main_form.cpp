@@ -48,9 +48,9 @@ namespace vestamor {
 
 TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("Form1"));
-    qr = new Dataset(&conn, this);
-    qr->setObjectName(QStringLiteral("qr"));
-    runGuide = [this] { miHelpClick(); };
+    batchQuery_ = new Dataset(&conn, this);
+    batchQuery_->setObjectName(QStringLiteral("qr"));
+    runGuide = [this] { onHelpChosen(); };
     runLogin = [](Database& conn, QString& userName) { return ExecuteLogin(conn, userName); };
     buildWindow();
     SetNotifyTarget(this);
@@ -81,12 +81,12 @@ void TForm1::buildWindow() {
     buildStrip(central);
     buildToolBar();
 
-    panelTip = new TipPanel(this);
-    panelTip->move(200, 232);
-    timerTip = panelTip->timer();
+    tipPanel_ = new TipPanel(this);
+    tipPanel_->move(200, 232);
+    tipTimer_ = tipPanel_->timer();
 
-    webFlow = new WebFlowView(this);
-    webFlow->setObjectName(QStringLiteral("webFlow"));
+    makerPage_ = new WebFlowView(this);
+    makerPage_->setObjectName(QStringLiteral("webFlow"));
 
     auto* clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, &TForm1::updateClock);
@@ -130,9 +130,9 @@ void TForm1::buildStatusBar(QWidget* central) {
         panes->addWidget(pane);
         return pane;
     };
-    edUserName = makePane("edUserName", 100);
-    RzClockStatus1 = makePane("RzClockStatus1", 169);
-    RzStatusPane1 = makePane("RzStatusPane1", kSummaryPaneWidth);
+    userPane_ = makePane("edUserName", 100);
+    clockPane_ = makePane("RzClockStatus1", 169);
+    statusPane_ = makePane("RzStatusPane1", kSummaryPaneWidth);
     panes->addStretch(1);
     static_cast<QVBoxLayout*>(central->layout())->addWidget(statusBar);
 }
@@ -154,7 +154,7 @@ QWidget* TForm1::makeHeader(QWidget* parent, const char* name, const QString& ti
 }
 
 SizePanel* TForm1::addStripPanel(const char* name, int width) {
-    auto* panel = new SizePanel(Panel1);
+    auto* panel = new SizePanel(strip_);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setPanelWidth(width);
     auto* layout = new QVBoxLayout(panel->content());
@@ -165,170 +165,171 @@ SizePanel* TForm1::addStripPanel(const char* name, int width) {
 }
 
 void TForm1::buildStrip(QWidget* central) {
-    ScrollBox1 = new FocusScrollArea(central);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollBox1->setWidgetResizable(false);
-    Panel1 = new QWidget;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    stripArea_ = new FocusScrollArea(central);
+    stripArea_->setObjectName(QStringLiteral("ScrollBox1"));
+    stripArea_->setFrameShape(QFrame::NoFrame);
+    stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    stripArea_->setWidgetResizable(false);
+    strip_ = new QWidget;
+    strip_->setObjectName(QStringLiteral("Panel1"));
 
     // 1. Accounts.
-    accountsPanel = addStripPanel("RzSizePanel4", 249);
-    finaListPanel = new TFinaListPanel(conn, accountsPanel->content());
-    accountsPanel->content()->layout()->addWidget(finaListPanel);
-    accountsGrid = finaListPanel->gridPart();
+    accountsPanel_ = addStripPanel("RzSizePanel4", 249);
+    accountList_ = new TFinaListPanel(conn, accountsPanel_->content());
+    accountsPanel_->content()->layout()->addWidget(accountList_);
+    accountsGrid_ = accountList_->gridPart();
 
     // 2. Period statistics and their breakdown.
-    statisticsPanel = addStripPanel("RzSizePanel2", 432);
-    statPanel = new TFinaStatPanel(conn, statisticsPanel->content());
-    statisticsPanel->content()->layout()->addWidget(statPanel);
-    RzPanel2 = statPanel->headerPart();
-    statGrid = statPanel->gridPart();
+    statisticsPanel_ = addStripPanel("RzSizePanel2", 432);
+    statistics_ = new TFinaStatPanel(conn, statisticsPanel_->content());
+    statisticsPanel_->content()->layout()->addWidget(statistics_);
+    statisticsHeader_ = statistics_->headerPart();
+    statisticsGrid_ = statistics_->gridPart();
 
     // 3. Search.
-    searchPanel = addStripPanel("RzSizePanel3", 384);
-    findPanel = new TFinaFindPanel(conn, searchPanel->content());
-    searchPanel->content()->layout()->addWidget(findPanel);
-    RzPanel3 = findPanel->headerPart();
-    gridFind = findPanel->resultsPart();
-    statPanel->setFindPanel(findPanel);
+    searchPanel_ = addStripPanel("RzSizePanel3", 384);
+    search_ = new TFinaFindPanel(conn, searchPanel_->content());
+    searchPanel_->content()->layout()->addWidget(search_);
+    searchHeader_ = search_->headerPart();
+    searchGrid_ = search_->resultsPart();
+    statistics_->setFindPanel(search_);
 
     // 4. Entry editor, in a scroll area of its own: 369 wide, the editor over the recent list.
-    editorPanel = addStripPanel("RzSizePanel5", 486);
-    ScrollBox2 = new FocusScrollArea(editorPanel->content());
-    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
-    ScrollBox2->setFrameShape(QFrame::NoFrame);
-    ScrollBox2->setWidgetResizable(false);
-    editPanel = new TFinaEditPanel(conn);
-    ScrollBox2->setWidget(editPanel);
-    panelFinaEdit = editPanel->editorPart();
-    gridFinaEditHist = editPanel->recentPart();
-    editorPanel->content()->layout()->addWidget(ScrollBox2);
+    editorPanel_ = addStripPanel("RzSizePanel5", 486);
+    editorScrollArea_ = new FocusScrollArea(editorPanel_->content());
+    editorScrollArea_->setObjectName(QStringLiteral("ScrollBox2"));
+    editorScrollArea_->setFrameShape(QFrame::NoFrame);
+    editorScrollArea_->setWidgetResizable(false);
+    editor_ = new TFinaEditPanel(conn);
+    editorScrollArea_->setWidget(editor_);
+    editorArea_ = editor_->editorPart();
+    recentGrid_ = editor_->recentPart();
+    editorPanel_->content()->layout()->addWidget(editorScrollArea_);
 
     // 5. Settings lists.
-    settingsPanel = addStripPanel("RzSizePanel1", 407);
-    RzPanel7 = makeHeader(settingsPanel->content(), "RzPanel7", QStringLiteral("参数设置:"));
-    sysCfgPanel = new TSysCfgPanel(conn, settingsPanel->content());
-    gridSysCfg = sysCfgPanel->gridPart();
-    settingsPanel->content()->layout()->addWidget(RzPanel7);
-    settingsPanel->content()->layout()->addWidget(sysCfgPanel);
+    settingsPanel_ = addStripPanel("RzSizePanel1", 407);
+    settingsHeader_ = makeHeader(settingsPanel_->content(), "RzPanel7", QStringLiteral("参数设置:"));
+    settingsEditor_ = new TSysCfgPanel(conn, settingsPanel_->content());
+    settingsGrid_ = settingsEditor_->gridPart();
+    settingsPanel_->content()->layout()->addWidget(settingsHeader_);
+    settingsPanel_->content()->layout()->addWidget(settingsEditor_);
 
     // A sixth panel, the transfer form, stays hidden and out of the strip's width.
-    RzSizePanelTransfer = new QWidget(Panel1);
-    RzSizePanelTransfer->setObjectName(QStringLiteral("RzSizePanel6"));
-    auto* transferLayout = new QVBoxLayout(RzSizePanelTransfer);
-    transferLayout->addWidget(new QLabel(QStringLiteral("账户内部转账(存款, 取款)"), RzSizePanelTransfer));
-    RzSizePanelTransfer->hide();
+    transferPanel_ = new QWidget(strip_);
+    transferPanel_->setObjectName(QStringLiteral("RzSizePanel6"));
+    auto* transferLayout = new QVBoxLayout(transferPanel_);
+    transferLayout->addWidget(new QLabel(QStringLiteral("账户内部转账(存款, 取款)"), transferPanel_));
+    transferPanel_->hide();
 
-    ScrollBox1->setWidget(Panel1);
-    ScrollBox1->viewport()->installEventFilter(this);
-    static_cast<QVBoxLayout*>(central->layout())->addWidget(ScrollBox1, 1);
+    stripArea_->setWidget(strip_);
+    stripArea_->viewport()->installEventFilter(this);
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(stripArea_, 1);
     layoutStrip();
 
-    focusScroller = new FocusScroller(ScrollBox1, this);
-    dragScroller = new DragScroller(ScrollBox1, this);
-    dragScroller->setObjectName(QStringLiteral("dragScroller"));
-    for (QWidget* surface : {finaListPanel->headerPart(), static_cast<QWidget*>(accountsGrid), RzPanel2,
-                             static_cast<QWidget*>(statGrid), static_cast<QWidget*>(statPanel->detailGridPart()),
-                             RzPanel3, static_cast<QWidget*>(gridFind), RzPanel7, static_cast<QWidget*>(gridSysCfg)})
-        dragScroller->addSurface(surface);
+    focusScroller_ = new FocusScroller(stripArea_, this);
+    dragScroller_ = new DragScroller(stripArea_, this);
+    dragScroller_->setObjectName(QStringLiteral("dragScroller"));
+    for (QWidget* surface :
+         {accountList_->headerPart(), static_cast<QWidget*>(accountsGrid_), statisticsHeader_,
+          static_cast<QWidget*>(statisticsGrid_), static_cast<QWidget*>(statistics_->detailGridPart()), searchHeader_,
+          static_cast<QWidget*>(searchGrid_), settingsHeader_, static_cast<QWidget*>(settingsGrid_)})
+        dragScroller_->addSurface(surface);
     wirePanels();
-    dragScroller->addSurface(panelFinaEdit, ScrollBox2);
-    dragScroller->addSurface(gridFinaEditHist, ScrollBox2);
+    dragScroller_->addSurface(editorArea_, editorScrollArea_);
+    dragScroller_->addSurface(recentGrid_, editorScrollArea_);
 }
 
 void TForm1::wirePanels() {
-    connect(finaListPanel, &TFinaListPanel::accountsChanged, this, [this] {
-        findPanel->refillAccounts();
-        editPanel->refillAccounts();
+    connect(accountList_, &TFinaListPanel::accountsChanged, this, [this] {
+        search_->refillAccounts();
+        editor_->refillAccounts();
     });
 
-    connect(statPanel, &TFinaStatPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
-    connect(statPanel, &TFinaStatPanel::dragCancelRequested, this, [this] { dragScroller->cancelDrag(); });
+    connect(statistics_, &TFinaStatPanel::statusTextRequested, statusPane_, &QLabel::setText);
+    connect(statistics_, &TFinaStatPanel::dragCancelRequested, this, [this] { dragScroller_->cancelDrag(); });
 
-    connect(findPanel, &TFinaFindPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
-    connect(findPanel, &TFinaFindPanel::dragCancelRequested, this, [this] { dragScroller->cancelDrag(); });
-    connect(findPanel, &TFinaFindPanel::entryOpenRequested, editPanel, &TFinaEditPanel::LoadEntry);
+    connect(search_, &TFinaFindPanel::statusTextRequested, statusPane_, &QLabel::setText);
+    connect(search_, &TFinaFindPanel::dragCancelRequested, this, [this] { dragScroller_->cancelDrag(); });
+    connect(search_, &TFinaFindPanel::entryOpenRequested, editor_, &TFinaEditPanel::LoadEntry);
 
-    connect(editPanel, &TFinaEditPanel::tipRequested, this, &TForm1::ShowTip);
-    connect(editPanel, &TFinaEditPanel::statusTextRequested, RzStatusPane1, &QLabel::setText);
+    connect(editor_, &TFinaEditPanel::tipRequested, this, &TForm1::ShowTip);
+    connect(editor_, &TFinaEditPanel::statusTextRequested, statusPane_, &QLabel::setText);
     // Balances shown in the account list follow every save and delete; an amendment may also
     // change what the search list shows.
-    connect(editPanel, &TFinaEditPanel::entrySaved, this, [this](bool amended) {
-        ReopenKeepRecNo(*finaListPanel->qrFinaInfo);
+    connect(editor_, &TFinaEditPanel::entrySaved, this, [this](bool amended) {
+        ReopenKeepRecNo(*accountList_->accountRows);
         if (amended)
-            findPanel->ReopenFindKeepPlace();
+            search_->ReopenFindKeepPlace();
     });
-    connect(editPanel, &TFinaEditPanel::entryDeleted, this,
-            [this] { ReopenKeepRecNo(*finaListPanel->qrFinaInfo); });
+    connect(editor_, &TFinaEditPanel::entryDeleted, this,
+            [this] { ReopenKeepRecNo(*accountList_->accountRows); });
 }
 
 int TForm1::StripWidth() const {
     int width = 50;
-    for (const SizePanel* panel : {accountsPanel, statisticsPanel, searchPanel, editorPanel, settingsPanel})
+    for (const SizePanel* panel : {accountsPanel_, statisticsPanel_, searchPanel_, editorPanel_, settingsPanel_})
         width += panel->width();
     return width;
 }
 
 void TForm1::layoutStrip() {
-    if (!settingsPanel)
+    if (!settingsPanel_)
         return;
-    const int height = std::max(ScrollBox1->viewport()->height(), 100);
+    const int height = std::max(stripArea_->viewport()->height(), 100);
     int x = 0;
-    for (SizePanel* panel : {accountsPanel, statisticsPanel, searchPanel, editorPanel, settingsPanel}) {
+    for (SizePanel* panel : {accountsPanel_, statisticsPanel_, searchPanel_, editorPanel_, settingsPanel_}) {
         panel->move(x, 0);
         panel->resize(panel->width(), height);
         x += panel->width();
     }
-    Panel1->resize(StripWidth(), height);
+    strip_->resize(StripWidth(), height);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (ScrollBox1 && watched == ScrollBox1->viewport() && event->type() == QEvent::Resize)
+    if (stripArea_ && watched == stripArea_->viewport() && event->type() == QEvent::Resize)
         layoutStrip();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::buildToolBar() {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("RzToolbar1"));
-    toolBar->setMovable(false);
-    toolBar->setFloatable(false);
-    toolBar->setFixedHeight(29);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolBar->setFocusPolicy(Qt::NoFocus);
-    addToolBar(Qt::BottomToolBarArea, toolBar);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("RzToolbar1"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setFixedHeight(29);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar_->setFocusPolicy(Qt::NoFocus);
+    addToolBar(Qt::BottomToolBarArea, toolBar_);
     auto makeButton = [this](const char* name, const QString& caption, bool shown) {
-        auto* button = new QToolButton(toolBar);
+        auto* button = new QToolButton(toolBar_);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(caption);
         button->setFixedWidth(42);
         // The toolbar never takes the focus, so the panel's control keeps it.
         button->setFocusPolicy(Qt::NoFocus);
-        QAction* action = toolBar->addWidget(button);
+        QAction* action = toolBar_->addWidget(button);
         action->setVisible(shown);
         return button;
     };
-    btnFina = makeButton("btnFina", QStringLiteral("账户"), true);
-    btnStat = makeButton("btnStat", QStringLiteral("统计"), true);
-    btnFind = makeButton("btnFind", QStringLiteral("查询"), true);
-    btnFinaEdit = makeButton("btnFinaEdit", QStringLiteral("收支"), true);
-    btnSysCfg = makeButton("btnSysCfg", QStringLiteral("参数"), true);
+    accountsButton_ = makeButton("btnFina", QStringLiteral("账户"), true);
+    statisticsButton_ = makeButton("btnStat", QStringLiteral("统计"), true);
+    searchButton_ = makeButton("btnFind", QStringLiteral("查询"), true);
+    editorButton_ = makeButton("btnFinaEdit", QStringLiteral("收支"), true);
+    settingsButton_ = makeButton("btnSysCfg", QStringLiteral("参数"), true);
     // Buttons of forms that never came to be; kept hidden.
     makeButton("btnTransfer", QStringLiteral("内转"), false);
     makeButton("btnLoan", QStringLiteral("借贷"), false);
     makeButton("btnBudget", QStringLiteral("预算"), false);
     makeButton("btnHelp", QStringLiteral("帮助"), false);
-    connect(btnFina, &QToolButton::clicked, this, [this] { focusFromToolbar(accountsGrid->view()); });
-    connect(btnStat, &QToolButton::clicked, this, [this] { focusFromToolbar(statGrid->view()); });
-    connect(btnFind, &QToolButton::clicked, this, [this] { focusFromToolbar(gridFind->view()); });
-    connect(btnFinaEdit, &QToolButton::clicked, editPanel, &TFinaEditPanel::focusFirstField);
-    connect(btnSysCfg, &QToolButton::clicked, this, [this] { focusFromToolbar(gridSysCfg->view()); });
+    connect(accountsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(accountsGrid_->view()); });
+    connect(statisticsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(statisticsGrid_->view()); });
+    connect(searchButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(searchGrid_->view()); });
+    connect(editorButton_, &QToolButton::clicked, editor_, &TFinaEditPanel::focusFirstField);
+    connect(settingsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(settingsGrid_->view()); });
     // Ctrl+1 ... Ctrl+5 press the five buttons in the order they stand.
     int number = 1;
-    for (QToolButton* button : {btnFina, btnStat, btnFind, btnFinaEdit, btnSysCfg}) {
+    for (QToolButton* button : {accountsButton_, statisticsButton_, searchButton_, editorButton_, settingsButton_}) {
         const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_0 + number++));
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
@@ -338,27 +339,27 @@ void TForm1::buildToolBar() {
                            QLatin1Char(')'));
     }
 
-    btnAbout = new QToolButton(toolBar);
-    btnAbout->setObjectName(QStringLiteral("btnAbout"));
-    btnAbout->setText(QStringLiteral("关于"));
-    btnAbout->setFocusPolicy(Qt::NoFocus);
-    aboutMenu = new QMenu(this);
-    aboutMenu->setObjectName(QStringLiteral("PopupMenuAbout"));
-    QAction* help = aboutMenu->addAction(QStringLiteral("帮助"));
+    aboutButton_ = new QToolButton(toolBar_);
+    aboutButton_->setObjectName(QStringLiteral("btnAbout"));
+    aboutButton_->setText(QStringLiteral("关于"));
+    aboutButton_->setFocusPolicy(Qt::NoFocus);
+    aboutMenu_ = new QMenu(this);
+    aboutMenu_->setObjectName(QStringLiteral("PopupMenuAbout"));
+    QAction* help = aboutMenu_->addAction(QStringLiteral("帮助"));
     help->setObjectName(QStringLiteral("miHelp"));
-    QAction* about = aboutMenu->addAction(QStringLiteral("关于"));
+    QAction* about = aboutMenu_->addAction(QStringLiteral("关于"));
     about->setObjectName(QStringLiteral("miAbout"));
-    connect(help, &QAction::triggered, this, &TForm1::miHelpClick);
-    connect(about, &QAction::triggered, this, &TForm1::miAboutClick);
-    connect(btnAbout, &QToolButton::clicked, this, [this] { aboutMenu->popup(QCursor::pos()); });
-    toolBar->addWidget(btnAbout);
-    auto* spacer = new QWidget(toolBar);
+    connect(help, &QAction::triggered, this, &TForm1::onHelpChosen);
+    connect(about, &QAction::triggered, this, &TForm1::onAboutChosen);
+    connect(aboutButton_, &QToolButton::clicked, this, [this] { aboutMenu_->popup(QCursor::pos()); });
+    toolBar_->addWidget(aboutButton_);
+    auto* spacer = new QWidget(toolBar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar->addWidget(spacer);
-    lbContact = new QLabel(QStringLiteral("%1   反馈感受建议").arg(kMakerEmail), toolBar);
-    lbContact->setObjectName(QStringLiteral("lbContact"));
-    lbContact->setStyleSheet(QStringLiteral("color: navy;"));
-    toolBar->addWidget(lbContact);
+    toolBar_->addWidget(spacer);
+    contactLabel_ = new QLabel(QStringLiteral("%1   反馈感受建议").arg(kMakerEmail), toolBar_);
+    contactLabel_->setObjectName(QStringLiteral("lbContact"));
+    contactLabel_->setStyleSheet(QStringLiteral("color: navy;"));
+    toolBar_->addWidget(contactLabel_);
 }
 
 void TForm1::focusFromToolbar(QWidget* control) {
@@ -371,7 +372,7 @@ QString TForm1::ClockText(const QDateTime& now) {
     return QLocale::c().toString(now, QStringLiteral("yyyy年M月d日 HH:mm:ss"));
 }
 
-void TForm1::updateClock() { RzClockStatus1->setText(ClockText(QDateTime::currentDateTime())); }
+void TForm1::updateClock() { clockPane_->setText(ClockText(QDateTime::currentDateTime())); }
 
 void TForm1::PlaceOnScreen() {
     // The window manager's frame is not known before the window is shown; the guess leaves room
@@ -436,51 +437,51 @@ bool TForm1::FormCreate() {
     if (!runLogin || !runLogin(conn, userName))
         return false;
     LoginUser = userName;
-    edUserName->setText(LoginUser);
+    userPane_->setText(LoginUser);
 
     // 6-7. Date, month and year selectors of the statistics and the search.
-    SetReportSelectors(*statPanel, *findPanel, QDate::currentDate());
+    SetReportSelectors(*statistics_, *search_, QDate::currentDate());
 
     // 9. The account list.
-    OpenFinaList(*finaListPanel->qrFinaInfo);
+    OpenFinaList(*accountList_->accountRows);
 
     // 10. The settings editor opens on the income categories.
-    sysCfgPanel->openIncomeCategories();
+    settingsEditor_->openIncomeCategories();
 
     // 11. An empty new entry in the editor.
-    editPanel->StartNewEntry();
+    editor_->StartNewEntry();
 
     // 12. Pick lists of the editor and the search, in this order.
-    editPanel->refillBeneficiaries();
-    findPanel->refillBeneficiaries();
-    editPanel->refillHandlers();
-    findPanel->refillCategories(static_cast<int>(TSysCfgKind::Pay));
-    findPanel->refillAccounts();
-    editPanel->refillAccounts();
+    editor_->refillBeneficiaries();
+    search_->refillBeneficiaries();
+    editor_->refillHandlers();
+    search_->refillCategories(static_cast<int>(TSysCfgKind::Pay));
+    search_->refillAccounts();
+    editor_->refillAccounts();
 
     // 13. The run's operation batch and what this run has saved (nothing yet). A ledger that
     // cannot be written hands out no batch: nothing will be saved under it.
-    OperBatchNo = conn.isReadOnly() ? 0 : GetOperBatchNo(*qr);
-    editPanel->setRunState(OperBatchNo, LoginUser);
-    editPanel->OpenRecentList();
+    OperBatchNo = conn.isReadOnly() ? 0 : GetOperBatchNo(*batchQuery_);
+    editor_->setRunState(OperBatchNo, LoginUser);
+    editor_->OpenRecentList();
 
     // 14. Start-up is finished: change events from now on are the user's. The statistics show
     // the last eight days.
     Ready = true;
-    statPanel->setReady(true);
-    editPanel->setReady(true);
-    ShowStartupStat(*statPanel);
+    statistics_->setReady(true);
+    editor_->setReady(true);
+    ShowStartupStat(*statistics_);
 
     // 15. The strip starts at its left end, the editor's area at its top.
-    ScrollBox1->horizontalScrollBar()->setValue(0);
-    ScrollBox2->verticalScrollBar()->setValue(0);
-    Panel1->repaint();
+    stripArea_->horizontalScrollBar()->setValue(0);
+    editorScrollArea_->verticalScrollBar()->setValue(0);
+    strip_->repaint();
 
     // 16. The update notice waits unseen; its own timer asks the service ten seconds from now.
     CreateUpdateNotice(conn, this);
 
     if (conn.isReadOnly()) {
-        RzStatusPane1->setText(ReadOnlyNotice());
+        statusPane_->setText(ReadOnlyNotice());
         ShowTip(ReadOnlyNotice());
     }
     return true;
@@ -490,8 +491,8 @@ QString TForm1::ReadOnlyNotice() { return QStringLiteral("账本文件只读, �
 
 void TForm1::FormShow() {
     // The accounts panel is in view with its grid focused.
-    accountsGrid->view()->setFocus(Qt::OtherFocusReason);
-    webFlow->Navigate();
+    accountsGrid_->view()->setFocus(Qt::OtherFocusReason);
+    makerPage_->Navigate();
 }
 
 void TForm1::FormClose() {
@@ -504,7 +505,7 @@ void TForm1::FormClose() {
     // re-read; a failure is shown, and the rest of the close goes on.
     if (conn.isOpen()) {
         DeliverGuarded([this] {
-            finaListPanel->qrFinaInfo->close();
+            accountList_->accountRows->close();
             return true;
         });
     }
@@ -549,7 +550,7 @@ void TForm1::WMCopyData(int identifier, const QByteArray& data) {
     InfoDialog(QString::fromUtf8(end < 0 ? data : data.left(end)));
 }
 
-void TForm1::ShowTip(const QString& text) { panelTip->showTip(text); }
+void TForm1::ShowTip(const QString& text) { tipPanel_->showTip(text); }
 
 QString TForm1::Caption() { return QStringLiteral("Quillmoor V1.2"); }
 
@@ -567,8 +568,8 @@ QString TForm1::AboutText() const {
            QStringLiteral("版本: %1").arg(kCurrentVersion);
 }
 
-void TForm1::miHelpClick() { vestamor::miHelpClick(this); }
+void TForm1::onHelpChosen() { ShowGuide(this); }
 
-void TForm1::miAboutClick() { NotifyMainWindow(AboutText()); }
+void TForm1::onAboutChosen() { NotifyMainWindow(AboutText()); }
 
 }  // namespace vestamor

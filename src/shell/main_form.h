@@ -62,8 +62,9 @@ public:
     static QString Caption();
     // The ledger file this window works on.
     QString DataFilePathInUse() const;
-    void miHelpClick();
-    void miAboutClick();
+    // The about menu's two entries: the guide, and the program's name and version.
+    void onHelpChosen();
+    void onAboutChosen();
     // Sum of the five panels' widths plus 50: the strip's width.
     int StripWidth() const;
     // Opens the window where it stood when it was last closed, brought back onto a screen if it
@@ -75,64 +76,11 @@ public:
 
     // Run-wide state.
     Database conn;
-    Dataset* qr = nullptr;
     QString LoginUser;
     int OperBatchNo = 0;
     bool Ready = false;
     bool FirstRun = false;
     bool DataFileOpen = false;
-
-    // Status bar at the top.
-    QLabel* edUserName = nullptr;
-    QLabel* RzClockStatus1 = nullptr;
-    QLabel* RzStatusPane1 = nullptr;
-    // The strip of panels, in their order from the left: each a resizable slot holding one
-    // working panel (named RzSizePanel4, 2, 3, 5 and 1 in the window layout).
-    QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    SizePanel* accountsPanel = nullptr;
-    SizePanel* statisticsPanel = nullptr;
-    SizePanel* searchPanel = nullptr;
-    SizePanel* editorPanel = nullptr;
-    SizePanel* settingsPanel = nullptr;
-    QWidget* RzSizePanelTransfer = nullptr;  // never shown
-    // Accounts.
-    TFinaListPanel* finaListPanel = nullptr;
-    DataGrid* accountsGrid = nullptr;
-    // Statistics.
-    TFinaStatPanel* statPanel = nullptr;
-    QWidget* RzPanel2 = nullptr;
-    DataGrid* statGrid = nullptr;
-    // Search.
-    TFinaFindPanel* findPanel = nullptr;
-    QWidget* RzPanel3 = nullptr;
-    DataGrid* gridFind = nullptr;
-    // Entry editor and its own scroll area.
-    QScrollArea* ScrollBox2 = nullptr;
-    TFinaEditPanel* editPanel = nullptr;
-    QWidget* panelFinaEdit = nullptr;
-    DataGrid* gridFinaEditHist = nullptr;
-    // Settings lists.
-    QWidget* RzPanel7 = nullptr;
-    TSysCfgPanel* sysCfgPanel = nullptr;
-    DataGrid* gridSysCfg = nullptr;
-    // Tip panel.
-    TipPanel* panelTip = nullptr;
-    QTimer* timerTip = nullptr;
-    // Toolbar at the bottom.
-    QToolBar* toolBar = nullptr;
-    QToolButton* btnFina = nullptr;
-    QToolButton* btnStat = nullptr;
-    QToolButton* btnFind = nullptr;
-    QToolButton* btnFinaEdit = nullptr;
-    QToolButton* btnSysCfg = nullptr;
-    QToolButton* btnAbout = nullptr;
-    QMenu* aboutMenu = nullptr;
-    QLabel* lbContact = nullptr;
-    // The maker's page, loaded unseen.
-    WebFlowView* webFlow = nullptr;
-    DragScroller* dragScroller = nullptr;
-    FocusScroller* focusScroller = nullptr;
 
     // Start-up steps that ask the user something; tests may replace them.
     std::function<void()> runGuide;
@@ -143,6 +91,13 @@ public:
     static QString ReadOnlyNotice();
     // Today's copy of the ledger, made beside it on a thread of its own.
     std::unique_ptr<DailyBackupRunner> dailyBackup;
+
+    // The five working panels, for the tests and the screenshots.
+    TFinaListPanel* accountList() const { return accountList_; }
+    TFinaStatPanel* statistics() const { return statistics_; }
+    TFinaFindPanel* search() const { return search_; }
+    TFinaEditPanel* editor() const { return editor_; }
+    TSysCfgPanel* settingsEditor() const { return settingsEditor_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -162,6 +117,60 @@ private:
     void focusFromToolbar(QWidget* control);
     void updateClock();
     void SavePlace();
+
+    // Counters of the run (its operation batch).
+    Dataset* batchQuery_ = nullptr;
+    // Status bar at the top: who signed in, the clock, and what the panels report.
+    QLabel* userPane_ = nullptr;
+    QLabel* clockPane_ = nullptr;
+    QLabel* statusPane_ = nullptr;
+    // The strip of panels, in their order from the left: each a resizable slot holding one
+    // working panel.
+    QScrollArea* stripArea_ = nullptr;
+    QWidget* strip_ = nullptr;
+    SizePanel* accountsPanel_ = nullptr;
+    SizePanel* statisticsPanel_ = nullptr;
+    SizePanel* searchPanel_ = nullptr;
+    SizePanel* editorPanel_ = nullptr;
+    SizePanel* settingsPanel_ = nullptr;
+    QWidget* transferPanel_ = nullptr;  // never shown
+    // Accounts.
+    TFinaListPanel* accountList_ = nullptr;
+    DataGrid* accountsGrid_ = nullptr;
+    // Statistics.
+    TFinaStatPanel* statistics_ = nullptr;
+    QWidget* statisticsHeader_ = nullptr;
+    DataGrid* statisticsGrid_ = nullptr;
+    // Search.
+    TFinaFindPanel* search_ = nullptr;
+    QWidget* searchHeader_ = nullptr;
+    DataGrid* searchGrid_ = nullptr;
+    // Entry editor and its own scroll area.
+    QScrollArea* editorScrollArea_ = nullptr;
+    TFinaEditPanel* editor_ = nullptr;
+    QWidget* editorArea_ = nullptr;
+    DataGrid* recentGrid_ = nullptr;
+    // Settings lists.
+    QWidget* settingsHeader_ = nullptr;
+    TSysCfgPanel* settingsEditor_ = nullptr;
+    DataGrid* settingsGrid_ = nullptr;
+    // Tip panel.
+    TipPanel* tipPanel_ = nullptr;
+    QTimer* tipTimer_ = nullptr;
+    // Toolbar at the bottom.
+    QToolBar* toolBar_ = nullptr;
+    QToolButton* accountsButton_ = nullptr;
+    QToolButton* statisticsButton_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QToolButton* editorButton_ = nullptr;
+    QToolButton* settingsButton_ = nullptr;
+    QToolButton* aboutButton_ = nullptr;
+    QMenu* aboutMenu_ = nullptr;
+    QLabel* contactLabel_ = nullptr;
+    // The maker's page, loaded unseen.
+    WebFlowView* makerPage_ = nullptr;
+    DragScroller* dragScroller_ = nullptr;
+    FocusScroller* focusScroller_ = nullptr;
 
     Options options_;
     // Held for the whole run: tells --backup and --restore that the ledger is in use.

@@ -29,7 +29,7 @@ struct AccountPanelFixture : ::testing::Test {
     AccountPanelFixture() : panel(ledger.conn) {
         QObject::connect(&panel, &TFinaListPanel::accountsChanged, [this] { ++refills; });
         panel.resize(249, 400);
-        OpenFinaList(*panel.qrFinaInfo);
+        OpenFinaList(*panel.accountRows);
     }
     // The panel's controls, found by their names in the window layout.
     QToolButton* addButton() { return Child<QToolButton>(&panel, "RzBitBtn1"); }
@@ -48,7 +48,7 @@ struct AccountPanelFixture : ::testing::Test {
 
 TEST_F(AccountPanelFixture, AddedAccountsTakeTheNextNumbersAndRenamingKeepsThem) {
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    Dataset& list = *panel.qrFinaInfo;
+    Dataset& list = *panel.accountRows;
     EXPECT_EQ(list.state(), DatasetState::Insert);
     EXPECT_EQ(list.integer(QStringLiteral("FinaID")), 0);
     EXPECT_EQ(list.money(QStringLiteral("FinaBal")), Money());
@@ -80,11 +80,11 @@ TEST_F(AccountPanelFixture, DeletingAsksAndRetiresTheAccountKeepingItsRow) {
     QTest::mouseClick(retireButton(), Qt::LeftButton);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("您确实要删除这个账户吗?"));
-    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 1);
+    EXPECT_EQ(panel.accountRows->recordCount(), 1);
 
     boxes.answerNext(QMessageBox::Yes);
     QTest::mouseClick(retireButton(), Qt::LeftButton);
-    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 0);
+    EXPECT_EQ(panel.accountRows->recordCount(), 0);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=1")), 1);
     EXPECT_EQ(refills, 1);
 
@@ -102,7 +102,7 @@ TEST_F(AccountPanelFixture, DeletingANeverStoredRowStoresItRetiredAndAdvancesThe
     QTest::mouseClick(retireButton(), Qt::LeftButton);
     EXPECT_EQ(counter(), 2);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=2")), 1);
-    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 1);
+    EXPECT_EQ(panel.accountRows->recordCount(), 1);
 }
 
 TEST_F(AccountPanelFixture, BalanceIsReadOnlyAndTheFooterSumsTheListedAccountsOnly) {
@@ -110,8 +110,8 @@ TEST_F(AccountPanelFixture, BalanceIsReadOnlyAndTheFooterSumsTheListedAccountsOn
         "insert into dFinaInfo(FinaID, FinaName, FinaBal, FinaProp, MyMemo, IsDel) values"
         " (2, '银行', 1234500, 1, '', 0), (3, '旧卡', 990000, 1, '', 1)"));
     ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaBal=-2000 where FinaID=1"));
-    OpenFinaList(*panel.qrFinaInfo);
-    EXPECT_EQ(panel.qrFinaInfo->recordCount(), 2);
+    OpenFinaList(*panel.accountRows);
+    EXPECT_EQ(panel.accountRows->recordCount(), 2);
     DataGrid* grid = accountsGrid();
     const int balance = grid->columnIndex(QStringLiteral("FinaBal"));
     EXPECT_EQ(grid->footerValue(balance).value<Money>(), Money::parse(QStringLiteral("123.25")).value());
@@ -132,15 +132,15 @@ TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
     elsewhere.move(0, 420);
     ASSERT_TRUE(ShowActive(host));
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("现金袋"));
+    panel.accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("现金袋"));
     accountsGrid()->view()->setFocus();
     elsewhere.setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.qrFinaInfo->state() == DatasetState::Browse; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.accountRows->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='现金袋'")), 1);
 
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱"));
-    OpenFinaList(*panel.qrFinaInfo);
+    panel.accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱"));
+    OpenFinaList(*panel.accountRows);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='零钱'")), 1);
     panel.setParent(nullptr);
     elsewhere.setParent(nullptr);
@@ -149,20 +149,20 @@ TEST_F(AccountPanelFixture, LeavingTheGridOrReloadingStoresAPendingRow) {
 
 TEST_F(AccountPanelFixture, AFailedStoreTakesNoNumberAndKeepsWhatWasTyped) {
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("存折"));
+    panel.accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("存折"));
     ledger.conn.setStatementHook([](const QString& sql) {
         if (sql.startsWith(QStringLiteral("INSERT INTO dFinaInfo")))
             throw DbError(QStringLiteral("disk I/O error"));
     });
-    EXPECT_THROW(panel.qrFinaInfo->post(), DbError);
+    EXPECT_THROW(panel.accountRows->post(), DbError);
     ledger.conn.setStatementHook(nullptr);
     EXPECT_EQ(counter(), 1);
-    EXPECT_EQ(panel.qrFinaInfo->state(), DatasetState::Insert);
-    EXPECT_EQ(panel.qrFinaInfo->integer(QStringLiteral("FinaID")), 0);
-    EXPECT_EQ(panel.qrFinaInfo->text(QStringLiteral("FinaName")), QStringLiteral("存折"));
+    EXPECT_EQ(panel.accountRows->state(), DatasetState::Insert);
+    EXPECT_EQ(panel.accountRows->integer(QStringLiteral("FinaID")), 0);
+    EXPECT_EQ(panel.accountRows->text(QStringLiteral("FinaName")), QStringLiteral("存折"));
     EXPECT_EQ(refills, 0);
-    panel.qrFinaInfo->post();
-    EXPECT_EQ(panel.qrFinaInfo->integer(QStringLiteral("FinaID")), 2);
+    panel.accountRows->post();
+    EXPECT_EQ(panel.accountRows->integer(QStringLiteral("FinaID")), 2);
 }
 
 // The name cell stops taking characters at the column's 50.
@@ -173,7 +173,7 @@ TEST_F(AccountPanelFixture, NameCellStopsAtFiftyCharacters) {
         SCOPED_TRACE(typed.size());
         QTest::mouseClick(addButton(), Qt::LeftButton);
         DataGrid* grid = accountsGrid();
-        const QModelIndex cell = grid->model()->index(panel.qrFinaInfo->recNo() - 1, grid->columnIndex(QStringLiteral("FinaName")));
+        const QModelIndex cell = grid->model()->index(panel.accountRows->recNo() - 1, grid->columnIndex(QStringLiteral("FinaName")));
         grid->view()->setCurrentIndex(cell);
         grid->view()->setFocus();
         QTest::keyClick(grid->view(), Qt::Key_F2);
@@ -183,8 +183,8 @@ TEST_F(AccountPanelFixture, NameCellStopsAtFiftyCharacters) {
         EXPECT_EQ(editor->text(), fifty);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        panel.qrFinaInfo->post();
-        EXPECT_EQ(panel.qrFinaInfo->text(QStringLiteral("FinaName")), fifty);
+        panel.accountRows->post();
+        EXPECT_EQ(panel.accountRows->text(QStringLiteral("FinaName")), fifty);
     }
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='%1'").arg(fifty)), 2);
 }
@@ -202,30 +202,30 @@ TEST_F(AccountPanelFixture, StoreRefusesLongNamesAndTheAllItemsWord) {
         SCOPED_TRACE(c.name.toStdString());
         const long long numbers = counter();
         QTest::mouseClick(addButton(), Qt::LeftButton);
-        panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), c.name);
+        panel.accountRows->setValue(QStringLiteral("FinaName"), c.name);
         if (c.stored) {
-            panel.qrFinaInfo->post();
+            panel.accountRows->post();
             EXPECT_EQ(counter(), numbers + 1);
             continue;
         }
-        EXPECT_THROW(panel.qrFinaInfo->post(), DbError);
+        EXPECT_THROW(panel.accountRows->post(), DbError);
         EXPECT_EQ(counter(), numbers);
         EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaID=0 or FinaID>%1").arg(numbers)), 0);
-        panel.qrFinaInfo->cancel();
+        panel.accountRows->cancel();
     }
 
     // Renaming an account to "全部" is refused too; a name an older version stored stays
     // open to other changes until it is renamed.
-    OpenFinaList(*panel.qrFinaInfo);
-    ASSERT_TRUE(panel.qrFinaInfo->locate(QStringLiteral("FinaName"), QStringLiteral("共同账户")));
-    panel.qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("全部"));
-    EXPECT_THROW(panel.qrFinaInfo->post(), DbError);
-    panel.qrFinaInfo->cancel();
+    OpenFinaList(*panel.accountRows);
+    ASSERT_TRUE(panel.accountRows->locate(QStringLiteral("FinaName"), QStringLiteral("共同账户")));
+    panel.accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("全部"));
+    EXPECT_THROW(panel.accountRows->post(), DbError);
+    panel.accountRows->cancel();
     ledger.conn.exec(QStringLiteral("update dFinaInfo set FinaName='%1' where FinaID=1").arg(QString(60, QLatin1Char('z'))));
-    OpenFinaList(*panel.qrFinaInfo);
-    ASSERT_TRUE(panel.qrFinaInfo->locate(QStringLiteral("FinaID"), 1));
-    panel.qrFinaInfo->setValue(QStringLiteral("FinaProp"), 2);
-    panel.qrFinaInfo->post();
+    OpenFinaList(*panel.accountRows);
+    ASSERT_TRUE(panel.accountRows->locate(QStringLiteral("FinaID"), 1));
+    panel.accountRows->setValue(QStringLiteral("FinaProp"), 2);
+    panel.accountRows->post();
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaProp from dFinaInfo where FinaID=1")), 2);
 }
 
@@ -253,19 +253,19 @@ TEST_F(AccountPanelFixture, PlusPutsTheCursorInTheNewNameAndTabStoresTheAccount)
     ASSERT_TRUE(ShowActive(&host));
 
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    ASSERT_EQ(panel.qrFinaInfo->state(), DatasetState::Insert);
+    ASSERT_EQ(panel.accountRows->state(), DatasetState::Insert);
     QWidget* typing = QApplication::focusWidget();
     ASSERT_NE(typing, nullptr);
     ASSERT_TRUE(accountsGrid()->isAncestorOf(typing));
     ASSERT_NE(typing, accountsGrid()->view()) << "an editor is open";
     const QModelIndex current = accountsGrid()->view()->currentIndex();
-    EXPECT_EQ(current.row(), panel.qrFinaInfo->recNo() - 1);
+    EXPECT_EQ(current.row(), panel.accountRows->recNo() - 1);
     EXPECT_EQ(current.column(), accountsGrid()->columnIndex(QStringLiteral("FinaName")));
 
     TypeText(QApplication::focusWidget(), QStringLiteral("工资卡"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.qrFinaInfo->state() == DatasetState::Browse; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.accountRows->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaID from dFinaInfo where FinaName='工资卡'")), 2);
     layout->removeWidget(&panel);
     panel.setParent(nullptr);

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "gui_helpers.h"
 
 #include "help/help_forms.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 
 namespace {
 
@@ -56,12 +58,12 @@ TEST(HelpGuide, TheGuidePaintsTheTranslucentPaneUnderItsTexts) {
     ASSERT_TRUE(vestamor::testing::ShowActive(&guide));
     const QImage image = guide.grab().toImage();
     // Below the last text and beside the close button nothing else is drawn.
-    const QPoint spot(4, guide.RzButton1->geometry().center().y());
+    const QPoint spot(4, Child<QPushButton>(&guide, "RzButton1")->geometry().center().y());
     ASSERT_EQ(guide.childAt(spot), guide.Backdrop());
     // And between the texts, beside the main guide under the picture.
-    QWidget* texts = guide.textArea->widget();
-    const QPoint betweenTexts =
-        texts->mapTo(&guide, QPoint(texts->width() - 6, guide.Image1->geometry().bottom() + 12));
+    QWidget* texts = Child<QScrollArea>(&guide, "textArea")->widget();
+    const int belowPicture = Child<QLabel>(&guide, "Image1")->geometry().bottom() + 12;
+    const QPoint betweenTexts = texts->mapTo(&guide, QPoint(texts->width() - 6, belowPicture));
     const QColor face = guide.palette().color(QPalette::Button);
     for (const QPoint& at : {spot, betweenTexts}) {
         const QColor seen = image.pixelColor(at * image.devicePixelRatio());
@@ -80,18 +82,21 @@ TEST(HelpGuide, NeverTallerThanTheScreenAndItsCloseButtonReachable) {
     const QRect area = ScreenArea(&guide);
     EXPECT_TRUE(area.contains(guide.frameGeometry())) << "guide " << guide.frameGeometry().height() << " screen "
                                                       << area.height();
-    const QRect button(guide.RzButton1->mapToGlobal(QPoint(0, 0)), guide.RzButton1->size());
+    QPushButton* closeButton = Child<QPushButton>(&guide, "RzButton1");
+    QScrollArea* textArea = Child<QScrollArea>(&guide, "textArea");
+    const QRect button(closeButton->mapToGlobal(QPoint(0, 0)), closeButton->size());
     EXPECT_TRUE(area.contains(button));
-    EXPECT_TRUE(guide.rect().contains(guide.RzButton1->geometry()));
-    EXPECT_FALSE(guide.textArea->geometry().intersects(guide.RzButton1->geometry()));
+    EXPECT_TRUE(guide.rect().contains(closeButton->geometry()));
+    EXPECT_FALSE(textArea->geometry().intersects(closeButton->geometry()));
     // All of every text is there to be read: shown whole, or reachable by scrolling.
-    QWidget* texts = guide.textArea->widget();
-    for (const QLabel* label : {guide.Label1, guide.RzLabel1, guide.RzLabel2}) {
+    QWidget* texts = textArea->widget();
+    for (const char* name : {"Label1", "RzLabel1", "RzLabel2"}) {
+        const QLabel* label = Child<QLabel>(&guide, name);
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
         EXPECT_LE(label->geometry().bottom(), texts->height());
     }
-    const int hidden = texts->height() - guide.textArea->viewport()->height();
-    EXPECT_EQ(guide.textArea->verticalScrollBar()->maximum(), std::max(0, hidden));
-    QTest::mouseClick(guide.RzButton1, Qt::LeftButton);
+    const int hidden = texts->height() - textArea->viewport()->height();
+    EXPECT_EQ(textArea->verticalScrollBar()->maximum(), std::max(0, hidden));
+    QTest::mouseClick(closeButton, Qt::LeftButton);
     EXPECT_FALSE(guide.isVisible());
 }

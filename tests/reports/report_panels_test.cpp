@@ -47,14 +47,14 @@ void ExpandRow(DataGrid* grid, int row) {
     QTest::mouseClick(grid->cellSurface(0), Qt::LeftButton, {}, DataGrid::toggleRect(cell).center());
 }
 
-int RowOf(Dataset& d, const QString& field, const QString& value) {
+int RowOf(const Dataset& d, const QString& field, const QString& value) {
     for (int r = 1; r <= d.recordCount(); ++r)
         if (d.valueAt(r - 1, d.fieldIndex(field)).toString() == value)
             return r - 1;
     return -1;
 }
 
-std::vector<int> Ids(Dataset& d) {
+std::vector<int> Ids(const Dataset& d) {
     std::vector<int> ids;
     if (!d.isOpen())
         return ids;
@@ -149,7 +149,7 @@ TEST(ReportStartup, YearListsReachTheCurrentYearAndSelectIt) {
         EXPECT_EQ(Child<QDateEdit>(&find, "dt12find")->date(), c.today);
     }
     // Until start-up has finished nothing is counted, whatever the selectors do.
-    EXPECT_FALSE(stat.qrFinaStat->isOpen());
+    EXPECT_FALSE(stat.statRows->isOpen());
 }
 
 TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
@@ -162,9 +162,9 @@ TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
     TFinaStatPanel stat(ledger.conn);
     TFinaFindPanel find(ledger.conn);
     SetReportSelectors(stat, find, today);
-    EXPECT_FALSE(stat.qrFinaStat->isOpen());
+    EXPECT_FALSE(stat.statRows->isOpen());
     ShowStartupStat(stat);
-    Dataset& rows = *stat.qrFinaStat;
+    Dataset& rows = *stat.statRows;
     ASSERT_EQ(rows.recordCount(), 3);
     EXPECT_EQ(rows.text(QStringLiteral("BusiDate")), today.toString(Qt::ISODate));
     EXPECT_EQ(rows.integer(QStringLiteral("RecNum")), 2);
@@ -176,7 +176,7 @@ TEST(ReportStartup, FirstViewIsTheDayStatisticsOfTheLastEightDays) {
 
 TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts) {
     ready();
-    Dataset& rows = *stat->qrFinaStat;
+    Dataset& rows = *stat->statRows;
     EXPECT_EQ(rows.recordCount(), 0);  // 2024-12-06 .. 2024-12-13 has no entries
 
     QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
@@ -234,7 +234,7 @@ TEST_F(ReportPanels, KindsShowTheirSelectorsAndEveryMonthOrYearSelectorRecounts)
 
 TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     showMonths();
-    Dataset& rows = *stat->qrFinaStat;
+    Dataset& rows = *stat->statRows;
     const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
     ASSERT_GE(march, 0);
     ExpandRow(statGrid(), march);
@@ -255,7 +255,7 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
         EXPECT_EQ(detail->columns().value(1).field, QString::fromLatin1(k.field));
         EXPECT_EQ(detail->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                   QString::fromUtf8(k.title));
-        EXPECT_EQ(stat->qrFinaStatDetail->recordCount(), k.rows) << k.field;
+        EXPECT_EQ(stat->breakdown()->recordCount(), k.rows) << k.field;
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("135"));
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("InAmt"))).value<Money>(), Yuan("1000"));
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("DiffAmt"))).value<Money>(), Yuan("865"));
@@ -289,10 +289,10 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
         Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 1, 1));
         Child<QDateEdit>(stat, "dt12")->setDate(QDate(2024, 12, 31));
     }
-    Dataset& rows = *stat->qrFinaStat;
+    Dataset& rows = *stat->statRows;
     const int row = RowOf(rows, QStringLiteral("BusiDate"), QString::fromLatin1(c.label));
     ASSERT_GE(row, 0) << c.label;
-    const std::vector<int> before = Ids(*find->qrFinaFind);
+    const std::vector<int> before = Ids(*find->results());
     const FindFilter controls = find->filterFromControls();
     const QString field = QString::fromLatin1(c.field);
     if (!c.keyButton) {
@@ -300,7 +300,7 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     } else {
         ExpandRow(statGrid(), row);
         QTest::mouseClick(Child<QRadioButton>(stat, c.keyButton), Qt::LeftButton);
-        Dataset& detail = *stat->qrFinaStatDetail;
+        const Dataset& detail = *stat->breakdown();
         const int detailRow = RowOf(detail, StatKeyField(stat->statDetailType()), QString::fromUtf8(c.keyValue));
         ASSERT_GE(detailRow, 0) << c.keyValue;
         // Another statistics row made current meanwhile does not change whose breakdown it is.
@@ -308,7 +308,7 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
         ClickCell(Child<DataGrid>(stat, "gridStatDetail"), detailRow, field);
     }
     EXPECT_EQ(status, QString::fromUtf8(c.title));
-    EXPECT_EQ(Ids(*find->qrFinaFind), c.ids);
+    EXPECT_EQ(Ids(*find->results()), c.ids);
     EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
     EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
     EXPECT_EQ(dragsCancelled, field.isEmpty() ? 1 : 0);
@@ -353,15 +353,15 @@ TEST_F(ReportPanels, ClicksOnOtherColumnsOpenNothing) {
     ClickCell(statGrid(), 0, QStringLiteral("DiffAmt"));
     ClickCell(statGrid(), 0, QStringLiteral("RecNum"));
     EXPECT_EQ(statusWrites, 0);
-    EXPECT_FALSE(find->qrFinaFind->isOpen());
+    EXPECT_FALSE(find->results()->isOpen());
 }
 
 TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTitle) {
-    EXPECT_FALSE(find->qrFinaFind->isOpen());  // empty until the first search
+    EXPECT_FALSE(find->results()->isOpen());  // empty until the first search
     Child<QDateEdit>(find, "dt11find")->setDate(QDate(2024, 1, 1));
     Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 12, 31));
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{1, 3, 10, 5, 7, 11, 12, 8}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{1, 3, 10, 5, 7, 11, 12, 8}));
     EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(statusWrites, 1);
     EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
@@ -375,7 +375,7 @@ TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTi
     EXPECT_GE(categoryFilter()->findText(QStringLiteral("工资")), 0);
     EXPECT_LT(categoryFilter()->findText(QStringLiteral("食品用餐")), 0);
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{2, 4, 6, 13}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{2, 4, 6, 13}));
     EXPECT_FALSE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
     EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
 
@@ -385,7 +385,7 @@ TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTi
     EXPECT_EQ(categoryFilter()->currentIndex(), 0);
     categoryFilter()->setCurrentIndex(categoryFilter()->findText(QStringLiteral("奖金")));
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{6}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{6}));
     EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")));
     EXPECT_TRUE(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")));
     categoryFilter()->setCurrentIndex(0);
@@ -394,14 +394,14 @@ TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTi
     Child<PickList>(find, "cbFinaNameFind")->selectValue(QStringLiteral("2"));
     QTest::keyClicks(Child<QLineEdit>(find, "edMemoFind"), QStringLiteral("O'Brien"));
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{5}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{5}));
     Child<PickList>(find, "cbBenifitFind")
         ->setCurrentIndex(Child<PickList>(find, "cbBenifitFind")->findText(QStringLiteral("小甲")));
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{}));
     Child<QLineEdit>(find, "edMemoFind")->clear();
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{2, 8}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{2, 8}));
     // Grid shows the account type by name.
     const QModelIndex type = resultsGrid()->model()->index(0, resultsGrid()->columnIndex(QStringLiteral("FinaProp")));
     EXPECT_EQ(type.data(Qt::DisplayRole).toString(), QStringLiteral("银行储蓄"));
@@ -412,7 +412,7 @@ TEST_F(ReportPanels, EllipsisOpensTheEntryInTheEditorAndEndsTheDrag) {
     Child<QDateEdit>(find, "dt12find")->setDate(QDate(2024, 3, 31));
     QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
     QTest::mouseClick(searchButton(), Qt::LeftButton);
-    ASSERT_EQ(find->qrFinaFind->recordCount(), 3);
+    ASSERT_EQ(find->results()->recordCount(), 3);
     ClickCell(resultsGrid(), 1, QString());
     EXPECT_EQ(opened, (std::vector<int>{6}));
     EXPECT_EQ(dragsCancelled, 1);
@@ -435,15 +435,15 @@ struct MoveFixture : ReportPanels {
     }
     void select(int row) {
         ClickCell(resultsGrid(), row, QStringLiteral("MyMemo"));
-        ASSERT_EQ(find->qrFinaFind->recNo(), row + 1);
+        ASSERT_EQ(find->results()->recNo(), row + 1);
     }
 };
 
 TEST_F(MoveFixture, RefusalsChangeNothingAndReadNothing) {
     search(QDate(2024, 3, 1));
-    ASSERT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{10, 5, 6, 7}));
+    ASSERT_EQ(Ids(*find->results()), (std::vector<int>{10, 5, 6, 7}));
     const long long before = fileState();
-    QSignalSpy reads(find->qrFinaFind, &Dataset::afterOpen);
+    QSignalSpy reads(find->results(), &Dataset::afterOpen);
     BoxRecorder boxes;
     struct Case {
         int row;
@@ -456,31 +456,31 @@ TEST_F(MoveFixture, RefusalsChangeNothingAndReadNothing) {
     }
     EXPECT_EQ(reads.count(), 0);
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{10, 5, 6, 7}));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{10, 5, 6, 7}));
 }
 
 TEST_F(MoveFixture, MovesReReadTheListStandingOnTheEntryThatWentDown) {
     search(QDate(2024, 3, 31));
     select(2);
     Child<QAction>(find, "N1")->trigger();  // 7 goes above 6
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{5, 7, 6}));
-    EXPECT_EQ(find->qrFinaFind->recNo(), 3);
-    EXPECT_EQ(find->qrFinaFind->integer(QStringLiteral("ID")), 6);
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{5, 7, 6}));
+    EXPECT_EQ(find->results()->recNo(), 3);
+    EXPECT_EQ(find->results()->integer(QStringLiteral("ID")), 6);
     EXPECT_EQ(resultsGrid()->view()->currentIndex().row(), 2);
     EXPECT_TRUE(CheckLedger(ledger.conn).ok()) << CheckLedger(ledger.conn).summary().toStdString();
 
     select(0);
     Child<QAction>(find, "N2")->trigger();  // 5 goes below 7
-    EXPECT_EQ(Ids(*find->qrFinaFind), (std::vector<int>{7, 5, 6}));
-    EXPECT_EQ(find->qrFinaFind->recNo(), 2);
-    EXPECT_EQ(find->qrFinaFind->integer(QStringLiteral("ID")), 5);
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{7, 5, 6}));
+    EXPECT_EQ(find->results()->recNo(), 2);
+    EXPECT_EQ(find->results()->integer(QStringLiteral("ID")), 5);
     EXPECT_TRUE(CheckLedger(ledger.conn).ok());
 
     // After an amendment the editor asks for the list again in place.
     ledger.conn.exec(QStringLiteral("update tFinaDetail set MyMemo='改过' where ID=5"));
     find->ReopenFindKeepPlace();
-    EXPECT_EQ(find->qrFinaFind->recNo(), 2);
-    EXPECT_EQ(find->qrFinaFind->text(QStringLiteral("MyMemo")), QStringLiteral("改过"));
+    EXPECT_EQ(find->results()->recNo(), 2);
+    EXPECT_EQ(find->results()->text(QStringLiteral("MyMemo")), QStringLiteral("改过"));
 }
 
 }  // namespace

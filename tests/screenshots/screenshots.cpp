@@ -73,43 +73,46 @@ int main(int argc, char* argv[]) {
             return 1;
         const QDate today = QDate::currentDate();
         vestamor::testing::AddLargeValues(form.conn, form.OperBatchNo, QStringLiteral("管理员"), today);
-        OpenFinaList(*form.finaListPanel->qrFinaInfo);
-        form.editPanel->ReopenRecentList();
-        form.statPanel->RefreshStat(StatKind::Day);
-        Child<QDateEdit>(form.findPanel, "dt11find")->setDate(today.addYears(-2));
-        Child<QAbstractButton>(form.findPanel, "RzBitBtn3")->click();
+        OpenFinaList(*form.accountList()->accountRows);
+        form.editor()->ReopenRecentList();
+        form.statistics()->RefreshStat(StatKind::Day);
+        Child<QDateEdit>(form.search(), "dt11find")->setDate(today.addYears(-2));
+        Child<QAbstractButton>(form.search(), "RzBitBtn3")->click();
         form.resize(849, 568);
         form.show();
         QTest::qWait(100);
         const struct {
             QWidget* panel;
             const char* name;
-        } panels[] = {{form.accountsPanel, "main-1-accounts.png"}, {form.statisticsPanel, "main-2-statistics.png"},
-                      {form.searchPanel, "main-3-search.png"},   {form.editorPanel, "main-4-entry.png"},
-                      {form.settingsPanel, "main-5-settings.png"}};
+        } panels[] = {{Child<SizePanel>(&form, "RzSizePanel4"), "main-1-accounts.png"},
+                      {Child<SizePanel>(&form, "RzSizePanel2"), "main-2-statistics.png"},
+                      {Child<SizePanel>(&form, "RzSizePanel3"), "main-3-search.png"},
+                      {Child<SizePanel>(&form, "RzSizePanel5"), "main-4-entry.png"},
+                      {Child<SizePanel>(&form, "RzSizePanel1"), "main-5-settings.png"}};
+        QScrollBar* stripBar = Child<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar();
         for (const auto& p : panels) {
-            form.ScrollBox1->horizontalScrollBar()->setValue(
-                std::min(p.panel->x(), form.ScrollBox1->horizontalScrollBar()->maximum()));
+            stripBar->setValue(std::min(p.panel->x(), stripBar->maximum()));
             save(&form, QString::fromLatin1(p.name));
         }
         // The statistics opened down to a breakdown, and the year statistics.
         auto scrollTo = [&](QWidget* panel) {
-            form.ScrollBox1->horizontalScrollBar()->setValue(
-                std::min(panel->x(), form.ScrollBox1->horizontalScrollBar()->maximum()));
+            Child<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar()->setValue(
+                std::min(panel->x(), Child<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar()->maximum()));
         };
-        scrollTo(form.statisticsPanel);
-        form.statGrid->setRowExpanded(form.statPanel->qrFinaStat->recordCount() - 1, true);
+        scrollTo(Child<SizePanel>(&form, "RzSizePanel2"));
+        form.statistics()->gridPart()->setRowExpanded(form.statistics()->statRows->recordCount() - 1, true);
         save(&form, QStringLiteral("main-2-statistics-breakdown.png"));
-        form.statGrid->setRowExpanded(form.statGrid->expandedRow(), false);
-        Child<QAbstractButton>(form.statPanel, "RadioButton3")->click();
-        Child<QComboBox>(form.statPanel, "dt31")->setCurrentIndex(Child<QComboBox>(form.statPanel, "dt31")->findText(QString::number(today.year() - 1)));
+        form.statistics()->gridPart()->setRowExpanded(form.statistics()->gridPart()->expandedRow(), false);
+        Child<QAbstractButton>(form.statistics(), "RadioButton3")->click();
+        auto* year = Child<QComboBox>(form.statistics(), "dt31");
+        year->setCurrentIndex(year->findText(QString::number(today.year() - 1)));
         save(&form, QStringLiteral("main-2-statistics-year.png"));
         form.ShowTip(QStringLiteral("保存成功!"));
-        form.ScrollBox1->horizontalScrollBar()->setValue(0);
+        Child<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar()->setValue(0);
         save(&form, QStringLiteral("main-tip.png"));
         // The window as a first start places it on this screen, statistics on the day view.
-        Child<QAbstractButton>(form.statPanel, "RadioButton1")->click();
-        form.statPanel->RefreshStat(StatKind::Day);
+        Child<QAbstractButton>(form.statistics(), "RadioButton1")->click();
+        form.statistics()->RefreshStat(StatKind::Day);
         form.PlaceOnScreen();
         QTest::qWait(100);
         save(&form, QStringLiteral("main-first-start.png"));

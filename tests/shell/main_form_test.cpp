@@ -1,4 +1,5 @@
 #include "box_recorder.h"
+#include "find_child.h"
 #include "gui_helpers.h"
 
 #include "common/message_boxes.h"
@@ -21,6 +22,7 @@
 
 using namespace vestamor;
 using vestamor::testing::BoxRecorder;
+using vestamor::testing::Child;
 
 TEST(MainForm, CopyDataWithIdentifier8200ShowsTheTextAndOthersAreIgnored) {
     BoxRecorder boxes;
@@ -94,7 +96,7 @@ TEST(MainForm, RealConfirmBoxAnswersNoAndYes) {
 TEST(MainForm, AboutTextGoesThroughTheMainWindow) {
     BoxRecorder boxes;
     TForm1 form({QTemporaryDir().path()});
-    form.miAboutClick();
+    form.onAboutChosen();
     ASSERT_EQ(boxes.shown().size(), 1);
     const QStringList lines = boxes.shown()[0].text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);
@@ -134,10 +136,10 @@ TEST(MainForm, TipStaysOneAndAHalfSecondsFromTheFirstTip) {
     TForm1 form({QTemporaryDir().path()});
     form.show();
     form.ShowTip(QStringLiteral("保存成功!"));
-    EXPECT_TRUE(form.panelTip->isVisible());
+    EXPECT_TRUE(Child<TipPanel>(&form, "panelTip")->isVisible());
     QTest::qWait(700);
     form.ShowTip(QStringLiteral("删除成功!"));
-    EXPECT_EQ(form.panelTip->text(), QStringLiteral("删除成功!"));
-    EXPECT_LT(form.timerTip->remainingTime(), 1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.panelTip->isVisible(); }, 3000));
+    EXPECT_EQ(Child<TipPanel>(&form, "panelTip")->text(), QStringLiteral("删除成功!"));
+    EXPECT_LT(Child<TipPanel>(&form, "panelTip")->timer()->remainingTime(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Child<TipPanel>(&form, "panelTip")->isVisible(); }, 3000));
 }

@@ -1,7 +1,11 @@
 #include "find_child.h"
 #include "gui_helpers.h"
 
+#include "accounts/fina_list_panel.h"
 #include "ledger/fina_edit_panel.h"
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+#include "settings/sys_cfg_panel.h"
 #include "widgets/pick_list.h"
 #include "shell/main_form.h"
 #include "shell/web_flow.h"
@@ -36,11 +40,13 @@ struct ShownWindow : ::testing::Test {
         form.resize(849, 568);
         EXPECT_TRUE(ShowActive(&form));
     }
-    int stripPosition() const { return form.ScrollBox1->horizontalScrollBar()->value(); }
+    QScrollArea* stripArea() const { return Child<QScrollArea>(&form, "ScrollBox1"); }
+    QWidget* strip() const { return Child<QWidget>(&form, "Panel1"); }
+    int stripPosition() const { return stripArea()->horizontalScrollBar()->value(); }
     QRect visibleStrip() const {
-        return QRect(stripPosition(), 0, form.ScrollBox1->viewport()->width(), form.ScrollBox1->viewport()->height());
+        return QRect(stripPosition(), 0, stripArea()->viewport()->width(), stripArea()->viewport()->height());
     }
-    QRect inStrip(QWidget* w) const { return QRect(w->mapTo(form.Panel1, QPoint(0, 0)), w->size()); }
+    QRect inStrip(QWidget* w) const { return QRect(w->mapTo(strip(), QPoint(0, 0)), w->size()); }
     QTemporaryDir folder;
     TForm1 form;
 };
@@ -50,36 +56,36 @@ struct ShownWindow : ::testing::Test {
 TEST_F(ShownWindow, StripIsTheSumOfThePanelsPlusFiftyAndFollowsAResize) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmoor V1.2"));
     EXPECT_EQ(form.StripWidth(), 249 + 432 + 384 + 486 + 407 + 50);
-    EXPECT_EQ(form.Panel1->width(), 2008);
-    EXPECT_EQ(form.ScrollBox1->horizontalScrollBar()->maximum(), 2008 - form.ScrollBox1->viewport()->width());
-    form.searchPanel->setPanelWidth(484);
-    EXPECT_EQ(form.Panel1->width(), 2108);
-    EXPECT_EQ(form.editorPanel->x(), 249 + 432 + 484);
+    EXPECT_EQ(strip()->width(), 2008);
+    EXPECT_EQ(stripArea()->horizontalScrollBar()->maximum(), 2008 - stripArea()->viewport()->width());
+    Child<SizePanel>(&form, "RzSizePanel3")->setPanelWidth(484);
+    EXPECT_EQ(strip()->width(), 2108);
+    EXPECT_EQ(Child<SizePanel>(&form, "RzSizePanel5")->x(), 249 + 432 + 484);
 }
 
 TEST_F(ShownWindow, ToolbarButtonsFocusTheirControlsAndNeverTakeTheFocus) {
-    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
-    QTest::mouseClick(form.btnSysCfg, Qt::LeftButton);
+    EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
+    QTest::mouseClick(Child<QToolButton>(&form, "btnSysCfg"), Qt::LeftButton);
     QWidget* settings = QApplication::focusWidget();
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(form.gridSysCfg->isAncestorOf(settings));
+    EXPECT_TRUE(form.settingsEditor()->gridPart()->isAncestorOf(settings));
     // The settings grid is fully in view when the window is wide enough for it.
     const QRect grid = inStrip(settings);
     EXPECT_TRUE(visibleStrip().contains(grid)) << stripPosition();
     EXPECT_EQ(visibleStrip().right(), grid.right());
 
     // Dragged away, the button of the control that has the focus scrolls nothing.
-    form.ScrollBox1->horizontalScrollBar()->setValue(0);
-    QTest::mouseClick(form.btnSysCfg, Qt::LeftButton);
+    stripArea()->horizontalScrollBar()->setValue(0);
+    QTest::mouseClick(Child<QToolButton>(&form, "btnSysCfg"), Qt::LeftButton);
     EXPECT_EQ(stripPosition(), 0);
 
-    QTest::mouseClick(form.btnFina, Qt::LeftButton);
-    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
-    QTest::mouseClick(form.btnFind, Qt::LeftButton);
-    EXPECT_TRUE(form.gridFind->view()->hasFocus());
-    EXPECT_TRUE(visibleStrip().contains(inStrip(form.gridFind->view())));
-    for (QToolButton* b : {form.btnFina, form.btnStat, form.btnFind, form.btnFinaEdit, form.btnSysCfg, form.btnAbout})
-        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(Child<QToolButton>(&form, "btnFina"), Qt::LeftButton);
+    EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
+    QTest::mouseClick(Child<QToolButton>(&form, "btnFind"), Qt::LeftButton);
+    EXPECT_TRUE(form.search()->resultsPart()->view()->hasFocus());
+    EXPECT_TRUE(visibleStrip().contains(inStrip(form.search()->resultsPart()->view())));
+    for (const char* name : {"btnFina", "btnStat", "btnFind", "btnFinaEdit", "btnSysCfg", "btnAbout"})
+        EXPECT_EQ(Child<QToolButton>(&form, name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
 // Ctrl+1 ... Ctrl+5 do what the five toolbar buttons do, in the order the buttons stand, from
@@ -89,12 +95,12 @@ TEST_F(ShownWindow, CtrlOneToFiveBringThePanelsAsTheirButtonsDo) {
         Qt::Key key;
         std::function<bool(QWidget*)> focused;
     } cases[] = {
-        {Qt::Key_5, [this](QWidget* w) { return form.gridSysCfg->isAncestorOf(w); }},
-        {Qt::Key_1, [this](QWidget* w) { return w == form.accountsGrid->view(); }},
-        {Qt::Key_3, [this](QWidget* w) { return w == form.gridFind->view(); }},
+        {Qt::Key_5, [this](QWidget* w) { return form.settingsEditor()->gridPart()->isAncestorOf(w); }},
+        {Qt::Key_1, [this](QWidget* w) { return w == form.accountList()->gridPart()->view(); }},
+        {Qt::Key_3, [this](QWidget* w) { return w == form.search()->resultsPart()->view(); }},
         {Qt::Key_4,
-         [this](QWidget* w) { return w == static_cast<QWidget*>(Child<PickList>(form.editPanel, "cbFinaName")); }},
-        {Qt::Key_2, [this](QWidget* w) { return w == form.statGrid->view(); }},
+         [this](QWidget* w) { return w == static_cast<QWidget*>(Child<PickList>(form.editor(), "cbFinaName")); }},
+        {Qt::Key_2, [this](QWidget* w) { return w == form.statistics()->gridPart()->view(); }},
     };
     for (const auto& c : cases) {
         QWidget* from = QApplication::focusWidget();
@@ -106,7 +112,7 @@ TEST_F(ShownWindow, CtrlOneToFiveBringThePanelsAsTheirButtonsDo) {
                                     << now->objectName().toStdString();
         EXPECT_TRUE(visibleStrip().intersects(inStrip(now))) << c.key;
     }
-    EXPECT_TRUE(form.btnFina->toolTip().contains(QStringLiteral("Ctrl+1")));
+    EXPECT_TRUE(Child<QToolButton>(&form, "btnFina")->toolTip().contains(QStringLiteral("Ctrl+1")));
 }
 
 // The status panes give way: they never hold the window wider than it was designed, and the
@@ -118,28 +124,28 @@ TEST_F(ShownWindow, StatusPanesLetTheWindowNarrowAndTheClockReadsChinese) {
     EXPECT_EQ(form.width(), 640);
     form.resize(1200, 600);
     QTest::qWait(20);
-    EXPECT_EQ(form.RzStatusPane1->width(), 640);
-    EXPECT_EQ(form.edUserName->width(), 100);
-    EXPECT_EQ(form.RzClockStatus1->width(), 169);
+    EXPECT_EQ(Child<QLabel>(&form, "RzStatusPane1")->width(), 640);
+    EXPECT_EQ(Child<QLabel>(&form, "edUserName")->width(), 100);
+    EXPECT_EQ(Child<QLabel>(&form, "RzClockStatus1")->width(), 169);
 
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString clock = TForm1::ClockText(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
     QLocale::setDefault(before);
     EXPECT_EQ(clock, QStringLiteral("2026年12月13日 09:05:07"));
-    const int room = form.RzClockStatus1->contentsRect().width();
-    EXPECT_LE(form.RzClockStatus1->fontMetrics().horizontalAdvance(clock), room);
-    EXPECT_TRUE(form.RzClockStatus1->text().contains(QStringLiteral("年")));
+    const int room = Child<QLabel>(&form, "RzClockStatus1")->contentsRect().width();
+    EXPECT_LE(Child<QLabel>(&form, "RzClockStatus1")->fontMetrics().horizontalAdvance(clock), room);
+    EXPECT_TRUE(Child<QLabel>(&form, "RzClockStatus1")->text().contains(QStringLiteral("年")));
 }
 
 TEST_F(ShownWindow, DraggingAGridMovesTheStripWithThePointerWithinItsRange) {
-    QWidget* surface = form.statGrid->view()->viewport();
+    QWidget* surface = form.statistics()->gridPart()->view()->viewport();
     const QPoint start(200, 40);
     QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(surface, start - QPoint(100, 0));
     EXPECT_EQ(stripPosition(), 100);
     QTest::mouseMove(surface, start - QPoint(5000, 0));
-    EXPECT_EQ(stripPosition(), form.ScrollBox1->horizontalScrollBar()->maximum());
+    EXPECT_EQ(stripPosition(), stripArea()->horizontalScrollBar()->maximum());
     QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, start - QPoint(5000, 0));
     const int after = stripPosition();
     QTest::mouseMove(surface, start);
@@ -174,12 +180,12 @@ TEST(WebFlow, ShowingTheWindowRequestsThePageOnlyWhenASiteIsSet) {
         QTemporaryDir folder;
         TForm1 form({folder.path()});
         ASSERT_TRUE(ShowActive(&form));
-        EXPECT_EQ(form.webFlow->pendingReply(), nullptr);
+        EXPECT_EQ(Child<WebFlowView>(&form, "webFlow")->pendingReply(), nullptr);
     }
     qputenv("VESTAMOR_SITE", QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toUtf8());
     QTemporaryDir folder;
     TForm1 form({folder.path()});
-    QSignalSpy done(form.webFlow, &WebFlowView::finished);
+    QSignalSpy done(Child<WebFlowView>(&form, "webFlow"), &WebFlowView::finished);
     ASSERT_TRUE(ShowActive(&form));
     EXPECT_TRUE(done.wait(5000));
     qunsetenv("VESTAMOR_SITE");

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace vestamor;
+using vestamor::testing::Child;
 
 namespace {
 
@@ -80,11 +81,13 @@ TEST_F(OnThisScreen, TheMainWindowOpensWholeShowingAsMuchAsTheScreenAllows) {
     const QRect area = Area();
     EXPECT_TRUE(area.contains(form.frameGeometry())) << Describe(form.frameGeometry()).toStdString() << " in "
                                                      << Describe(area).toStdString();
-    EXPECT_TRUE(area.contains(OnScreen(form.toolBar))) << Describe(OnScreen(form.toolBar)).toStdString();
+    const QRect toolBar = OnScreen(Child<QToolBar>(&form, "RzToolbar1"));
+    EXPECT_TRUE(area.contains(toolBar)) << Describe(toolBar).toStdString();
     EXPECT_GE(form.width(), std::min(kDesignedMainSize.width() - 16, area.width() - 16));
     // On a screen 1280 wide the accounts, statistics and search panels show whole.
     if (area.width() >= 1280) {
-        EXPECT_GE(form.ScrollBox1->viewport()->width(), form.searchPanel->geometry().right() + 1);
+        EXPECT_GE(Child<QScrollArea>(&form, "ScrollBox1")->viewport()->width(),
+                  Child<SizePanel>(&form, "RzSizePanel3")->geometry().right() + 1);
     }
     // Nothing holds the window wider than the designed size.
     EXPECT_LE(form.minimumSizeHint().width(), kDesignedMainSize.width());
@@ -130,7 +133,7 @@ TEST_F(OnThisScreen, TheMainWindowOpensWhereItWasClosedOrBackOnTheScreen) {
     ASSERT_TRUE(vestamor::testing::ShowActive(&form));
     QTest::qWait(20);
     EXPECT_TRUE(area.contains(form.frameGeometry())) << Describe(form.frameGeometry()).toStdString();
-    EXPECT_TRUE(area.contains(OnScreen(form.toolBar)));
+    EXPECT_TRUE(area.contains(OnScreen(Child<QToolBar>(&form, "RzToolbar1"))));
 }
 
 TEST_F(OnThisScreen, TheLoginStaysAtItsPlaceWhereThatFitsAndIsCentredWhereNot) {
@@ -164,11 +167,12 @@ TEST_F(OnThisScreen, TheGuideFromTheMenuOpensWholeWithItsCloseButtonOnTheScreen)
         seen = true;
         const QRect area = Area();
         EXPECT_TRUE(area.contains(guide->frameGeometry())) << Describe(guide->frameGeometry()).toStdString();
-        EXPECT_TRUE(area.contains(OnScreen(guide->RzButton1))) << Describe(OnScreen(guide->RzButton1)).toStdString();
-        QTest::mouseClick(guide->RzButton1, Qt::LeftButton);
+        QPushButton* closeButton = Child<QPushButton>(guide, "RzButton1");
+        EXPECT_TRUE(area.contains(OnScreen(closeButton))) << Describe(OnScreen(closeButton)).toStdString();
+        QTest::mouseClick(closeButton, Qt::LeftButton);
     });
     poll.start();
-    form.aboutMenu->findChild<QAction*>(QStringLiteral("miHelp"))->trigger();
+    Child<QMenu>(&form, "PopupMenuAbout")->findChild<QAction*>(QStringLiteral("miHelp"))->trigger();
     EXPECT_TRUE(seen);
 }
 

@@ -46,7 +46,7 @@ private:
         last_ = modal;
         if (auto* guide = qobject_cast<TFinaHelpForm*>(modal)) {
             seen << QStringLiteral("guide");
-            QTest::mouseClick(guide->RzButton1, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(guide, "RzButton1"), Qt::LeftButton);
         } else if (auto* login = qobject_cast<TLoginForm*>(modal)) {
             seen << QStringLiteral("login");
             if (cancelLogin_) {
@@ -75,7 +75,7 @@ TEST(Startup, FirstRunShowsTheGuideBeforeTheLoginAndBatchNumbersFollowLogins) {
         EXPECT_TRUE(form.FirstRun);
         EXPECT_EQ(driver.seen, (QStringList{QStringLiteral("guide"), QStringLiteral("login")}));
         EXPECT_EQ(form.LoginUser, QStringLiteral("管理员"));
-        EXPECT_EQ(form.edUserName->text(), QStringLiteral("管理员"));
+        EXPECT_EQ(Child<QLabel>(&form, "edUserName")->text(), QStringLiteral("管理员"));
         EXPECT_EQ(form.OperBatchNo, 1);
         EXPECT_TRUE(form.Ready);
     }
@@ -149,7 +149,7 @@ TEST(Startup, AFileThatCannotBeOpenedIsNamedAndTheWindowOpensEmpty) {
     EXPECT_FALSE(form.conn.isOpen());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("vestamor.db")));
-    EXPECT_EQ(form.edUserName->text(), QString());
+    EXPECT_EQ(Child<QLabel>(&form, "edUserName")->text(), QString());
 }
 
 TEST(Startup, CloseStepClosesTheConnection) {
@@ -205,7 +205,7 @@ TEST(ReadOnlyStartChild, OpensWithTheNotice) {
     EXPECT_TRUE(form.Ready);
     EXPECT_EQ(form.OperBatchNo, 0);
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
-    EXPECT_EQ(form.RzStatusPane1->text(), QStringLiteral("账本文件只读, 所做修改无法保存"));
+    EXPECT_EQ(Child<QLabel>(&form, "RzStatusPane1")->text(), QStringLiteral("账本文件只读, 所做修改无法保存"));
 }
 
 TEST(Startup, ReadOnlyLedgerOpensWithANotice) {

@@ -46,59 +46,59 @@ struct StartedWindow : ::testing::Test {
 }  // namespace
 
 TEST_F(StartedWindow, StartUpFillsEveryPanel) {
-    EXPECT_EQ(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts(), QStringList{QStringLiteral("共同账户")});
-    EXPECT_EQ(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts(),
+    EXPECT_EQ(Child<PickList>(form.editor(), "cbFinaName")->itemTexts(), QStringList{QStringLiteral("共同账户")});
+    EXPECT_EQ(Child<PickList>(form.search(), "cbFinaNameFind")->itemTexts(),
               (QStringList{QStringLiteral("全部"), QStringLiteral("共同账户")}));
-    EXPECT_EQ(Child<PickList>(form.findPanel, "cbBenifitFind")->count(), 7);
-    EXPECT_EQ(Child<PickList>(form.findPanel, "cbItemNameFind")->itemText(1), QStringLiteral("食品用餐"));
-    EXPECT_EQ(Child<PickList>(form.editPanel, "cbBenifit")->count(), 6);
-    EXPECT_EQ(Child<PickList>(form.editPanel, "cbDutyMan")->count(), 2);
-    EXPECT_EQ(Child<QLabel>(form.editPanel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
-    EXPECT_EQ(form.finaListPanel->qrFinaInfo->recordCount(), 1);
-    EXPECT_TRUE(form.statPanel->qrFinaStat->isOpen());
-    EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 0);
-    EXPECT_TRUE(form.accountsGrid->view()->hasFocus());
+    EXPECT_EQ(Child<PickList>(form.search(), "cbBenifitFind")->count(), 7);
+    EXPECT_EQ(Child<PickList>(form.search(), "cbItemNameFind")->itemText(1), QStringLiteral("食品用餐"));
+    EXPECT_EQ(Child<PickList>(form.editor(), "cbBenifit")->count(), 6);
+    EXPECT_EQ(Child<PickList>(form.editor(), "cbDutyMan")->count(), 2);
+    EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("新增"));
+    EXPECT_EQ(form.accountList()->accountRows->recordCount(), 1);
+    EXPECT_TRUE(form.statistics()->statRows->isOpen());
+    EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEditHist")->recordCount(), 0);
+    EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
 }
 
 TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) {
-    QTest::mouseClick(form.btnFinaEdit, Qt::LeftButton);
-    EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->hasFocus());
-    Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->setFocus();
-    Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->selectAll();
-    QTest::keyClicks(Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2"), QStringLiteral("12.5"));
-    QTest::mouseClick(Child<QPushButton>(form.editPanel, "RzBitBtn7"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&form, "btnFinaEdit"), Qt::LeftButton);
+    EXPECT_TRUE(Child<PickList>(form.editor(), "cbFinaName")->hasFocus());
+    Child<QLineEdit>(form.editor(), "RzDBNumericEdit2")->setFocus();
+    Child<QLineEdit>(form.editor(), "RzDBNumericEdit2")->selectAll();
+    QTest::keyClicks(Child<QLineEdit>(form.editor(), "RzDBNumericEdit2"), QStringLiteral("12.5"));
+    QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OperBatchNo from tFinaDetail")), form.OperBatchNo);
-    EXPECT_EQ(form.finaListPanel->qrFinaInfo->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
-    EXPECT_EQ(form.accountsGrid->footerText(form.accountsGrid->columnIndex(QStringLiteral("FinaBal"))),
-              QStringLiteral("-12.5"));
-    EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEditHist")->recordCount(), 1);
-    EXPECT_EQ(form.panelTip->text(), QStringLiteral("保存成功!"));
+    EXPECT_EQ(form.accountList()->accountRows->money(QStringLiteral("FinaBal")), Money::fromUnits(-125000));
+    const DataGrid* accountsGrid = form.accountList()->gridPart();
+    EXPECT_EQ(accountsGrid->footerText(accountsGrid->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
+    EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEditHist")->recordCount(), 1);
+    EXPECT_EQ(Child<TipPanel>(&form, "panelTip")->text(), QStringLiteral("保存成功!"));
 }
 
 TEST_F(StartedWindow, AnAccountStoredInTheListReachesBothAccountPickLists) {
-    QTest::mouseClick(Child<QToolButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
-    form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("工资卡"));
-    form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaProp"), 1);
-    form.finaListPanel->qrFinaInfo->post();
-    EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts().contains(QStringLiteral("工资卡")));
-    EXPECT_TRUE(Child<PickList>(form.findPanel, "cbFinaNameFind")->itemTexts().contains(QStringLiteral("工资卡")));
+    QTest::mouseClick(Child<QToolButton>(form.accountList(), "RzBitBtn1"), Qt::LeftButton);
+    form.accountList()->accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("工资卡"));
+    form.accountList()->accountRows->setValue(QStringLiteral("FinaProp"), 1);
+    form.accountList()->accountRows->post();
+    EXPECT_TRUE(Child<PickList>(form.editor(), "cbFinaName")->itemTexts().contains(QStringLiteral("工资卡")));
+    EXPECT_TRUE(Child<PickList>(form.search(), "cbFinaNameFind")->itemTexts().contains(QStringLiteral("工资卡")));
 }
 
 TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
-    Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2")->setFocus();
-    QTest::keyClicks(Child<QLineEdit>(form.editPanel, "RzDBNumericEdit2"), QStringLiteral("30"));
-    QTest::mouseClick(Child<QPushButton>(form.editPanel, "RzBitBtn7"), Qt::LeftButton);
-    QTest::mouseClick(Child<QToolButton>(form.findPanel, "RzBitBtn3"), Qt::LeftButton);
-    ASSERT_EQ(form.findPanel->qrFinaFind->recordCount(), 1);
-    form.gridFind->ellipsisClicked(0);
-    EXPECT_EQ(Child<QLabel>(form.editPanel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
-    EXPECT_EQ(Child<Dataset>(form.editPanel, "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
+    Child<QLineEdit>(form.editor(), "RzDBNumericEdit2")->setFocus();
+    QTest::keyClicks(Child<QLineEdit>(form.editor(), "RzDBNumericEdit2"), QStringLiteral("30"));
+    QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    ASSERT_EQ(form.search()->results()->recordCount(), 1);
+    form.search()->resultsPart()->ellipsisClicked(0);
+    EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
 }
 
 TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
-    QTest::mouseClick(Child<QToolButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
-    form.finaListPanel->qrFinaInfo->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
+    QTest::mouseClick(Child<QToolButton>(form.accountList(), "RzBitBtn1"), Qt::LeftButton);
+    form.accountList()->accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
     const QString path = folder.path() + QStringLiteral("/vestamor.db");
     form.close();
     EXPECT_FALSE(form.conn.isOpen());

@@ -50,16 +50,16 @@ struct LargeLedgerWindow : ::testing::Test {
         AddLargeValues(form.conn, form.OperBatchNo, QStringLiteral("管理员"), today);
         form.conn.exec(QStringLiteral("insert into dSysCfg(ItemName, ItemValue, ItemValue2, ItemDesc, RecNo) values"
                                       " ('Income', '出租车库及地下储藏室所得的全年租金收入', '', '', 99)"));
-        OpenFinaList(*form.finaListPanel->qrFinaInfo);
-        form.editPanel->ReopenRecentList();
-        Child<QDateEdit>(form.findPanel, "dt11find")->setDate(today.addYears(-2));
-        QTest::mouseClick(Child<QAbstractButton>(form.findPanel, "RzBitBtn3"), Qt::LeftButton);
-        Child<QAbstractButton>(form.sysCfgPanel, "btnSysCfgPay")->click();
-        Child<QAbstractButton>(form.sysCfgPanel, "btnSysCfgIncome")->click();
+        OpenFinaList(*form.accountList()->accountRows);
+        form.editor()->ReopenRecentList();
+        Child<QDateEdit>(form.search(), "dt11find")->setDate(today.addYears(-2));
+        QTest::mouseClick(Child<QAbstractButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+        Child<QAbstractButton>(form.settingsEditor(), "btnSysCfgPay")->click();
+        Child<QAbstractButton>(form.settingsEditor(), "btnSysCfgIncome")->click();
         QApplication::processEvents();
     }
     void showPeriod(Period period) {
-        TFinaStatPanel* stat = form.statPanel;
+        TFinaStatPanel* stat = form.statistics();
         const QString lastYear = QString::number(QDate::currentDate().year() - 1);
         switch (period) {
         case Period::Day:
@@ -75,16 +75,17 @@ struct LargeLedgerWindow : ::testing::Test {
             Child<QComboBox>(stat, "dt31")->setCurrentIndex(Child<QComboBox>(stat, "dt31")->findText(lastYear));
             break;
         }
-        ASSERT_GT(stat->qrFinaStat->recordCount(), 0);
+        ASSERT_GT(stat->statRows->recordCount(), 0);
         // The row with the largest amounts, opened down to its breakdown.
-        const int last = stat->qrFinaStat->recordCount() - 1;
-        form.statGrid->setRowExpanded(period == Period::Day ? 0 : last, true);
-        ASSERT_GT(stat->qrFinaStatDetail->recordCount(), 0);
+        const int last = stat->statRows->recordCount() - 1;
+        form.statistics()->gridPart()->setRowExpanded(period == Period::Day ? 0 : last, true);
+        ASSERT_GT(stat->breakdown()->recordCount(), 0);
         QApplication::processEvents();
     }
     QList<DataGrid*> grids() const {
-        return {form.accountsGrid, form.statGrid, form.statPanel->detailGridPart(), form.gridFind, form.gridFinaEditHist,
-                form.gridSysCfg};
+        return {form.accountList()->gridPart(), form.statistics()->gridPart(),
+                form.statistics()->detailGridPart(), form.search()->resultsPart(),
+                form.editor()->recentPart(), form.settingsEditor()->gridPart()};
     }
 
     QTemporaryDir folder;
@@ -103,17 +104,17 @@ TEST_P(EveryPeriod, EveryGridShowsEveryAmountAndSumWhole) {
         ExpectEveryNumberWhole(*grid);
     }
     // The values are the ledger's own, to the cent.
-    ScrollIntoView(form.accountsGrid);
+    ScrollIntoView(form.accountList()->gridPart());
     QApplication::processEvents();
-    const int balance = form.accountsGrid->columnIndex(QStringLiteral("FinaBal"));
-    form.accountsGrid->scrollToColumn(balance);
-    EXPECT_EQ(form.accountsGrid->shownFooterText(balance), QStringLiteral("-87801590465.15"));
-    ScrollIntoView(form.gridFinaEditHist);
+    const int balance = form.accountList()->gridPart()->columnIndex(QStringLiteral("FinaBal"));
+    form.accountList()->gridPart()->scrollToColumn(balance);
+    EXPECT_EQ(form.accountList()->gridPart()->shownFooterText(balance), QStringLiteral("-87801590465.15"));
+    ScrollIntoView(form.editor()->recentPart());
     QApplication::processEvents();
-    const int out = form.gridFinaEditHist->columnIndex(QStringLiteral("OutAmt"));
-    form.gridFinaEditHist->scrollToColumn(out);
+    const int out = form.editor()->recentPart()->columnIndex(QStringLiteral("OutAmt"));
+    form.editor()->recentPart()->scrollToColumn(out);
     QApplication::processEvents();
-    EXPECT_EQ(form.gridFinaEditHist->shownFooterText(out), QStringLiteral("200147270985.92"));
+    EXPECT_EQ(form.editor()->recentPart()->shownFooterText(out), QStringLiteral("200147270985.92"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, EveryPeriod, ::testing::Values(Period::Day, Period::Month, Period::Year),
@@ -145,7 +146,7 @@ TEST_F(LargeLedgerWindow, LongTextIsWholeOrCutWithItsTooltip) {
         }
     }
     // A long account name is cut rather than pushing the balances out of the narrow panel.
-    DataGrid* accounts = form.accountsGrid;
+    DataGrid* accounts = form.accountList()->gridPart();
     const int name = accounts->columnIndex(QStringLiteral("FinaName"));
     EXPECT_EQ(accounts->view()->columnWidth(name), 66);
     EXPECT_EQ(accounts->cellToolTip(0, name), QStringLiteral("家庭共同账户（日常开支与储蓄）"));
@@ -177,16 +178,16 @@ TEST_F(LargeLedgerWindow, TabAndShiftTabLeaveEveryGrid) {
 }
 
 TEST_F(LargeLedgerWindow, PlusThenTypingNamesTheNewAccount) {
-    QTest::mouseClick(Child<QAbstractButton>(form.finaListPanel, "RzBitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QAbstractButton>(form.accountList(), "RzBitBtn1"), Qt::LeftButton);
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(form.accountsGrid->isAncestorOf(editor));
+    ASSERT_TRUE(form.accountList()->gridPart()->isAncestorOf(editor));
     for (const QChar ch : QStringLiteral("支付宝余额")) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(QApplication::focusWidget(), &press);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.finaListPanel->qrFinaInfo->state() == DatasetState::Browse; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.accountList()->accountRows->state() == DatasetState::Browse; }, 5000));
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='支付宝余额' and FinaID=4")), 1);
-    EXPECT_TRUE(Child<PickList>(form.editPanel, "cbFinaName")->itemTexts().contains(QStringLiteral("支付宝余额")));
+    EXPECT_TRUE(Child<PickList>(form.editor(), "cbFinaName")->itemTexts().contains(QStringLiteral("支付宝余额")));
 }
