@@ -173,6 +173,52 @@ void BM_PostBack_Floor(benchmark::State& state) {
     });
 }
 
+// The same save as the user makes it: its own transaction, committed and synced to disk. The
+// entry is deleted again, untimed, so that every iteration starts from the same ledger.
+void BM_PostBackCommitted(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Dataset edit(&l.conn);
+    const QDate day = kToday.addYears(-static_cast<int>(state.range(1)));
+    long long pagesWritten = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EditNew(edit, day);
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(l.conn.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+        state.ResumeTiming();
+        const auto saved = SaveFinaEdit(edit, 2, QStringLiteral("管理员"));
+        state.PauseTiming();
+        sqlite3_db_status(l.conn.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+        pagesWritten = current;
+        if (!saved)
+            std::abort();
+        LoadFinaEdit(edit, saved->id);
+        if (!DeleteFinaEdit(edit))
+            std::abort();
+        state.ResumeTiming();
+    }
+    // Each page holding a later entry of the account is written to the journal and to the file.
+    state.counters["pages"] = static_cast<double>(pagesWritten);
+}
+// Its floor: one committed update of exactly the later entries of the account, in a table with
+// only the index that finds them.
+void BM_PostBackCommitted_Floor(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    Raw r{l.conn.handle()};
+    const QDate day = kToday.addYears(-static_cast<int>(state.range(1)));
+    const char* shift = "update FloorDetail set FinaRecNo=FinaRecNo+:Step, FinaBal=FinaBal+:OccurAmt"
+                        " where FinaID=:FinaID and BusiDate>:BusiDate";
+    for (auto _ : state) {
+        r.one(shift, {{":Step", 1}, {":OccurAmt", QVariant::fromValue(Money::fromYuan(-25))}, {":FinaID", 3},
+                      {":BusiDate", day}});
+        state.PauseTiming();
+        r.one(shift, {{":Step", -1}, {":OccurAmt", QVariant::fromValue(Money::fromYuan(25))}, {":FinaID", 3},
+                      {":BusiDate", day}});
+        state.ResumeTiming();
+    }
+}
+
 void BM_AmendAmount(benchmark::State& state) {
     BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
     Dataset edit(&l.conn);
@@ -352,6 +398,8 @@ BENCHMARK(BM_PostYearBack_Raw) LEDGER_SIZES;
 #define BACK_DATED ->ArgsProduct({{100'000, 1'000'000}, {1, 5}})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PostBack) BACK_DATED;
 BENCHMARK(BM_PostBack_Floor) BACK_DATED;
+BENCHMARK(BM_PostBackCommitted) BACK_DATED;
+BENCHMARK(BM_PostBackCommitted_Floor) BACK_DATED;
 BENCHMARK(BM_AmendAmount) LEDGER_SIZES;
 BENCHMARK(BM_AmendAmount_Raw) LEDGER_SIZES;
 BENCHMARK(BM_ChangeDate) LEDGER_SIZES;

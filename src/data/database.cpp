@@ -76,7 +76,11 @@ bool Database::openWith(const QString& path, const QByteArray& key, int flags, b
     readOnly_ = sqlite3_db_readonly(db, "main") == 1;
     if (!readOnly_) {
         // Rollback journal and full sync: at rest the ledger is one file, and a commit is on disk.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
+        // A back-dated save rewrites every page holding a later entry of its account (tens of
+        // megabytes on a lifetime ledger); the engine's default 2 MiB cache spills such a save to
+        // the journal and file page by page before the commit, a larger one far less (measured
+        // in bench_ledger). The cache only grows with the pages actually read.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768;", nullptr, nullptr, &message);
         if (rc != SQLITE_OK) {
             const QString why = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
             sqlite3_free(message);
