@@ -71,7 +71,7 @@ inline void BuildBenchLedger(Database& conn, int entries, unsigned seed, const T
     sqlite3_prepare_v2(db,
                        "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir,"
                        " FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values"
-                       " (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, '小甲', '管理员', ?9, ?10, ?11, 1)",
+                       " (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, '小甲', '管理员', ?9, ?10, ?11, ?12)",
                        -1, &insert, nullptr);
     int written = 0;
     for (int d = 0; d < days; ++d) {
@@ -95,6 +95,8 @@ inline void BuildBenchLedger(Database& conn, int entries, unsigned seed, const T
             sqlite3_bind_text(insert, 9, stamp.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 10, i + 1);
             sqlite3_bind_int(insert, 11, ++recNo[finaId]);
+            // One run of the program a day: each day's entries share a batch number.
+            sqlite3_bind_int(insert, 12, d + 1);
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
@@ -106,6 +108,11 @@ inline void BuildBenchLedger(Database& conn, int entries, unsigned seed, const T
             QStringLiteral("update dFinaInfo set FinaBal=%1 where FinaID=%2").arg(bal[finaId]).arg(finaId).toUtf8();
         Exec(db, sql.constData());
     }
+    // The next run takes a batch of its own, as it would in a user's file: the recent-entries list
+    // of a new run starts empty.
+    const QByteArray counter =
+        QStringLiteral("insert into dIDInfo (IDType, IDValue) values ('OperBatchNo', %1)").arg(days).toUtf8();
+    Exec(db, counter.constData());
     Exec(db, "COMMIT");
     EnsureIndexes(conn);
 }
