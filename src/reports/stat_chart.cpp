@@ -453,6 +453,18 @@ void StatChart::connectPeriodSeries() {
                 });
             }
         } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
+            // The line lies over the columns: a click on it inside a column is that column's.
+            connect(line, &QLineSeries::clicked, this, [this, count](const QPointF& point) {
+                const int index = qRound(point.x());
+                const double offset = point.x() - index;
+                if (index < 0 || index >= count || std::abs(offset) > 0.4)
+                    return;
+                const bool income = offset > 0;
+                const Figures& f = periodFigures_[index];
+                const double top = Drawn(income ? f.in : f.out, periodScale_);
+                if (point.y() >= std::min(0.0, top) && point.y() <= std::max(0.0, top))
+                    emit periodAmountClicked(count - 1 - index, income ? col::InAmt : col::OutAmt);
+            });
             connect(line, &QLineSeries::hovered, this, [this](const QPointF& point, bool on) {
                 if (on)
                     QToolTip::showText(QCursor::pos(), periodToolTip(qRound(point.x())), periodView_);
