@@ -86,6 +86,9 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     chartButton->setText(QStringLiteral("图表"));
     chartButton->setToolTip(QStringLiteral("在表格下方以图表显示统计"));
     chartButton->setCheckable(true);
+    // As high as the title, so that the header keeps its height.
+    chartButton->setAutoRaise(true);
+    chartButton->setFixedHeight(titleLabel->sizeHint().height());
     titleRow->addWidget(chartButton);
     headerRow->addLayout(titleRow);
 

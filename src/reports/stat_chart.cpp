@@ -39,6 +39,8 @@ constexpr int kSliceColorCount = static_cast<int>(std::size(kSliceColors));
 // A share smaller than this carries no label on its slice; the tooltip and legend still name it.
 constexpr double kLeastLabelledShare = 5.0;
 const char kCaptionKey[] = "caption";
+constexpr int kCaptionText = 1;
+constexpr int kCaptionShortText = 2;
 
 Money MoneyAt(const Dataset& rows, int row, int field) {
     return field < 0 ? Money() : Dataset::coerce(FieldKind::Money, rows.valueAt(row, field)).value<Money>();
@@ -228,11 +230,11 @@ double FillPeriodChart(QChart& chart, const QList<StatChart::Figures>& figures, 
     return unit.scale;
 }
 
-QString ShareText(Money part, Money whole) {
+QString ShareText(Money part, Money whole, int decimals = 1) {
     if (whole.isZero())
         return QString();
     const double share = 100.0 * static_cast<double>(part.units()) / static_cast<double>(whole.units());
-    return QString::number(share, 'f', 1) + QLatin1Char('%');
+    return QString::number(share, 'f', decimals) + QLatin1Char('%');
 }
 
 // The pies sit side by side, each as large as its share of the plot's width and its height
@@ -257,6 +259,10 @@ void PlacePies(QChart& chart, const QRectF& plot) {
         pie->setVerticalPosition((captionHeight + 4 + diameter / 2) / plot.height());
         if (k < captions.size()) {
             QGraphicsSimpleTextItem* caption = captions[k];
+            // The total goes where it fits; the direction always shows.
+            caption->setText(caption->data(kCaptionText).toString());
+            if (caption->boundingRect().width() > slot - 4)
+                caption->setText(caption->data(kCaptionShortText).toString());
             const double x = plot.left() + slot * (k + 0.5) - caption->boundingRect().width() / 2;
             caption->setPos(x, plot.top());
         }
@@ -303,21 +309,35 @@ void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures,
         }
         chart.addSeries(pie);
         // One legend for both pies: every row has a slice (maybe empty) in each, in one colour.
-        const QList<QLegendMarker*> markers = chart.legend()->markers(pie);
-        for (int i = 0; i < markers.size(); ++i) {
-            markers[i]->setVisible(first);
-            if (first)
-                markers[i]->setLabel(figures[i].label + QLatin1Char(' ') +
-                                     ShareText(income ? figures[i].in : figures[i].out, total));
-        }
+        for (QLegendMarker* marker : chart.legend()->markers(pie))
+            marker->setVisible(first);
         first = false;
-        auto* caption = new QGraphicsSimpleTextItem(
-            pie->name() + QLatin1Char(' ') + total.toGridText() + QStringLiteral(" 元"), &chart);
+        auto* caption = new QGraphicsSimpleTextItem(&chart);
         caption->setData(0, QLatin1String(kCaptionKey));
+        caption->setData(kCaptionText, pie->name() + QLatin1Char(' ') + total.toGridText() + QStringLiteral(" 元"));
+        caption->setData(kCaptionShortText, pie->name());
+        caption->setText(caption->data(kCaptionText).toString());
         caption->setFont(chart.legend()->font());
         caption->setBrush(income ? kIncomeColor : kExpenseColor);
     }
+    // Each row's legend entry names it with its shares, in the order of the pies; a long name
+    // gives way to the shares (the tooltips say it whole), and beside two pies the shares are
+    // whole percents (the slices and tooltips give the decimal), so that the legend stays
+    // narrow enough for the pies in the strip.
+    const QFontMetrics metrics(chart.legend()->font());
+    const int decimals = totalOut.isZero() || totalIn.isZero() ? 1 : 0;
+    const QList<QLegendMarker*> markers = chart.legend()->markers(chart.series().first());
+    for (int i = 0; i < markers.size() && i < figures.size(); ++i) {
+        QStringList shares;
+        if (!totalOut.isZero())
+            shares << ShareText(figures[i].out, totalOut, decimals);
+        if (!totalIn.isZero())
+            shares << ShareText(figures[i].in, totalIn, decimals);
+        const QString name = metrics.elidedText(figures[i].label, Qt::ElideRight, metrics.horizontalAdvance(QStringLiteral("账户名称长度")));
+        markers[i]->setLabel(name + QLatin1Char(' ') + shares.join(QStringLiteral(" / ")));
+    }
     chart.legend()->setAlignment(Qt::AlignRight);
+    chart.legend()->setShowToolTips(true);
     chart.legend()->show();
     PlacePies(chart, chart.plotArea());
 }

@@ -69,6 +69,8 @@ QPieSeries* Pie(QChart* chart, const QString& name) {
     return nullptr;
 }
 
+QString ShareOf(double part, double whole) { return QString::number(100 * part / whole, 'f', 1) + QLatin1Char('%'); }
+
 std::vector<int> Ids(const Dataset& d) {
     std::vector<int> ids;
     for (int r = 0; d.isOpen() && r < d.recordCount(); ++r)
@@ -281,7 +283,8 @@ TEST_F(StatCharts, ChartFollowsTheLedgerAfterASave) {
     expectChartIsGrid();
 }
 
-// March 2024: expense 工行卡 80, 共同账户 40, 旧存折 15 (135); income 共同账户 1000.
+// March 2024: expense 工行卡 80, 共同账户 40, 旧存折 15 (135); income 共同账户 1000. The legend
+// names each row with its expense and income shares; a slice carries its share to a tenth.
 TEST_F(StatCharts, ExpandedBreakdownShowsPiesWithShares) {
     showChart();
     pick("RadioButton2");
@@ -301,7 +304,9 @@ TEST_F(StatCharts, ExpandedBreakdownShowsPiesWithShares) {
         double out;
         const char* legend;
         double in;
-    } rows[] = {{"工行卡", 80, "工行卡 59.3%", 0}, {"共同账户", 40, "共同账户 29.6%", 1000}, {"旧存折", 15, "旧存折 11.1%", 0}};
+    } rows[] = {{"工行卡", 80, "工行卡 59% / 0%", 0},
+                {"共同账户", 40, "共同账户 30% / 100%", 1000},
+                {"旧存折", 15, "旧存折 11% / 0%", 0}};
     QStringList legend;
     for (QLegendMarker* marker : chart->legend()->markers())
         if (marker->isVisible())
@@ -311,6 +316,7 @@ TEST_F(StatCharts, ExpandedBreakdownShowsPiesWithShares) {
         ASSERT_GE(row, 0) << r.name;
         EXPECT_DOUBLE_EQ(expense->slices()[row]->value(), r.out);
         EXPECT_DOUBLE_EQ(income->slices()[row]->value(), r.in);
+        EXPECT_EQ(expense->slices()[row]->label(), ShareOf(r.out, 135));
         EXPECT_TRUE(legend.contains(QString::fromUtf8(r.legend))) << legend.join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(legend.size(), detail.recordCount());
