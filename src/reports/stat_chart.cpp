@@ -83,6 +83,8 @@ QList<StatChart::Figures> ReadBreakdownFigures(const Dataset& rows) {
 
 // The value axis and the legend beside the plot take about 120 pixels of the chart's width.
 int PlotWidth(int chartWidth) { return std::max(1, chartWidth - 120); }
+// Below this many pixels per period the columns give way to lines.
+constexpr int kLeastPeriodWidth = 4;
 
 double Drawn(Money amount, double scale) { return amount.toDouble() / scale; }
 
@@ -129,9 +131,12 @@ void LabelPeriodAxis(QCategoryAxis& axis, const QList<StatChart::Figures>& figur
         return;
     const bool shortDays = !axis.titleText().isEmpty();
     const QFontMetrics metrics(axis.labelsFont());
+    // Labels of one kind differ in width by a digit at most: a few of them tell the widest.
     int widest = 0;
-    for (const StatChart::Figures& f : figures)
-        widest = std::max(widest, metrics.horizontalAdvance(AxisLabel(f.label, shortDays)));
+    const int measured = std::min(count, 16);
+    for (int i = 0; i < measured; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(AxisLabel(figures[i * count / measured].label, shortDays)));
+    widest += metrics.horizontalAdvance(QLatin1Char('0'));
     const int room = std::max(1, plotWidth / count);
     const int step = std::max(1, (widest + metrics.horizontalAdvance(QStringLiteral("  ")) + room - 1) / room);
     axis.setStartValue(-0.5);
@@ -171,32 +176,63 @@ double FillPeriodChart(QChart& chart, const QList<StatChart::Figures>& figures, 
         return 1;
     }
     const AmountUnit unit = UnitFor(figures);
-    auto* expense = new QBarSet(QStringLiteral("支出"));
-    auto* income = new QBarSet(QStringLiteral("收入"));
-    expense->setColor(kExpenseColor);
-    expense->setBorderColor(kExpenseColor);
-    income->setColor(kIncomeColor);
-    income->setBorderColor(kIncomeColor);
-    auto* diff = new QLineSeries;
-    diff->setName(QStringLiteral("差额"));
-    diff->setPen(QPen(kDiffColor, 2));
-    diff->setPointsVisible(true);
+    // Columns narrower than a few pixels show nothing a line would not, and cost a drawn item
+    // each: many periods are drawn as three lines.
+    const bool dense = static_cast<int>(figures.size()) * kLeastPeriodWidth > PlotWidth(width);
+    QList<QAbstractSeries*> drawn;
+    auto line = [](const QString& name, const QColor& color, int width) {
+        auto* series = new QLineSeries;
+        series->setName(name);
+        series->setPen(QPen(color, width));
+        return series;
+    };
+    auto* diff = line(QStringLiteral("差额"), kDiffColor, 2);
+    diff->setPointsVisible(!dense);
+    if (dense) {
+        QLineSeries* expense = line(QStringLiteral("支出"), kExpenseColor, 1);
+        QLineSeries* income = line(QStringLiteral("收入"), kIncomeColor, 1);
+        QList<QPointF> out;
+        QList<QPointF> in;
+        out.reserve(figures.size());
+        in.reserve(figures.size());
+        for (int i = 0; i < figures.size(); ++i) {
+            out.append(QPointF(i, Drawn(figures[i].out, unit.scale)));
+            in.append(QPointF(i, Drawn(figures[i].in, unit.scale)));
+        }
+        expense->replace(out);
+        income->replace(in);
+        drawn << expense << income;
+    } else {
+        auto* expense = new QBarSet(QStringLiteral("支出"));
+        auto* income = new QBarSet(QStringLiteral("收入"));
+        expense->setColor(kExpenseColor);
+        expense->setBorderColor(kExpenseColor);
+        income->setColor(kIncomeColor);
+        income->setBorderColor(kIncomeColor);
+        for (const StatChart::Figures& f : figures) {
+            expense->append(Drawn(f.out, unit.scale));
+            income->append(Drawn(f.in, unit.scale));
+        }
+        auto* bars = new QBarSeries;
+        bars->append(expense);
+        bars->append(income);
+        bars->setBarWidth(0.8);
+        drawn << bars;
+    }
     double low = 0;
     double high = 0;
+    QList<QPointF> differences;
+    differences.reserve(figures.size());
     for (int i = 0; i < figures.size(); ++i) {
         const StatChart::Figures& f = figures[i];
-        expense->append(Drawn(f.out, unit.scale));
-        income->append(Drawn(f.in, unit.scale));
-        diff->append(i, Drawn(f.diff, unit.scale));
+        differences.append(QPointF(i, Drawn(f.diff, unit.scale)));
         low = std::min(low, Drawn(f.diff, unit.scale));
         high = std::max({high, Drawn(f.out, unit.scale), Drawn(f.in, unit.scale), Drawn(f.diff, unit.scale)});
     }
-    auto* bars = new QBarSeries;
-    bars->append(expense);
-    bars->append(income);
-    bars->setBarWidth(0.8);
-    chart.addSeries(bars);
-    chart.addSeries(diff);
+    diff->replace(differences);
+    drawn << diff;
+    for (QAbstractSeries* series : drawn)
+        chart.addSeries(series);
 
     auto* periods = new QCategoryAxis;
     periods->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -220,7 +256,7 @@ double FillPeriodChart(QChart& chart, const QList<StatChart::Figures>& figures, 
     }
     chart.addAxis(periods, Qt::AlignBottom);
     chart.addAxis(amounts, Qt::AlignLeft);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(diff)}) {
+    for (QAbstractSeries* series : drawn) {
         series->attachAxis(periods);
         series->attachAxis(amounts);
     }
@@ -416,6 +452,17 @@ void StatChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (periodsStale_)
         return;
+    const QList<QAbstractSeries*> series = periodView_->chart()->series();
+    const bool columns = std::any_of(series.begin(), series.end(),
+                                     [](const QAbstractSeries* s) { return s->type() == QAbstractSeries::SeriesTypeBar; });
+    const bool dense = static_cast<int>(periodFigures_.size()) * kLeastPeriodWidth > PlotWidth(width());
+    if (!periodFigures_.isEmpty() && columns == dense) {
+        if (isVisible() && !breakdownShown_)
+            redrawPeriods();
+        else
+            periodsStale_ = true;
+        return;
+    }
     const QList<QAbstractAxis*> axes = periodView_->chart()->axes(Qt::Horizontal);
     if (!axes.isEmpty())
         LabelPeriodAxis(*static_cast<QCategoryAxis*>(axes.first()), periodFigures_, PlotWidth(width()));
@@ -459,6 +506,8 @@ QString StatChart::sliceToolTip(int row, bool income) const {
 void StatChart::connectPeriodSeries() {
     const QList<QAbstractSeries*> series = periodView_->chart()->series();
     const int count = static_cast<int>(periodFigures_.size());
+    const bool columns = std::any_of(series.begin(), series.end(),
+                                     [](const QAbstractSeries* s) { return s->type() == QAbstractSeries::SeriesTypeBar; });
     for (QAbstractSeries* s : series) {
         if (auto* bars = qobject_cast<QBarSeries*>(s)) {
             for (QBarSet* set : bars->barSets()) {
@@ -472,9 +521,25 @@ void StatChart::connectPeriodSeries() {
                         QToolTip::hideText();
                 });
             }
+        } else if (auto* line = qobject_cast<QLineSeries*>(s); line && line->name() != QStringLiteral("差额")) {
+            // Many periods: expense and income are lines, and a click on one is its amount's.
+            const QString field = line->name() == QStringLiteral("收入") ? col::InAmt : col::OutAmt;
+            connect(line, &QLineSeries::clicked, this, [this, field, count](const QPointF& point) {
+                const int index = qRound(point.x());
+                if (index >= 0 && index < count)
+                    emit periodAmountClicked(count - 1 - index, field);
+            });
+            connect(line, &QLineSeries::hovered, this, [this](const QPointF& point, bool on) {
+                if (on)
+                    QToolTip::showText(QCursor::pos(), periodToolTip(qRound(point.x())), periodView_);
+                else
+                    QToolTip::hideText();
+            });
         } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
             // The line lies over the columns: a click on it inside a column is that column's.
-            connect(line, &QLineSeries::clicked, this, [this, count](const QPointF& point) {
+            connect(line, &QLineSeries::clicked, this, [this, count, columns](const QPointF& point) {
+                if (!columns)
+                    return;
                 const int index = qRound(point.x());
                 const double offset = point.x() - index;
                 if (index < 0 || index >= count || std::abs(offset) > 0.4)

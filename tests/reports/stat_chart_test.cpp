@@ -62,6 +62,28 @@ QBarSet* BarSet(QChart* chart, const QString& label) {
     return nullptr;
 }
 
+QLineSeries* Line(QChart* chart, const QString& name) {
+    for (QAbstractSeries* s : chart->series())
+        if (s->name() == name)
+            return qobject_cast<QLineSeries*>(s);
+    return nullptr;
+}
+
+// The figures a chart draws for "支出" or "收入", whether as columns or, for many periods, a line.
+std::vector<double> DrawnValues(QChart* chart, const QString& name) {
+    std::vector<double> values;
+    if (QBarSet* set = BarSet(chart, name)) {
+        for (int i = 0; i < set->count(); ++i)
+            values.push_back(set->at(i));
+    } else if (QLineSeries* line = Line(chart, name)) {
+        for (int i = 0; i < line->count(); ++i) {
+            EXPECT_DOUBLE_EQ(line->at(i).x(), i);
+            values.push_back(line->at(i).y());
+        }
+    }
+    return values;
+}
+
 QPieSeries* Pie(QChart* chart, const QString& name) {
     for (QAbstractSeries* s : chart->series())
         if (s->name() == name)
@@ -157,12 +179,12 @@ struct StatCharts : ::testing::Test {
             EXPECT_TRUE(chart->series().isEmpty());
             return;
         }
-        QBarSet* expense = BarSet(chart, QStringLiteral("支出"));
-        QBarSet* income = BarSet(chart, QStringLiteral("收入"));
-        auto* diff = SeriesOf<QLineSeries>(chart);
-        ASSERT_TRUE(expense && income && diff);
-        ASSERT_EQ(expense->count(), count);
-        ASSERT_EQ(income->count(), count);
+        const std::vector<double> expense = DrawnValues(chart, QStringLiteral("支出"));
+        const std::vector<double> income = DrawnValues(chart, QStringLiteral("收入"));
+        QLineSeries* diff = Line(chart, QStringLiteral("差额"));
+        ASSERT_NE(diff, nullptr);
+        ASSERT_EQ(static_cast<int>(expense.size()), count);
+        ASSERT_EQ(static_cast<int>(income.size()), count);
         ASSERT_EQ(diff->count(), count);
         const double scale = stat->chartPart()->periodScale();
         for (int i = 0; i < count; ++i) {
@@ -171,8 +193,8 @@ struct StatCharts : ::testing::Test {
             const Money in = MoneyAt(rows, row, "InAmt");
             const Money difference = MoneyAt(rows, row, "DiffAmt");
             EXPECT_EQ(difference, in - out);
-            EXPECT_DOUBLE_EQ(expense->at(i), out.toDouble() / scale) << i;
-            EXPECT_DOUBLE_EQ(income->at(i), in.toDouble() / scale) << i;
+            EXPECT_DOUBLE_EQ(expense[i], out.toDouble() / scale) << i;
+            EXPECT_DOUBLE_EQ(income[i], in.toDouble() / scale) << i;
             EXPECT_DOUBLE_EQ(diff->at(i).y(), difference.toDouble() / scale) << i;
             EXPECT_DOUBLE_EQ(diff->at(i).x(), i);
             const QString tip = stat->chartPart()->periodToolTip(i);
@@ -281,6 +303,41 @@ TEST_F(StatCharts, ChartFollowsTheLedgerAfterASave) {
     ExpandRow(statGrid(), march);
     EXPECT_FALSE(stat->chartPart()->breakdownShown());
     expectChartIsGrid();
+}
+
+// Half a year of days is too many for columns in the strip: expense and income become lines
+// holding the same figures, and a click on the expense line is a click on that day's expense.
+TEST_F(StatCharts, ManyPeriodsAreLinesWithTheSameFiguresAndClicks) {
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray day = QDate(2023, 6, 1).addDays(i).toString(Qt::ISODate).toLatin1();
+        const QByteArray amount = QByteArray::number(i % 7 == 0 ? 500 + i : i + 1);
+        PostEntry(ledger.conn, {day.constData(), 1, i % 3 == 0 ? 2 : 1, amount.constData(), "食品用餐", "小甲", ""});
+    }
+    showChart();
+    Child<QDateEdit>(stat, "dt11")->setDate(QDate(2023, 6, 1));
+    Child<QDateEdit>(stat, "dt12")->setDate(QDate(2023, 12, 31));
+    ASSERT_EQ(stat->statRows->recordCount(), 151);
+    QChartView* view = periodView();
+    waitForPlot(view);
+    EXPECT_EQ(SeriesOf<QBarSeries>(view->chart()), nullptr);
+    expectChartIsGrid();
+
+    // 2023-06-15 (i = 14): an expense of 514, nothing in.
+    const Dataset& rows = *stat->statRows;
+    const int row = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2023-06-15"));
+    ASSERT_GE(row, 0);
+    QLineSeries* expense = Line(view->chart(), QStringLiteral("支出"));
+    ASSERT_NE(expense, nullptr);
+    const int index = rows.recordCount() - 1 - row;
+    const QPointF at = view->chart()->mapToPosition(expense->at(index), expense);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnViewport(view, at));
+    EXPECT_EQ(status, QStringLiteral("收支查询:2023-06-15 支出 "));
+    EXPECT_EQ(statusWrites, 1);
+    const std::vector<int> fromChart = Ids(*find->results());
+    ASSERT_EQ(fromChart.size(), 1u);
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    ClickCell(statGrid(), row, QStringLiteral("OutAmt"));
+    EXPECT_EQ(Ids(*find->results()), fromChart);
 }
 
 // March 2024: expense 工行卡 80, 共同账户 40, 旧存折 15 (135); income 共同账户 1000. The legend
