@@ -1,5 +1,6 @@
 # Two commands matter: `make run` and `make test`. Both install what is missing, then build.
-PACKAGES := cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libsodium-dev \
+# Qt Charts' CMake package asks for Qt OpenGL's, which Debian ships apart (libqt6opengl6-dev).
+PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
             desktop-file-utils appstream dpkg-dev file
 BUILD_DIR := build

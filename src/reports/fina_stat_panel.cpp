@@ -5,6 +5,7 @@
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
 #include "reports/report_controls.h"
+#include "reports/stat_chart.h"
 #include "widgets/data_grid.h"
 
 #include <QButtonGroup>
@@ -13,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vestamor {
@@ -74,7 +77,20 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
     titleLabel->setFont(titleFont);
-    headerRow->addWidget(titleLabel);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(titleLabel);
+    titleRow->addStretch(1);
+    chartButton = new QToolButton(header);
+    chartButton->setObjectName(QStringLiteral("btnStatChart"));
+    chartButton->setText(QStringLiteral("图表"));
+    chartButton->setToolTip(QStringLiteral("在表格下方以图表显示统计"));
+    chartButton->setCheckable(true);
+    // As high as the title, so that the header keeps its height.
+    chartButton->setAutoRaise(true);
+    chartButton->setFixedHeight(titleLabel->sizeHint().height());
+    titleRow->addWidget(chartButton);
+    headerRow->addLayout(titleRow);
 
     auto* kinds = new QButtonGroup(this);
     auto kindRow = [this, headerRow, kinds](const char* name, const QString& text) {
@@ -184,7 +200,19 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     detailGrid->setFooterVisible(true);
     area->addWidget(detailGrid, 1);
     statGrid->setDetailWidget(detailArea, kDetailHeight);
-    column->addWidget(statGrid, 1);
+    // The chart goes under the grid: the strip is too narrow to show them side by side, and the
+    // grid stays where rows are expanded into their breakdowns.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("splitStatChart"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(statGrid);
+    statChart = new StatChart(statRows, breakdownRows, split);
+    statChart->setMinimumHeight(150);
+    split->addWidget(statChart);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    statChart->hide();
+    column->addWidget(split, 1);
 
     for (QRadioButton* button : {dailyButton, monthlyButton, yearlyButton}) {
         const StatKind kind = button == dailyButton   ? StatKind::Day
@@ -212,6 +240,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         RefreshStatDetail();
     });
     connect(statGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::statCellClicked);
+    connectChart();
     connect(statGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
     connect(detailGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
     connect(detailGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
@@ -364,6 +393,60 @@ void TFinaStatPanel::detailEllipsisClicked(int row) {
     if (statGrid->expandedRow() >= 0)
         statRows->setRecNo(statGrid->expandedRow() + 1);
     FindFromStat(FindAll, static_cast<StatType>(breakdownRows->integer(QStringLiteral("StatType"))));
+}
+
+void TFinaStatPanel::connectChart() {
+    connect(chartButton, &QToolButton::toggled, this, [this](bool on) {
+        auto* split = static_cast<QSplitter*>(statChart->parentWidget());
+        const int grid = statGrid->height();
+        statChart->setVisible(on);
+        // The first time the chart takes a little more than half of the grid's height.
+        if (on && !chartSized_) {
+            chartSized_ = true;
+            split->setSizes({grid * 45 / 100, grid - grid * 45 / 100});
+        }
+    });
+    // An expanded row's breakdown is what the chart shows while it is open.
+    auto showBreakdown = [this] {
+        const int row = statGrid->expandedRow();
+        if (row < 0)
+            return;
+        const QString label = statRows->valueAt(row, statRows->fieldIndex(col::BusiDate)).toString();
+        statChart->showBreakdown(label + QLatin1Char(' ') + StatKeyTitle(statDetailType()) + QStringLiteral("收支"));
+    };
+    connect(statGrid, &DataGrid::rowExpanded, this, showBreakdown);
+    for (QRadioButton* button : {byAccountButton, byBeneficiaryButton, byCategoryButton})
+        connect(button, &QRadioButton::toggled, this, [showBreakdown](bool on) {
+            if (on)
+                showBreakdown();
+        });
+    connect(statGrid, &DataGrid::rowCollapsed, statChart, &StatChart::showPeriods);
+    // A column or slice stands for its row's amount: a click on it is a click on that cell.
+    connect(statChart, &StatChart::periodAmountClicked, this, &TFinaStatPanel::statCellClicked);
+    connect(statChart, &StatChart::breakdownAmountClicked, this, &TFinaStatPanel::detailCellClicked);
+}
+
+bool TFinaStatPanel::chartShown() const { return chartButton->isChecked(); }
+
+QImage TFinaStatPanel::chartPicture(const QSize& size) const {
+    return chartShown() ? statChart->picture(size) : QImage();
+}
+
+void TFinaStatPanel::FollowLedger() {
+    if (!chartShown() || !statRows->isOpen())
+        return;
+    const int expanded = statGrid->expandedRow();
+    const QString label =
+        expanded >= 0 ? statRows->valueAt(expanded, statRows->fieldIndex(col::BusiDate)).toString() : QString();
+    RefreshStat(statKind());
+    if (label.isEmpty())
+        return;
+    const int field = statRows->fieldIndex(col::BusiDate);
+    for (int row = 0; row < statRows->recordCount(); ++row)
+        if (statRows->valueAt(row, field).toString() == label) {
+            statGrid->setRowExpanded(row, true);
+            break;
+        }
 }
 
 }  // namespace vestamor

@@ -2,6 +2,7 @@
 
 #include "reports/fina_stat.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,12 +11,14 @@ class QDate;
 class QDateEdit;
 class QLabel;
 class QRadioButton;
+class QToolButton;
 
 namespace vestamor {
 
 class Database;
 class DataGrid;
 class Dataset;
+class StatChart;
 class TFinaFindPanel;
 
 // The second panel of the strip, "收支统计:": entries, expense, income and difference per day,
@@ -59,6 +62,16 @@ public:
     // current breakdown row) in the search panel; dirIndex 0 expense, 1 income, 2 both.
     void FindFromStat(int dirIndex, StatType statType);
 
+    // The "图表" button shows the statistics, or an expanded row's breakdown, as a chart under
+    // the grid.
+    bool chartShown() const;
+    StatChart* chartPart() const { return statChart; }
+    // The chart as shown, drawn at `size` for a page or a file; null while it is not shown.
+    QImage chartPicture(const QSize& size) const;
+    // An entry was saved or deleted: a chart on show is counted again so that it never shows a
+    // ledger that is no more; an expanded row stays expanded.
+    void FollowLedger();
+
 signals:
     // The text for the main window's status pane.
     void statusTextRequested(const QString& text);
@@ -71,6 +84,7 @@ private:
     void detailCellClicked(int row, const QString& field);
     void detailEllipsisClicked(int row);
     void showKindSelectors(StatKind kind);
+    void connectChart();
 
     // Start-up gives the period selectors their first values.
     friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
@@ -103,6 +117,9 @@ private:
     QRadioButton* byBeneficiaryButton = nullptr;
     QRadioButton* byCategoryButton = nullptr;
     DataGrid* detailGrid = nullptr;
+    QToolButton* chartButton = nullptr;
+    StatChart* statChart = nullptr;
+    bool chartSized_ = false;
 };
 
 }  // namespace vestamor

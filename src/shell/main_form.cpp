@@ -261,9 +261,12 @@ void TForm1::wirePanels() {
         ReopenKeepRecNo(*accountList_->accountRows);
         if (amended)
             search_->ReopenFindKeepPlace();
+        statistics_->FollowLedger();
     });
-    connect(editor_, &TFinaEditPanel::entryDeleted, this,
-            [this] { ReopenKeepRecNo(*accountList_->accountRows); });
+    connect(editor_, &TFinaEditPanel::entryDeleted, this, [this] {
+        ReopenKeepRecNo(*accountList_->accountRows);
+        statistics_->FollowLedger();
+    });
 }
 
 int TForm1::StripWidth() const {

@@ -107,6 +107,28 @@ int main(int argc, char* argv[]) {
         auto* year = Child<QComboBox>(form.statistics(), "dt31");
         year->setCurrentIndex(year->findText(QString::number(today.year() - 1)));
         save(&form, QStringLiteral("main-2-statistics-year.png"));
+        // The chart under the grid: the days, the months of two years, the newest month's
+        // breakdown as pies, and the picture a page gets.
+        QTest::mouseClick(Child<QAbstractButton>(form.statistics(), "btnStatChart"), Qt::LeftButton);
+        Child<QAbstractButton>(form.statistics(), "RadioButton1")->click();
+        save(&form, QStringLiteral("main-2-statistics-chart.png"));
+        Child<QAbstractButton>(form.statistics(), "RadioButton2")->click();
+        auto* fromYear = Child<QComboBox>(form.statistics(), "dt21");
+        fromYear->setCurrentIndex(fromYear->findText(QString::number(today.year() - 1)));
+        save(&form, QStringLiteral("main-2-statistics-chart-month.png"));
+        form.statistics()->gridPart()->setRowExpanded(0, true);
+        save(&form, QStringLiteral("main-2-statistics-chart-breakdown.png"));
+        Child<QAbstractButton>(form.statistics(), "rdStatItem")->click();
+        save(&form, QStringLiteral("main-2-statistics-chart-categories.png"));
+        {
+            const QString file = out + QStringLiteral("/statistics-chart-picture.png");
+            const bool saved = form.statistics()->chartPicture(QSize(720, 400)).save(file);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+            ok = ok && saved;
+        }
+        form.statistics()->gridPart()->setRowExpanded(form.statistics()->gridPart()->expandedRow(), false);
+        Child<QAbstractButton>(form.statistics(), "rdStatFina")->click();
+        QTest::mouseClick(Child<QAbstractButton>(form.statistics(), "btnStatChart"), Qt::LeftButton);
         form.ShowTip(QStringLiteral("保存成功!"));
         Child<QScrollArea>(&form, "ScrollBox1")->horizontalScrollBar()->setValue(0);
         save(&form, QStringLiteral("main-tip.png"));

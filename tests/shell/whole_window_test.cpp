@@ -9,6 +9,7 @@
 #include "ledger/fina_edit_panel.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
+#include "reports/stat_chart.h"
 #include "shell/main_form.h"
 #include "widgets/data_grid.h"
 #include "widgets/pick_list.h"
@@ -74,6 +75,29 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
     EXPECT_EQ(accountsGrid->footerText(accountsGrid->columnIndex(QStringLiteral("FinaBal"))), QStringLiteral("-12.5"));
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEditHist")->recordCount(), 1);
     EXPECT_EQ(Child<TipPanel>(&form, "panelTip")->text(), QStringLiteral("保存成功!"));
+}
+
+// The statistics are counted again after a save only while their chart is shown: a chart
+// must not show a ledger that is no more, and the grid shows the same rows as the chart.
+TEST_F(StartedWindow, ASaveRecountsTheStatisticsWhileTheirChartIsShown) {
+    auto save = [this](const QString& amount) {
+        QTest::mouseClick(Child<QToolButton>(&form, "btnFinaEdit"), Qt::LeftButton);
+        auto* edit = Child<QLineEdit>(form.editor(), "RzDBNumericEdit2");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, amount);
+        QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
+    };
+    const Dataset& rows = *form.statistics()->statRows;
+    save(QStringLiteral("12.5"));
+    EXPECT_EQ(rows.recordCount(), 0);
+    QTest::mouseClick(Child<QToolButton>(form.statistics(), "btnStatChart"), Qt::LeftButton);
+    save(QStringLiteral("7.5"));
+    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 2);
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.money(QStringLiteral("OutAmt")), Money::fromYuan(20));
+    EXPECT_EQ(form.statistics()->chartPart()->periodToolTip(0).section(QLatin1Char('\n'), 1, 1),
+              QStringLiteral("支出 20"));
 }
 
 TEST_F(StartedWindow, AnAccountStoredInTheListReachesBothAccountPickLists) {

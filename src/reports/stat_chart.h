@@ -1,0 +1,88 @@
+#pragma once
+
+#include "common/money.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QChart;
+class QChartView;
+class QStackedLayout;
+
+namespace vestamor {
+
+class Dataset;
+
+// The statistics drawn: expense (blue) and income (red) columns per period with the difference
+// as a line, oldest period at the left; or, while a statistics row is expanded, that period's
+// breakdown as two pies (expense and income shares of each account, beneficiary or category).
+//
+// Everything is drawn from the rows the two record sets already hold: a change of their rows
+// redraws, and nothing here reads the ledger. The amounts stay Money; only the drawing gets
+// numbers. While the chart is hidden it only remembers that its rows changed.
+class StatChart : public QWidget {
+    Q_OBJECT
+public:
+    StatChart(const Dataset* periods, const Dataset* breakdown, QWidget* parent = nullptr);
+
+    // The breakdown's pies instead of the periods' columns; `title` names the period and key.
+    void showBreakdown(const QString& title);
+    void showPeriods();
+    bool breakdownShown() const { return breakdownShown_; }
+
+    QChartView* periodView() const { return periodView_; }
+    QChartView* breakdownView() const { return breakdownView_; }
+    // The chart shown now drawn afresh at `size`, as a page or a file wants it.
+    QImage picture(const QSize& size) const;
+
+    // The amounts are drawn in yuan divided by this (1, 1e4 for 万元, 1e8 for 亿元), chosen from
+    // the largest figure so that the axis labels stay short.
+    double periodScale() const { return periodScale_; }
+
+    // One period or breakdown row as drawn: its label and exact figures.
+    struct Figures {
+        QString label;
+        Money out;
+        Money in;
+        Money diff;
+    };
+    // The tooltip of a period's column or point and of a breakdown row's slice: the label and
+    // the exact amounts.
+    QString periodToolTip(int index) const;
+    QString sliceToolTip(int row, bool income) const;
+
+signals:
+    // A column or slice was clicked: `row` is the record set's row (0 = first), `field` the
+    // amount it stands for, OutAmt or InAmt.
+    void periodAmountClicked(int row, const QString& field);
+    void breakdownAmountClicked(int row, const QString& field);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void periodsChanged();
+    void breakdownChanged();
+    void redrawPeriods();
+    void redrawBreakdown();
+    void connectPeriodSeries();
+    void connectBreakdownSeries();
+
+    const Dataset* periods_;
+    const Dataset* breakdown_;
+    QStackedLayout* pages_ = nullptr;
+    QChartView* periodView_ = nullptr;
+    QChartView* breakdownView_ = nullptr;
+    QList<Figures> periodFigures_;    // oldest first, as drawn
+    QList<Figures> breakdownFigures_;  // in the record set's order
+    QString breakdownTitle_;
+    double periodScale_ = 1;
+    bool breakdownShown_ = false;
+    bool periodsStale_ = true;
+    bool breakdownStale_ = true;
+};
+
+}  // namespace vestamor

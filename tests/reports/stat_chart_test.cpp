@@ -1,0 +1,502 @@
+#include "find_child.h"
+#include "gui_helpers.h"
+#include "report_ledger.h"
+
+#include "data/dataset.h"
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+#include "reports/report_startup.h"
+#include "reports/stat_chart.h"
+#include "settings/sys_cfg_store.h"
+#include "widgets/data_grid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+
+#include <cmath>
+#include <vector>
+
+using namespace vestamor;
+using namespace vestamor::testing;
+
+namespace {
+
+Money MoneyAt(const Dataset& rows, int row, const char* field) {
+    return Dataset::coerce(FieldKind::Money, rows.valueAt(row, rows.fieldIndex(QString::fromLatin1(field))))
+        .value<Money>();
+}
+
+QString TextAt(const Dataset& rows, int row, const QString& field) {
+    return rows.valueAt(row, rows.fieldIndex(field)).toString();
+}
+
+template <typename T>
+T* SeriesOf(QChart* chart) {
+    for (QAbstractSeries* s : chart->series())
+        if (auto* wanted = qobject_cast<T*>(s))
+            return wanted;
+    return nullptr;
+}
+
+QBarSet* BarSet(QChart* chart, const QString& label) {
+    auto* bars = SeriesOf<QBarSeries>(chart);
+    if (!bars)
+        return nullptr;
+    for (QBarSet* set : bars->barSets())
+        if (set->label() == label)
+            return set;
+    return nullptr;
+}
+
+QLineSeries* Line(QChart* chart, const QString& name) {
+    for (QAbstractSeries* s : chart->series())
+        if (s->name() == name)
+            return qobject_cast<QLineSeries*>(s);
+    return nullptr;
+}
+
+// The figures a chart draws for "支出" or "收入", whether as columns or, for many periods, a line.
+std::vector<double> DrawnValues(QChart* chart, const QString& name) {
+    std::vector<double> values;
+    if (QBarSet* set = BarSet(chart, name)) {
+        for (int i = 0; i < set->count(); ++i)
+            values.push_back(set->at(i));
+    } else if (QLineSeries* line = Line(chart, name)) {
+        for (int i = 0; i < line->count(); ++i) {
+            EXPECT_DOUBLE_EQ(line->at(i).x(), i);
+            values.push_back(line->at(i).y());
+        }
+    }
+    return values;
+}
+
+QPieSeries* Pie(QChart* chart, const QString& name) {
+    for (QAbstractSeries* s : chart->series())
+        if (s->name() == name)
+            return qobject_cast<QPieSeries*>(s);
+    return nullptr;
+}
+
+QString ShareOf(double part, double whole) { return QString::number(100 * part / whole, 'f', 1) + QLatin1Char('%'); }
+
+std::vector<int> Ids(const Dataset& d) {
+    std::vector<int> ids;
+    for (int r = 0; d.isOpen() && r < d.recordCount(); ++r)
+        ids.push_back(d.valueAt(r, d.fieldIndex(QStringLiteral("ID"))).toInt());
+    return ids;
+}
+
+int RowOf(const Dataset& d, const QString& field, const QString& value) {
+    for (int r = 0; r < d.recordCount(); ++r)
+        if (TextAt(d, r, field) == value)
+            return r;
+    return -1;
+}
+
+void ClickCell(DataGrid* grid, int row, const QString& field) {
+    const int column = grid->columnIndex(field);
+    ASSERT_GE(column, 0) << field.toStdString();
+    QRect cell = grid->cellRect(row, column);
+    cell.setHeight(std::min(cell.height(), grid->baseRowHeight()));
+    QTest::mouseClick(grid->cellSurface(column), Qt::LeftButton, {}, cell.center());
+}
+
+void ExpandRow(DataGrid* grid, int row) {
+    QRect cell = grid->cellRect(row, 0);
+    cell.setHeight(grid->baseRowHeight());
+    QTest::mouseClick(grid->cellSurface(0), Qt::LeftButton, {}, DataGrid::toggleRect(cell).center());
+}
+
+// Where a point of the chart (its own coordinates) lies on the view's viewport.
+QPoint OnViewport(QChartView* view, const QPointF& inChart) {
+    return view->mapFromScene(view->chart()->mapToScene(inChart));
+}
+
+// The statistics panel beside the search panel over the fixed ledger, as the main window
+// places them, with the chart switched on by its button.
+struct StatCharts : ::testing::Test {
+    StatCharts() : stat(new TFinaStatPanel(ledger.conn, &window)), find(new TFinaFindPanel(ledger.conn, &window)) {
+        BuildReportLedger(ledger.conn);
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(stat);
+        row->addWidget(find);
+        stat->setFixedWidth(432);
+        find->setFixedWidth(384);
+        window.resize(816, 700);
+        stat->setFindPanel(find);
+        QObject::connect(stat, &TFinaStatPanel::statusTextRequested, [this](const QString& t) {
+            status = t;
+            ++statusWrites;
+        });
+        find->refillBeneficiaries();
+        find->refillCategories(static_cast<int>(TSysCfgKind::Pay));
+        find->refillAccounts();
+        SetReportSelectors(*stat, *find, QDate(2024, 12, 13));
+        EXPECT_TRUE(ShowActive(&window));
+        ShowStartupStat(*stat);
+    }
+    QToolButton* chartButton() { return Child<QToolButton>(stat, "btnStatChart"); }
+    DataGrid* statGrid() { return Child<DataGrid>(stat, "DBGridEh2"); }
+    DataGrid* detailGrid() { return Child<DataGrid>(stat, "gridStatDetail"); }
+    QChartView* periodView() { return Child<QChartView>(stat, "chartStatPeriods"); }
+    QChartView* detailView() { return Child<QChartView>(stat, "chartStatDetail"); }
+    void showChart() {
+        if (!chartButton()->isChecked())
+            QTest::mouseClick(chartButton(), Qt::LeftButton);
+        ASSERT_TRUE(stat->chartPart()->isVisible());
+    }
+    void pick(const char* kindButton) { QTest::mouseClick(Child<QRadioButton>(stat, kindButton), Qt::LeftButton); }
+    // Waits until the shown chart has laid out its plot, as a person waits for it to appear.
+    void waitForPlot(QChartView* view) {
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible() && !view->chart()->plotArea().isEmpty(); },
+                                    10000));
+        QTest::qWait(20);
+    }
+
+    // The columns and the line hold the grid's rows, oldest at the left, in the chart's unit;
+    // the axis names the newest period last and the tooltip gives the exact amounts.
+    void expectChartIsGrid() {
+        const Dataset& rows = *stat->statRows;
+        QChart* chart = periodView()->chart();
+        const int count = rows.isOpen() ? rows.recordCount() : 0;
+        ASSERT_EQ(statGrid()->model()->rowCount(), count);
+        if (count == 0) {
+            EXPECT_TRUE(chart->series().isEmpty());
+            return;
+        }
+        const std::vector<double> expense = DrawnValues(chart, QStringLiteral("支出"));
+        const std::vector<double> income = DrawnValues(chart, QStringLiteral("收入"));
+        QLineSeries* diff = Line(chart, QStringLiteral("差额"));
+        ASSERT_NE(diff, nullptr);
+        ASSERT_EQ(static_cast<int>(expense.size()), count);
+        ASSERT_EQ(static_cast<int>(income.size()), count);
+        ASSERT_EQ(diff->count(), count);
+        const double scale = stat->chartPart()->periodScale();
+        for (int i = 0; i < count; ++i) {
+            const int row = count - 1 - i;
+            const Money out = MoneyAt(rows, row, "OutAmt");
+            const Money in = MoneyAt(rows, row, "InAmt");
+            const Money difference = MoneyAt(rows, row, "DiffAmt");
+            EXPECT_EQ(difference, in - out);
+            EXPECT_DOUBLE_EQ(expense[i], out.toDouble() / scale) << i;
+            EXPECT_DOUBLE_EQ(income[i], in.toDouble() / scale) << i;
+            EXPECT_DOUBLE_EQ(diff->at(i).y(), difference.toDouble() / scale) << i;
+            EXPECT_DOUBLE_EQ(diff->at(i).x(), i);
+            const QString tip = stat->chartPart()->periodToolTip(i);
+            EXPECT_TRUE(tip.startsWith(TextAt(rows, row, QStringLiteral("BusiDate")))) << tip.toStdString();
+            EXPECT_TRUE(tip.contains(QStringLiteral("支出 ") + out.toPlainText())) << tip.toStdString();
+            EXPECT_TRUE(tip.contains(QStringLiteral("收入 ") + in.toPlainText())) << tip.toStdString();
+        }
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        const QString newest = TextAt(rows, 0, QStringLiteral("BusiDate"));
+        EXPECT_TRUE(newest.endsWith(axis->categoriesLabels().last())) << axis->categoriesLabels().last().toStdString();
+        EXPECT_DOUBLE_EQ(axis->endValue(axis->categoriesLabels().last()), count - 1);
+    }
+
+    TempLedger ledger;
+    QWidget window;
+    TFinaStatPanel* stat;
+    TFinaFindPanel* find;
+    QString status;
+    int statusWrites = 0;
+};
+
+TEST_F(StatCharts, ButtonShowsAndHidesTheChartAndItsPicture) {
+    EXPECT_FALSE(stat->chartShown());
+    EXPECT_FALSE(stat->chartPart()->isVisible());
+    EXPECT_TRUE(stat->chartPicture(QSize(400, 300)).isNull());
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    EXPECT_TRUE(stat->chartShown());
+    EXPECT_TRUE(periodView()->isVisible());
+    // The grid keeps a good part of the height.
+    EXPECT_GT(statGrid()->height(), 100);
+    EXPECT_GT(stat->chartPart()->height(), 150);
+    const QImage picture = stat->chartPicture(QSize(640, 360));
+    EXPECT_EQ(picture.size(), QSize(640, 360));
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    EXPECT_FALSE(stat->chartPart()->isVisible());
+    EXPECT_TRUE(stat->chartPicture(QSize(400, 300)).isNull());
+}
+
+// Each selector change recounts the statistics once; the chart draws the same rows without
+// reading anything more, also when it is switched on after changes made while it was hidden.
+TEST_F(StatCharts, ColumnsFollowEverySelectorFromTheRowsRead) {
+    showChart();
+    QSignalSpy reads(stat->statRows, &Dataset::afterOpen);
+    pick("RadioButton2");  // 2024-1 .. 2024-12: six months
+    EXPECT_EQ(stat->statRows->recordCount(), 6);
+    expectChartIsGrid();
+    struct Step {
+        const char* list;
+        const char* text;
+        int rows;
+    } steps[] = {{"dt22", "3", 4}, {"dt21", "2023", 7}, {"dt24", "9", 5}, {"dt23", "2023", 0}, {"dt23", "2024", 5}};
+    for (const Step& s : steps) {
+        auto* list = Child<QComboBox>(stat, s.list);
+        list->setCurrentIndex(list->findText(QString::fromLatin1(s.text)));
+        ASSERT_EQ(stat->statRows->recordCount(), s.rows) << s.list << " " << s.text;
+        expectChartIsGrid();
+    }
+    pick("RadioButton3");
+    ASSERT_EQ(stat->statRows->recordCount(), 1);
+    expectChartIsGrid();
+    pick("RadioButton1");
+    Child<QDateEdit>(stat, "dt11")->setDate(QDate(2023, 12, 1));
+    ASSERT_EQ(stat->statRows->recordCount(), 9);
+    expectChartIsGrid();
+    EXPECT_EQ(reads.count(), 1 + 5 + 1 + 2);
+
+    // Hidden, the chart lets the selectors run alone; shown again, it draws what is there.
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 3, 1));
+    ASSERT_EQ(stat->statRows->recordCount(), 5);
+    reads.clear();
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    expectChartIsGrid();
+    EXPECT_EQ(reads.count(), 0);
+}
+
+// After a save the statistics on show are counted again, an expanded row stays expanded and
+// the pies take in the new entry; with the chart off nothing is counted, as before.
+TEST_F(StatCharts, ChartFollowsTheLedgerAfterASave) {
+    pick("RadioButton2");
+    QSignalSpy reads(stat->statRows, &Dataset::afterOpen);
+    PostEntry(ledger.conn, {"2024-03-15", 2, 1, "12.3456", "交通", "小乙", ""});
+    stat->FollowLedger();
+    EXPECT_EQ(reads.count(), 0);
+    const int march = RowOf(*stat->statRows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
+    EXPECT_EQ(MoneyAt(*stat->statRows, march, "OutAmt"), Yuan("135"));
+
+    showChart();
+    ExpandRow(statGrid(), march);
+    ASSERT_TRUE(stat->chartPart()->breakdownShown());
+    PostEntry(ledger.conn, {"2024-12-02", 1, 2, "0.5", "奖金", "小甲", ""});
+    stat->FollowLedger();
+    EXPECT_EQ(reads.count(), 1);
+    ASSERT_EQ(statGrid()->expandedRow(), march);
+    EXPECT_EQ(MoneyAt(*stat->statRows, march, "OutAmt"), Yuan("147.3456"));
+    EXPECT_EQ(MoneyAt(*stat->statRows, 0, "InAmt"), Yuan("7.5"));
+    QPieSeries* expense = Pie(detailView()->chart(), QStringLiteral("支出"));
+    ASSERT_NE(expense, nullptr);
+    const Dataset& detail = *stat->breakdown();
+    const int bank = RowOf(detail, QStringLiteral("FinaName"), QStringLiteral("工行卡"));
+    ASSERT_GE(bank, 0);
+    EXPECT_DOUBLE_EQ(expense->slices().value(bank)->value(), 92.3456);
+    EXPECT_TRUE(stat->chartPart()->sliceToolTip(bank, false).contains(QStringLiteral("支出 92.3456")));
+    // Collapsed, the chart shows the recounted periods.
+    ExpandRow(statGrid(), march);
+    EXPECT_FALSE(stat->chartPart()->breakdownShown());
+    expectChartIsGrid();
+}
+
+// Half a year of days is too many for columns in the strip: expense and income become lines
+// holding the same figures, and a click on the expense line is a click on that day's expense.
+TEST_F(StatCharts, ManyPeriodsAreLinesWithTheSameFiguresAndClicks) {
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray day = QDate(2023, 6, 1).addDays(i).toString(Qt::ISODate).toLatin1();
+        const QByteArray amount = QByteArray::number(i % 7 == 0 ? 500 + i : i + 1);
+        PostEntry(ledger.conn, {day.constData(), 1, i % 3 == 0 ? 2 : 1, amount.constData(), "食品用餐", "小甲", ""});
+    }
+    showChart();
+    Child<QDateEdit>(stat, "dt11")->setDate(QDate(2023, 6, 1));
+    Child<QDateEdit>(stat, "dt12")->setDate(QDate(2023, 12, 31));
+    ASSERT_EQ(stat->statRows->recordCount(), 151);
+    QChartView* view = periodView();
+    waitForPlot(view);
+    EXPECT_EQ(SeriesOf<QBarSeries>(view->chart()), nullptr);
+    expectChartIsGrid();
+
+    // 2023-06-15 (i = 14): an expense of 514, nothing in.
+    const Dataset& rows = *stat->statRows;
+    const int row = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2023-06-15"));
+    ASSERT_GE(row, 0);
+    QLineSeries* expense = Line(view->chart(), QStringLiteral("支出"));
+    ASSERT_NE(expense, nullptr);
+    const int index = rows.recordCount() - 1 - row;
+    const QPointF at = view->chart()->mapToPosition(expense->at(index), expense);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnViewport(view, at));
+    EXPECT_EQ(status, QStringLiteral("收支查询:2023-06-15 支出 "));
+    EXPECT_EQ(statusWrites, 1);
+    const std::vector<int> fromChart = Ids(*find->results());
+    ASSERT_EQ(fromChart.size(), 1u);
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    ClickCell(statGrid(), row, QStringLiteral("OutAmt"));
+    EXPECT_EQ(Ids(*find->results()), fromChart);
+}
+
+// March 2024: expense 工行卡 80, 共同账户 40, 旧存折 15 (135); income 共同账户 1000. The legend
+// names each row with its expense and income shares; a slice carries its share to a tenth.
+TEST_F(StatCharts, ExpandedBreakdownShowsPiesWithShares) {
+    showChart();
+    pick("RadioButton2");
+    const int march = RowOf(*stat->statRows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
+    ExpandRow(statGrid(), march);
+    waitForPlot(detailView());
+    QChart* chart = detailView()->chart();
+    EXPECT_EQ(chart->title(), QStringLiteral("2024-3 账户收支"));
+    const Dataset& detail = *stat->breakdown();
+    QPieSeries* expense = Pie(chart, QStringLiteral("支出"));
+    QPieSeries* income = Pie(chart, QStringLiteral("收入"));
+    ASSERT_TRUE(expense && income);
+    ASSERT_EQ(expense->count(), detail.recordCount());
+    ASSERT_EQ(income->count(), detail.recordCount());
+    const struct {
+        const char* name;
+        double out;
+        const char* legend;
+        double in;
+    } rows[] = {{"工行卡", 80, "工行卡 59% / 0%", 0},
+                {"共同账户", 40, "共同账户 30% / 100%", 1000},
+                {"旧存折", 15, "旧存折 11% / 0%", 0}};
+    QStringList legend;
+    for (QLegendMarker* marker : chart->legend()->markers())
+        if (marker->isVisible())
+            legend << marker->label();
+    for (const auto& r : rows) {
+        const int row = RowOf(detail, QStringLiteral("FinaName"), QString::fromUtf8(r.name));
+        ASSERT_GE(row, 0) << r.name;
+        EXPECT_DOUBLE_EQ(expense->slices()[row]->value(), r.out);
+        EXPECT_DOUBLE_EQ(income->slices()[row]->value(), r.in);
+        EXPECT_EQ(expense->slices()[row]->label(), ShareOf(r.out, 135));
+        EXPECT_TRUE(legend.contains(QString::fromUtf8(r.legend))) << legend.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(legend.size(), detail.recordCount());
+
+    // Another key redraws the pies from its rows.
+    QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+    EXPECT_EQ(chart->title(), QStringLiteral("2024-3 科目收支"));
+    expense = Pie(chart, QStringLiteral("支出"));
+    ASSERT_NE(expense, nullptr);
+    ASSERT_EQ(expense->count(), stat->breakdown()->recordCount());
+    for (int r = 0; r < stat->breakdown()->recordCount(); ++r)
+        EXPECT_DOUBLE_EQ(expense->slices()[r]->value(), MoneyAt(*stat->breakdown(), r, "OutAmt").toDouble());
+}
+
+// A click on a column or a slice and a click on the same amount in the grid.
+struct ChartClick {
+    const char* name;
+    const char* kindButton;
+    const char* label;
+    const char* keyButton;  // nullptr: a column of the periods
+    const char* keyValue;
+    const char* field;
+    const char* title;
+};
+
+class ChartClicks : public StatCharts, public ::testing::WithParamInterface<ChartClick> {
+protected:
+    struct Seen {
+        QString title;
+        std::vector<int> ids;
+        QString sql;
+        bool outShown;
+        bool inShown;
+    };
+    Seen seen() {
+        DataGrid* results = find->resultsPart();
+        return {status, Ids(*find->results()), find->results()->sql(),
+                results->isColumnVisible(QStringLiteral("OutAmt")), results->isColumnVisible(QStringLiteral("InAmt"))};
+    }
+};
+
+TEST_P(ChartClicks, OpenTheSameSearchAsTheRowsAmount) {
+    const ChartClick& c = GetParam();
+    showChart();
+    pick(c.kindButton);
+    if (QByteArray(c.kindButton) == "RadioButton1") {
+        Child<QDateEdit>(stat, "dt11")->setDate(QDate(2024, 1, 1));
+        Child<QDateEdit>(stat, "dt12")->setDate(QDate(2024, 12, 31));
+    }
+    const Dataset& rows = *stat->statRows;
+    const int row = RowOf(rows, QStringLiteral("BusiDate"), QString::fromLatin1(c.label));
+    ASSERT_GE(row, 0) << c.label;
+    const QString field = QString::fromLatin1(c.field);
+    const bool income = field == QLatin1String("InAmt");
+
+    if (!c.keyButton) {
+        QChartView* view = periodView();
+        waitForPlot(view);
+        QBarSet* set = BarSet(view->chart(), income ? QStringLiteral("收入") : QStringLiteral("支出"));
+        ASSERT_NE(set, nullptr);
+        const int index = rows.recordCount() - 1 - row;
+        // Two columns share a period's 0.8 of the axis: expense the left half, income the right.
+        const QPointF column(index + (income ? 0.2 : -0.2), set->at(index) / 2);
+        const QPointF at = view->chart()->mapToPosition(column, SeriesOf<QBarSeries>(view->chart()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnViewport(view, at));
+    } else {
+        ExpandRow(statGrid(), row);
+        QTest::mouseClick(Child<QRadioButton>(stat, c.keyButton), Qt::LeftButton);
+        const Dataset& detail = *stat->breakdown();
+        const int detailRow = RowOf(detail, StatKeyField(stat->statDetailType()), QString::fromUtf8(c.keyValue));
+        ASSERT_GE(detailRow, 0) << c.keyValue;
+        QChartView* view = detailView();
+        waitForPlot(view);
+        QPieSeries* pie = Pie(view->chart(), income ? QStringLiteral("收入") : QStringLiteral("支出"));
+        ASSERT_NE(pie, nullptr);
+        const QPieSlice* slice = pie->slices().value(detailRow);
+        ASSERT_NE(slice, nullptr);
+        const QRectF plot = view->chart()->plotArea();
+        const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
+                             plot.top() + pie->verticalPosition() * plot.height());
+        const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+        const double angle = (slice->startAngle() + slice->angleSpan() / 2) * M_PI / 180;
+        const QPointF at = centre + QPointF(std::sin(angle), -std::cos(angle)) * radius * 0.6;
+        // Another statistics row made current meanwhile does not change whose breakdown it is.
+        stat->statRows->setRecNo(row == 0 ? 2 : 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnViewport(view, at));
+    }
+    const Seen fromChart = seen();
+    EXPECT_EQ(statusWrites, 1);
+    EXPECT_EQ(fromChart.title, QString::fromUtf8(c.title));
+    EXPECT_FALSE(fromChart.ids.empty());
+
+    // The same amount clicked in the grid, given back its whole height.
+    status.clear();
+    QTest::mouseClick(chartButton(), Qt::LeftButton);
+    if (!c.keyButton) {
+        ClickCell(statGrid(), row, field);
+    } else {
+        const Dataset& detail = *stat->breakdown();
+        ClickCell(detailGrid(), RowOf(detail, StatKeyField(stat->statDetailType()), QString::fromUtf8(c.keyValue)),
+                  field);
+    }
+    const Seen fromGrid = seen();
+    EXPECT_EQ(fromChart.title, fromGrid.title);
+    EXPECT_EQ(fromChart.ids, fromGrid.ids);
+    EXPECT_EQ(fromChart.sql, fromGrid.sql);
+    EXPECT_EQ(fromChart.outShown, fromGrid.outShown);
+    EXPECT_EQ(fromChart.inShown, fromGrid.inShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChartClicks,
+    ::testing::Values(
+        ChartClick{"MonthExpenseColumn", "RadioButton2", "2024-3", nullptr, "", "OutAmt", "收支查询:2024-3 支出 "},
+        ChartClick{"MonthIncomeColumn", "RadioButton2", "2024-1", nullptr, "", "InAmt", "收支查询:2024-1 收入 "},
+        ChartClick{"DayIncomeColumn", "RadioButton1", "2024-02-29", nullptr, "", "InAmt",
+                   "收支查询:2024-02-29 收入 "},
+        ChartClick{"AccountExpenseSlice", "RadioButton2", "2024-3", "rdStatFina", "旧存折", "OutAmt",
+                   "收支查询:2024-3 账户[旧存折] 支出 "},
+        ChartClick{"BeneficiaryExpenseSlice", "RadioButton3", "2024", "rdStatBenifit", "小甲", "OutAmt",
+                   "收支查询:2024 支出 受益人[小甲] "},
+        ChartClick{"CategoryIncomeSlice", "RadioButton3", "2024", "rdStatItem", "奖金", "InAmt",
+                   "收支查询:2024 收入 科目[奖金] "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
