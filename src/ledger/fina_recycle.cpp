@@ -30,7 +30,8 @@ void PrepareRecycleList(Dataset& list) {
     // Deletions within one millisecond keep their order by the bin's own numbers.
     list.setSql(QStringLiteral(
         "select r.RecycleID, r.ID, r.BusiDate, r.BusiDir, r.OccurAmt, r.FinaID, f.FinaName, f.IsDel, r.ItemName,"
-        " r.Benifit, r.MyMemo, r.DutyMan, r.LogMan, r.DelTime, r.DelMan from tFinaRecycle r"
+        " r.Benifit, r.MyMemo, r.DutyMan, r.LogMan, r.DelTime, substr(r.DelTime, 1, 19) as DelAt, r.DelMan"
+        " from tFinaRecycle r"
         " left join dFinaInfo f on f.FinaID=r.FinaID order by r.DelTime desc, r.RecycleID desc"));
     list.setUpdateTable(QString());
 }

@@ -14,7 +14,8 @@ class Dataset;
 int PutInRecycleBin(Database& db, int id, const QString& delMan);
 
 // Gives `list` the bin's rows, the newest deletion first, with the account's name (FinaName,
-// empty for an account that is gone) and whether it is retired (IsDel).
+// empty for an account that is gone), whether it is retired (IsDel) and the deletion time to the
+// second as text (DelAt).
 void PrepareRecycleList(Dataset& list);
 
 // The account a restore of bin row `recycleId` would post to when given none: the entry's own,

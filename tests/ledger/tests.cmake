@@ -13,4 +13,5 @@ vestamor_add_test(ledger_tests
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fina_edit_panel_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/fina_edit_history_test.cpp
   LIBS vestamor_ledger_ui)

@@ -1,0 +1,199 @@
+#include "ledger/fina_edit_panel.h"
+
+#include "box_recorder.h"
+#include "find_child.h"
+#include "gui_helpers.h"
+#include "temp_ledger.h"
+
+#include "common/pick_items.h"
+#include "data/dataset.h"
+#include "ledger/fina_recycle_dialog.h"
+#include "ledger/ledger_check.h"
+#include "ledger/undo_log.h"
+#include "widgets/data_grid.h"
+#include "widgets/pick_list.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace vestamor {
+namespace {
+
+using testing::BoxRecorder;
+using testing::Child;
+using testing::ScalarInt;
+using testing::TempLedger;
+
+constexpr int kBatch = 7;
+const QString kUser = QStringLiteral("管理员");
+
+// The editor in a window of its own, driven through its controls and keys.
+class EditorHistoryTest : public ::testing::Test {
+protected:
+    EditorHistoryTest() {
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        panel = new TFinaEditPanel(ledger.conn, &host);
+        column->addWidget(panel);
+        QObject::connect(panel, &TFinaEditPanel::statusTextRequested,
+                         [this](const QString& text) { statusTexts << text; });
+        QObject::connect(panel, &TFinaEditPanel::entrySaved, [this](bool) { ++ledgerChanges; });
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ledger.opened);
+        panel->StartNewEntry();
+        panel->setRunState(kBatch, kUser);
+        panel->OpenRecentList();
+        panel->setReady(true);
+        ASSERT_TRUE(testing::ShowActive(&host));
+    }
+
+    void TypeAmount(const QString& text) {
+        QLineEdit* edit = Child<QLineEdit>(panel, "RzDBNumericEdit2");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    int SaveNew(const QString& amount) {
+        QTest::mouseClick(Child<QRadioButton>(panel, "rgBusiDirEdit_1"), Qt::LeftButton, {}, QPoint(6, 8));
+        TypeAmount(amount);
+        QTest::mouseClick(Child<QPushButton>(panel, "RzBitBtn7"), Qt::LeftButton);
+        return static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select coalesce(max(ID), 0) from tFinaDetail")));
+    }
+
+    long long Amount(int id) {
+        return ScalarInt(ledger.conn, QStringLiteral("select coalesce(sum(OccurAmt), -1) from tFinaDetail where ID=%1").arg(id));
+    }
+
+    void Press(QWidget* where, int key) {
+        where->setFocus();
+        QTest::keyClick(where, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    }
+
+    void ExpectLedgerTrue() {
+        const LedgerCheck check = CheckLedger(ledger.conn);
+        EXPECT_TRUE(check.ok()) << (check.ok() ? std::string() : check.breaches.first().text.toStdString());
+    }
+
+    TempLedger ledger;
+    QWidget host;
+    TFinaEditPanel* panel = nullptr;
+    QStringList statusTexts;
+    int ledgerChanges = 0;
+};
+
+TEST_F(EditorHistoryTest, CtrlZUndoesAnAmendmentAndCtrlYRedoesItAndTheStatusPaneSaysWhich) {
+    auto* undo = Child<QPushButton>(panel, "btnUndo");
+    auto* redo = Child<QPushButton>(panel, "btnRedo");
+    EXPECT_FALSE(undo->isEnabled());
+    const int id = SaveNew(QStringLiteral("12"));
+    EXPECT_TRUE(undo->isEnabled());
+    panel->LoadEntry(id);
+    TypeAmount(QStringLiteral("35.5"));
+    QTest::mouseClick(Child<QPushButton>(panel, "RzBitBtn7"), Qt::LeftButton);
+    ASSERT_EQ(Amount(id), 355000);
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    const int changesBefore = ledgerChanges;
+    Press(Child<QPushButton>(panel, "RzBitBtn7"), Qt::Key_Z);
+    EXPECT_EQ(Amount(id), 120000);
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.last(), QStringLiteral("已撤销: 修改 %1 支出 35.5 账户: 共同账户 科目: 食品用餐").arg(day));
+    EXPECT_GT(ledgerChanges, changesBefore);  // the account list and search list follow
+    // The editor shows the entry as it is stored again.
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
+    EXPECT_TRUE(redo->isEnabled());
+
+    Press(panel->recentPart(), Qt::Key_Y);
+    EXPECT_EQ(Amount(id), 355000);
+    EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("已重做: 修改 %1 支出 35.5").arg(day)));
+    EXPECT_FALSE(redo->isEnabled());
+
+    // Undo all the way back with the button: the post goes too, and the editor stands on a new entry.
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(Amount(id), -1);
+    EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("已撤销: 新增 %1 支出 12").arg(day)));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from tFinaRecycle")), 0);
+    ExpectLedgerTrue();
+}
+
+TEST_F(EditorHistoryTest, TheRecycleWindowListsADeletedEntryAndRestoresIt) {
+    BoxRecorder boxes;
+    const int kept = SaveNew(QStringLiteral("3"));
+    const int id = SaveNew(QStringLiteral("8.25"));
+    SaveNew(QStringLiteral("1"));
+    panel->LoadEntry(id);
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(Child<QPushButton>(panel, "btnFinaDel"), Qt::LeftButton);
+    ASSERT_EQ(Amount(id), -1);
+
+    QTest::mouseClick(Child<QPushButton>(panel, "btnRecycle"), Qt::LeftButton);
+    TFinaRecycleDialog* bin = panel->recycleDialog();
+    ASSERT_TRUE(bin->isVisible());
+    EXPECT_EQ(bin->windowTitle(), QStringLiteral("回收站"));
+    Dataset* rows = bin->gridPart()->dataset();
+    ASSERT_EQ(rows->recordCount(), 1);
+    EXPECT_EQ(rows->integer(QStringLiteral("ID")), id);
+    EXPECT_EQ(rows->text(QStringLiteral("DelMan")), kUser);
+
+    QTest::mouseClick(Child<QPushButton>(bin, "btnRestore"), Qt::LeftButton);
+    EXPECT_EQ(rows->recordCount(), 0);
+    const int restored = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+    EXPECT_EQ(Amount(restored), 82500);
+    // It comes back at the end of its day.
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=%1").arg(restored)), 3);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=%1").arg(kept)), 1);
+    ExpectLedgerTrue();
+    // The restore is a change like any other: undone, the entry is back in the bin.
+    Press(panel->recentPart(), Qt::Key_Z);
+    EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("已撤销: 恢复")));
+    bin->Reopen();
+    EXPECT_EQ(rows->recordCount(), 1);
+}
+
+TEST_F(EditorHistoryTest, PurgeAsksWithNoAsTheDefaultAndRetiredAccountsAskForAnother) {
+    BoxRecorder boxes;
+    Statement add(ledger.conn, QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel)"
+                                              " values (2, '银行卡', 0, 1, 0)"));
+    add.run();
+    const int id = SaveNew(QStringLiteral("5"));
+    panel->LoadEntry(id);
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(Child<QPushButton>(panel, "btnFinaDel"), Qt::LeftButton);
+    TFinaRecycleDialog* bin = panel->recycleDialog();
+    bin->Reopen();
+    Dataset* rows = bin->gridPart()->dataset();
+    ASSERT_EQ(rows->recordCount(), 1);
+
+    boxes.clear();
+    QTest::mouseClick(Child<QPushButton>(bin, "btnPurge"), Qt::LeftButton);  // the recorder answers No
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().defaultButton, QMessageBox::No);
+    EXPECT_EQ(rows->recordCount(), 1);
+
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1 where FinaID=1"));
+    QStringList offered;
+    bin->setAccountChooser([&offered](const PickItems& accounts) {
+        for (const PickItem& item : accounts.items)
+            offered << item.text;
+        return 2;
+    });
+    QTest::mouseClick(Child<QPushButton>(bin, "btnRestore"), Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("银行卡")});
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaID from tFinaDetail")), 2);
+    EXPECT_EQ(rows->recordCount(), 0);
+    ExpectLedgerTrue();
+}
+
+}  // namespace
+}  // namespace vestamor
