@@ -87,6 +87,10 @@ void TFinaEditPanel::followLedgerChange() {
             followOutcome(shown);
     }
     ReopenRecentList();
+    // An undone account or settings change shows in the pick lists.
+    refillAccounts();
+    refillBeneficiaries();
+    refillHandlers();
     // The account balances and the search list follow, as after an amendment.
     emit entrySaved(true);
 }

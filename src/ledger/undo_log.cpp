@@ -117,6 +117,67 @@ void ExchangeAgain(Database& db, int idA, int idB) {
         throw DbError(QStringLiteral("两条记录已不在同一天, 无法换回原来的顺序"));
 }
 
+std::optional<QVector<QVariant>> ReadListRow(Database& db, const ListRowChange& row) {
+    Statement stmt(db, QStringLiteral("select %1 from %2 where ID=:ID").arg(row.columns.join(QLatin1String(", ")), row.table));
+    stmt.bind(":ID", row.id);
+    if (!stmt.step())
+        return std::nullopt;
+    QVector<QVariant> values;
+    for (int c = 0; c < row.columns.size(); ++c)
+        values << stmt.value(c);
+    return values;
+}
+
+// Equal but for the columns the ledger's entries keep.
+bool SameListRow(const ListRowChange& row, const std::optional<QVector<QVariant>>& a,
+                 const std::optional<QVector<QVariant>>& b) {
+    if (!a || !b)
+        return !a && !b;
+    for (int c = 0; c < row.columns.size(); ++c) {
+        if (!row.ledgerColumns.contains(row.columns[c]) && a->value(c) != b->value(c))
+            return false;
+    }
+    return true;
+}
+
+// An account row may only go while no entry names it.
+bool ListRowMayGo(Database& db, const ListRowChange& row) {
+    if (row.table != QLatin1String("dFinaInfo"))
+        return true;
+    const int finaId = row.before ? row.before->value(static_cast<int>(row.columns.indexOf(QStringLiteral("FinaID")))).toInt()
+                                  : row.after->value(static_cast<int>(row.columns.indexOf(QStringLiteral("FinaID")))).toInt();
+    Statement stmt(db, QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"));
+    stmt.bind(":FinaID", finaId);
+    return stmt.step() && stmt.int64(0) == 0;
+}
+
+void WriteListRow(Database& db, const ListRowChange& row, const std::optional<QVector<QVariant>>& now,
+                  const std::optional<QVector<QVariant>>& then) {
+    if (now && !then) {
+        Statement stmt(db, QStringLiteral("delete from %1 where ID=:ID").arg(row.table));
+        stmt.bind(":ID", row.id);
+        stmt.run();
+        return;
+    }
+    QStringList names, params, sets;
+    for (int c = 0; c < row.columns.size(); ++c) {
+        names << row.columns[c];
+        params << QStringLiteral(":p%1").arg(c);
+        if (!row.ledgerColumns.contains(row.columns[c]))
+            sets << QStringLiteral("%1=:p%2").arg(row.columns[c]).arg(c);
+    }
+    const QString sql = now ? QStringLiteral("update %1 set %2 where ID=:ID").arg(row.table, sets.join(QLatin1String(", ")))
+                            : QStringLiteral("insert into %1 (ID, %2) values (:ID, %3)")
+                                  .arg(row.table, names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
+    Statement stmt(db, sql);
+    stmt.bind(":ID", row.id);
+    for (int c = 0; c < row.columns.size(); ++c) {
+        if (!now || !row.ledgerColumns.contains(row.columns[c]))
+            stmt.bind(QStringLiteral(":p%1").arg(c).toUtf8().constData(), then->value(c));
+    }
+    stmt.run();
+}
+
 QString KindWord(LedgerChangeKind kind) {
     switch (kind) {
     case LedgerChangeKind::Post:
@@ -131,6 +192,9 @@ QString KindWord(LedgerChangeKind kind) {
         return QStringLiteral("恢复");
     case LedgerChangeKind::Purge:
         return QStringLiteral("彻底删除");
+    case LedgerChangeKind::Accounts:
+    case LedgerChangeKind::Settings:
+        return QStringLiteral("修改");
     }
     return QString();
 }
@@ -164,6 +228,53 @@ EntryRow EntryOfBinRow(const BinRow& row) {
     EntryRow entry;
     entry.values = row.values.mid(1, 15);
     return entry;
+}
+
+ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns, const QStringList& ledgerColumns,
+                      const QString& where) {
+    ListRows list{table, columns, ledgerColumns, {}};
+    Statement stmt(db, QStringLiteral("select ID, %1 from %2%3")
+                           .arg(columns.join(QLatin1String(", ")), table,
+                                where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+    while (stmt.step()) {
+        QVector<QVariant> values;
+        for (int c = 0; c < columns.size(); ++c)
+            values << stmt.value(c + 1);
+        list.rows.insert(static_cast<int>(stmt.int64(0)), values);
+    }
+    return list;
+}
+
+void RecordListChange(Database& db, LedgerChangeKind kind, const QString& caption, const QVector<ListRows>& before,
+                      const QVector<ListRows>& after) {
+    UndoLog* log = UndoLog::of(db);
+    if (!log || log->replaying_ || before.size() != after.size())
+        return;
+    auto change = std::make_unique<LedgerChange>();
+    change->kind = kind;
+    change->caption = caption;
+    for (int t = 0; t < before.size(); ++t) {
+        const ListRows& b = before[t];
+        const ListRows& a = after[t];
+        QList<int> ids = b.rows.keys();
+        for (int id : a.rows.keys()) {
+            if (!b.rows.contains(id))
+                ids << id;
+        }
+        for (int id : ids) {
+            ListRowChange row{b.table, b.columns, b.ledgerColumns, id, std::nullopt, std::nullopt};
+            if (b.rows.contains(id))
+                row.before = b.rows.value(id);
+            if (a.rows.contains(id))
+                row.after = a.rows.value(id);
+            if (!SameListRow(row, row.before, row.after))
+                change->listRows << row;
+        }
+    }
+    if (change->listRows.isEmpty())
+        return;
+    change->fingerprint = Fingerprint(db, *change);
+    log->record(std::move(change));
 }
 
 // --- Recording ------------------------------------------------------------------------------
@@ -290,6 +401,13 @@ QString UndoLog::apply(bool undo) {
             fits = ReadEntryRow(db_, change->entryIds[i]) == entriesNow[i];
         for (int i = 0; fits && i < change->binIds.size(); ++i)
             fits = ReadBinRow(db_, change->binIds[i]) == binNow[i];
+        for (const ListRowChange& row : change->listRows) {
+            if (!fits)
+                break;
+            const auto& now = undo ? row.after : row.before;
+            const auto& then = undo ? row.before : row.after;
+            fits = SameListRow(row, ReadListRow(db_, row), now) && (then || ListRowMayGo(db_, row));
+        }
         if (fits) {
             if (change->kind == LedgerChangeKind::Move && change->entryIds.size() == 2) {
                 ExchangeAgain(db_, change->entryIds[0], change->entryIds[1]);
@@ -315,6 +433,8 @@ QString UndoLog::apply(bool undo) {
                 if (binThen[i])
                     InsertBinRow(db_, *binThen[i]);
             }
+            for (const ListRowChange& row : change->listRows)
+                WriteListRow(db_, row, undo ? row.after : row.before, undo ? row.before : row.after);
             print = Fingerprint(db_, *change);
             tx.commit();
         }
@@ -331,6 +451,7 @@ QString UndoLog::apply(bool undo) {
     from.removeLast();
     to.append(change);
     emit changed();
+    emit replayed();
     return what;
 }
 
@@ -358,6 +479,8 @@ QString UndoLog::describe(const LedgerChange& change) const {
         break;
     }
     QStringList parts{KindWord(change.kind)};
+    if (!change.caption.isEmpty())
+        parts << change.caption;
     if (entry) {
         parts << entry->day().toString(QStringLiteral("yyyy-MM-dd"))
               << (entry->busiDir() == 1 ? QStringLiteral("支出") : QStringLiteral("收入"))

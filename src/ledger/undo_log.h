@@ -3,6 +3,8 @@
 #include "ledger/fina_place.h"
 
 #include <QByteArray>
+#include <QMap>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -22,6 +24,35 @@ enum class LedgerChangeKind {
     Move,     // 移动 (two entries of a day exchanged places)
     Restore,  // 恢复 (an entry came back from the recycle bin)
     Purge,    // 彻底删除 (a row left the recycle bin)
+    Accounts, // the account list
+    Settings, // a settings list
+};
+
+// The rows of a list kept in a table of its own (the accounts, a settings list), by ID. Only
+// `columns` are kept; `ledgerColumns` among them (an account's balance) belong to the ledger's
+// entries: an undo neither compares nor writes them, except when it puts a whole row back.
+struct ListRows {
+    QString table;
+    QStringList columns;
+    QStringList ledgerColumns;
+    QMap<int, QVector<QVariant>> rows;
+};
+// The rows of `table` that `where` selects (a condition with no outside values, or empty).
+ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns,
+                      const QStringList& ledgerColumns = {}, const QString& where = QString());
+// Records what a save of a list changed, from the rows before it to the rows after it;
+// `caption` names the list for the status pane ("账户", "支出科目"). Nothing when nothing changed
+// or there is no undo log on the connection.
+void RecordListChange(Database& db, LedgerChangeKind kind, const QString& caption, const QVector<ListRows>& before,
+                      const QVector<ListRows>& after);
+
+// One row of such a list before and after a change.
+struct ListRowChange {
+    QString table;
+    QStringList columns;
+    QStringList ledgerColumns;
+    int id = 0;
+    std::optional<QVector<QVariant>> before, after;
 };
 
 // One row of the recycle bin as stored: RecycleID, the entry's columns, DelTime, DelMan.
@@ -44,6 +75,8 @@ struct LedgerChange {
     QVector<std::optional<EntryRow>> entriesBefore, entriesAfter;
     QVector<int> binIds;
     QVector<std::optional<BinRow>> binBefore, binAfter;
+    QVector<ListRowChange> listRows;
+    QString caption;
     // The days and accounts as they stood on the side the change can next be applied from.
     QByteArray fingerprint;
 };
@@ -116,9 +149,13 @@ public:
 signals:
     // A change was recorded, undone or redone.
     void changed();
+    // A change was undone or redone: lists that show what it touched read the file again.
+    void replayed();
 
 private:
     friend class LedgerChangeRecorder;
+    friend void RecordListChange(Database&, LedgerChangeKind, const QString&, const QVector<ListRows>&,
+                                 const QVector<ListRows>&);
     void record(std::unique_ptr<LedgerChange> change);
     QString apply(bool undo);
     QString describe(const LedgerChange& change) const;

@@ -1,5 +1,9 @@
 #include "ledger/fina_edit_panel.h"
 
+#include "accounts/fina_list.h"
+#include "accounts/fina_list_panel.h"
+#include "settings/sys_cfg_panel.h"
+
 #include "box_recorder.h"
 #include "find_child.h"
 #include "gui_helpers.h"
@@ -17,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -193,6 +198,42 @@ TEST_F(EditorHistoryTest, PurgeAsksWithNoAsTheDefaultAndRetiredAccountsAskForAno
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaID from tFinaDetail")), 2);
     EXPECT_EQ(rows->recordCount(), 0);
     ExpectLedgerTrue();
+}
+
+TEST_F(EditorHistoryTest, AccountAndSettingsListChangesAreUndoneFromTheEditor) {
+    BoxRecorder boxes;
+    TFinaListPanel accounts(ledger.conn);
+    TSysCfgPanel settings(ledger.conn);
+    OpenFinaList(*accounts.accountRows);
+    auto names = [this](const char* sql) {
+        QStringList out;
+        Statement stmt(ledger.conn, QString::fromUtf8(sql));
+        while (stmt.step())
+            out << stmt.text(0);
+        return out;
+    };
+    // Retire the only account through the list's button.
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(Child<QToolButton>(&accounts, "RzBitBtn2"), Qt::LeftButton);
+    ASSERT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=1")), 1);
+    // Drop a handler and save the list.
+    QTest::mouseClick(Child<QPushButton>(&settings, "btnSysCfgDutyMan"), Qt::LeftButton);
+    const QStringList handlers = names("select ItemValue from dSysCfg where ItemName='DutyMan' order by RecNo");
+    settings.qrSysCfg().first();
+    QTest::mouseClick(Child<QToolButton>(&settings, "btnSysCfgDel"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&settings, "btnSysCfgSave"), Qt::LeftButton);
+    ASSERT_EQ(names("select ItemValue from dSysCfg where ItemName='DutyMan' order by RecNo"), handlers.mid(1));
+
+    QTest::mouseClick(Child<QPushButton>(panel, "btnUndo"), Qt::LeftButton);
+    EXPECT_EQ(statusTexts.last(), QStringLiteral("已撤销: 修改 经手人"));
+    EXPECT_EQ(names("select ItemValue from dSysCfg where ItemName='DutyMan' order by RecNo"), handlers);
+    // The settings list shown follows the file.
+    EXPECT_EQ(settings.qrSysCfg().recordCount(), handlers.size());
+    QTest::mouseClick(Child<QPushButton>(panel, "btnUndo"), Qt::LeftButton);
+    EXPECT_EQ(statusTexts.last(), QStringLiteral("已撤销: 修改 账户"));
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select IsDel from dFinaInfo where FinaID=1")), 0);
+    // The editor can book to it again.
+    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->count(), 1);
 }
 
 }  // namespace

@@ -326,3 +326,82 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vestamor::testing
+
+namespace vestamor::testing {
+namespace {
+
+// The account list's save as its panel records it: the rows before and after, the balance left
+// to the entries.
+class ListUndoTest : public UndoTest {
+protected:
+    QVector<ListRows> Accounts() {
+        return {ReadListRows(ledger.conn, QStringLiteral("dFinaInfo"),
+                             {QStringLiteral("FinaID"), QStringLiteral("FinaName"), QStringLiteral("FinaBal"),
+                              QStringLiteral("FinaProp"), QStringLiteral("MyMemo"), QStringLiteral("IsDel")},
+                             {QStringLiteral("FinaBal")})};
+    }
+    void ChangeAccounts(const QString& sql) {
+        const QVector<ListRows> before = Accounts();
+        ledger.conn.exec(sql);
+        RecordListChange(ledger.conn, LedgerChangeKind::Accounts, QStringLiteral("账户"), before, Accounts());
+    }
+};
+
+TEST_F(ListUndoTest, AccountChangesUndoAroundTheEntriesBalances) {
+    const QStringList start = AllTables();
+    ChangeAccounts(QStringLiteral("update dFinaInfo set FinaName='现金', MyMemo='钱包' where FinaID=2"));
+    // Entries posted after the rename move the balance, which the undo leaves to them.
+    Post(Day(1), 2, Yuan("10"), 2);
+    ChangeAccounts(QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel) values (9, '新账户', 0, 0, 0)"));
+    ChangeAccounts(QStringLiteral("update dFinaInfo set IsDel=1 where FinaID=3"));
+    const QStringList end = AllTables();
+    EXPECT_EQ(log.undo(), QStringLiteral("修改 账户"));
+    log.undo();
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaID=9")), 0);
+    log.undo();
+    log.undo();
+    EXPECT_EQ(AllTables(), start);
+    for (int i = 0; i < 4; ++i)
+        log.redo();
+    EXPECT_EQ(AllTables(), end);
+    ExpectLedgerTrue();
+}
+
+TEST_F(ListUndoTest, AnAddedAccountStaysWhenAnotherCopyPostedToIt) {
+    ChangeAccounts(QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel) values (9, '新账户', 0, 0, 0)"));
+    {
+        Database other;
+        ASSERT_TRUE(other.open(ledger.path(), DatabaseKey(), false));
+        Dataset edit(&other);
+        NewFinaEdit(edit);
+        edit.setValue(QStringLiteral("FinaID"), 9);
+        edit.setValue(QStringLiteral("BusiDate"), Day(1));
+        edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("3")));
+        SaveFinaEdit(edit, 99, QStringLiteral("另一处"));
+    }
+    const QStringList before = AllTables();
+    EXPECT_THROW(log.undo(), DbError);
+    EXPECT_EQ(AllTables(), before);
+    ExpectLedgerTrue();
+}
+
+TEST_F(ListUndoTest, ASettingsListSaveUndoesAndRedoes) {
+    const QStringList columns{QStringLiteral("ItemName"), QStringLiteral("ItemValue"), QStringLiteral("ItemValue2"),
+                              QStringLiteral("ItemDesc"), QStringLiteral("RecNo")};
+    const QStringList start = AllTables();
+    const QVector<ListRows> before{ReadListRows(ledger.conn, QStringLiteral("dSysCfg"), columns)};
+    ledger.conn.exec(QStringLiteral("delete from dSysCfg where ItemName='Benifit' and RecNo=2;"
+                                    " update dSysCfg set ItemValue='全家', RecNo=RecNo-1 where ItemName='Benifit' and RecNo>2;"
+                                    " insert into dSysCfg (ItemName, ItemValue, RecNo) values ('Benifit', '宠物', 9)"));
+    RecordListChange(ledger.conn, LedgerChangeKind::Settings, QStringLiteral("受益人"), before,
+                     {ReadListRows(ledger.conn, QStringLiteral("dSysCfg"), columns)});
+    const QStringList end = AllTables();
+    EXPECT_EQ(log.undoText(), QStringLiteral("修改 受益人"));
+    log.undo();
+    EXPECT_EQ(AllTables(), start);
+    log.redo();
+    EXPECT_EQ(AllTables(), end);
+}
+
+}  // namespace
+}  // namespace vestamor::testing
