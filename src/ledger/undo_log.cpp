@@ -21,9 +21,10 @@ const char kBinColumns[] =
     " LogTime, DayRecNo, FinaRecNo, OperBatchNo, DelTime, DelMan";
 constexpr int kBinColumnCount = 18;
 
+// Never destroyed: a log kept in a static of its own may go after this table does.
 QHash<const Database*, UndoLog*>& Logs() {
-    static QHash<const Database*, UndoLog*> logs;
-    return logs;
+    static auto* logs = new QHash<const Database*, UndoLog*>();
+    return *logs;
 }
 
 void AddValue(QCryptographicHash& hash, const QVariant& v) {

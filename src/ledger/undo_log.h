@@ -90,6 +90,9 @@ class UndoLog;
 // is undoing) it reads and records nothing, so the operations cost what they did.
 // An operation made of other operations (a restore posts an entry) records one change: the
 // recorders of the inner operations add their rows to the outer one.
+// The change is recorded when the operation's own transaction ends; should a caller's
+// transaction around it roll back later, the undo of that change finds the ledger not as the
+// change left it and is refused.
 class LedgerChangeRecorder {
 public:
     LedgerChangeRecorder(Database& db, LedgerChangeKind kind);
