@@ -259,23 +259,22 @@ public:
     using LedgerTest::Amend;
     using LedgerTest::Delete;
     using LedgerTest::Post;
+    using LedgerTest::ledger;
+    using UndoTest::BinRowOf;
+    using UndoTest::log;
     using UndoTest::MoveUp;
 };
 
-TEST_P(UndoFaultTest, FailingStatementInsideUndoLeavesEveryTableUnchanged) {
-    Post(Day(0), 1, Yuan("50"), 2);
-    const int a = Post(Day(1), 1, Yuan("10"), 1);
-    const int b = Post(Day(1), 2, Yuan("20"), 2);
-    Post(Day(2), 1, Yuan("1"), 1);
-    log.clear();
-    GetParam().change(*this, a, b);
-    ASSERT_EQ(log.undoCount(), 1);
-    const QStringList after = AllTables();
+// Fails the k-th statement of `step` (an undo or a redo), for every k up to its COMMIT.
+void ExpectFaultsLeaveTables(Database& conn, const std::function<void()>& step,
+                             const std::function<QStringList()>& tables, const std::function<int()>& pending) {
+    const QStringList before = tables();
+    const int waiting = pending();
     int k = 1;
     for (;; ++k) {
         int seen = 0;
         bool committed = false;
-        ledger.conn.setStatementHook([&](const QString& sql) {
+        conn.setStatementHook([&](const QString& sql) {
             if (committed)
                 return;
             ++seen;
@@ -286,21 +285,70 @@ TEST_P(UndoFaultTest, FailingStatementInsideUndoLeavesEveryTableUnchanged) {
         });
         bool failed = false;
         try {
-            log.undo();
+            step();
         } catch (const DbError&) {
             failed = true;
         }
-        ledger.conn.setStatementHook(nullptr);
+        conn.setStatementHook(nullptr);
         if (!failed)
             break;
         SCOPED_TRACE(::testing::Message() << "statement " << k);
-        ASSERT_FALSE(ledger.conn.inTransaction());
-        ASSERT_EQ(AllTables(), after);
-        ASSERT_EQ(log.undoCount(), 1);
+        ASSERT_FALSE(conn.inTransaction());
+        ASSERT_EQ(tables(), before);
+        ASSERT_EQ(pending(), waiting);
     }
     EXPECT_GT(k, 3);
-    EXPECT_EQ(log.undoCount(), 0);
-    EXPECT_NE(AllTables(), after);
+    EXPECT_EQ(pending(), waiting - 1);
+    EXPECT_NE(tables(), before);
+}
+
+TEST_P(UndoFaultTest, FailingStatementInsideUndoOrRedoLeavesEveryTableUnchanged) {
+    Post(Day(0), 1, Yuan("50"), 2);
+    const int a = Post(Day(1), 1, Yuan("10"), 1);
+    const int b = Post(Day(1), 2, Yuan("20"), 2);
+    Post(Day(2), 1, Yuan("1"), 1);
+    log.clear();
+    GetParam().change(*this, a, b);
+    ASSERT_EQ(log.undoCount(), 1);
+    const QStringList after = AllTables();
+    auto tables = [this] { return AllTables(); };
+    {
+        SCOPED_TRACE("undo");
+        ExpectFaultsLeaveTables(ledger.conn, [this] { log.undo(); }, tables, [this] { return log.undoCount(); });
+    }
+    ExpectLedgerTrue();
+    {
+        SCOPED_TRACE("redo");
+        ExpectFaultsLeaveTables(ledger.conn, [this] { log.redo(); }, tables, [this] { return log.redoCount(); });
+    }
+    EXPECT_EQ(AllTables(), after);
+    ExpectLedgerTrue();
+}
+
+// The bin's own writes are one transaction with the ledger's: a failure anywhere leaves the bin
+// as it was too.
+TEST_F(UndoTest, FailingStatementInsideABinOperationLeavesEveryTableUnchanged) {
+    const int a = Post(Day(1), 1, Yuan("10"), 1);
+    const int b = Post(Day(1), 2, Yuan("20"), 2);
+    Post(Day(1), 1, Yuan("5"), 2);
+    // Each operation that goes through adds one change to undo: "pending" counts down by one.
+    auto pending = [this] { return -log.undoCount(); };
+    auto tables = [this] { return AllTables(); };
+    {
+        SCOPED_TRACE("delete");
+        ExpectFaultsLeaveTables(ledger.conn, [&] { LoadFinaEdit(edit, a); DeleteFinaEdit(edit, QStringLiteral("小甲")); },
+                                tables, pending);
+    }
+    {
+        SCOPED_TRACE("restore");
+        ExpectFaultsLeaveTables(ledger.conn, [&] { RestoreFromRecycleBin(ledger.conn, BinRowOf(a), 0, 9); }, tables,
+                                pending);
+    }
+    Delete(b);
+    {
+        SCOPED_TRACE("purge");
+        ExpectFaultsLeaveTables(ledger.conn, [&] { PurgeFromRecycleBin(ledger.conn, BinRowOf(b)); }, tables, pending);
+    }
     ExpectLedgerTrue();
 }
 
@@ -321,7 +369,21 @@ INSTANTIATE_TEST_SUITE_P(
                           });
                       }},
         UndoFaultCase{"Delete", [](UndoTest& t, int a, int) { static_cast<UndoFaultTest&>(t).Delete(a); }},
-        UndoFaultCase{"Move", [](UndoTest& t, int, int b) { static_cast<UndoFaultTest&>(t).MoveUp(b); }}),
+        UndoFaultCase{"Move", [](UndoTest& t, int, int b) { static_cast<UndoFaultTest&>(t).MoveUp(b); }},
+        UndoFaultCase{"Restore",
+                      [](UndoTest& t, int a, int) {
+                          auto& f = static_cast<UndoFaultTest&>(t);
+                          f.Delete(a);
+                          f.log.clear();
+                          RestoreFromRecycleBin(f.ledger.conn, f.BinRowOf(a), 0, 9);
+                      }},
+        UndoFaultCase{"Purge",
+                      [](UndoTest& t, int a, int) {
+                          auto& f = static_cast<UndoFaultTest&>(t);
+                          f.Delete(a);
+                          f.log.clear();
+                          PurgeFromRecycleBin(f.ledger.conn, f.BinRowOf(a));
+                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
