@@ -143,6 +143,7 @@ private:
     void onRecycleClicked();
     void onEntryRestored(int id);
     void followLedgerChange();
+    void refreshRecycleWindow();
 
     Database& conn_;
     int operBatchNo_ = 0;

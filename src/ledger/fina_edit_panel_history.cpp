@@ -45,6 +45,7 @@ void TFinaEditPanel::buildHistoryControls() {
     connect(redoKey, &QShortcut::activated, this, &TFinaEditPanel::onRedoClicked);
 
     connect(undoLog, &UndoLog::changed, this, &TFinaEditPanel::followUndoLog);
+    connect(this, &TFinaEditPanel::entryDeleted, this, &TFinaEditPanel::refreshRecycleWindow);
     followUndoLog();
 }
 
@@ -87,12 +88,19 @@ void TFinaEditPanel::followLedgerChange() {
             followOutcome(shown);
     }
     ReopenRecentList();
+    refreshRecycleWindow();
     // An undone account or settings change shows in the pick lists.
     refillAccounts();
     refillBeneficiaries();
     refillHandlers();
     // The account balances and the search list follow, as after an amendment.
     emit entrySaved(true);
+}
+
+void TFinaEditPanel::refreshRecycleWindow() {
+    // An open bin window follows deletes, restores and their undos.
+    if (recycleWindow && recycleWindow->isVisible())
+        recycleWindow->Reopen();
 }
 
 TFinaRecycleDialog* TFinaEditPanel::recycleDialog() {

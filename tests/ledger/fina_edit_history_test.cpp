@@ -70,6 +70,10 @@ protected:
     int SaveNew(const QString& amount) {
         QTest::mouseClick(Child<QRadioButton>(panel, "rgBusiDirEdit_1"), Qt::LeftButton, {}, QPoint(6, 8));
         TypeAmount(amount);
+        // After a delete the new entry has no account yet: choose the first, as a user does.
+        auto* accounts = Child<PickList>(panel, "cbFinaName");
+        accounts->setFocus();
+        QTest::keyClick(accounts, Qt::Key_Home);
         QTest::mouseClick(Child<QPushButton>(panel, "RzBitBtn7"), Qt::LeftButton);
         return static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select coalesce(max(ID), 0) from tFinaDetail")));
     }
@@ -148,6 +152,18 @@ TEST_F(EditorHistoryTest, TheRecycleWindowListsADeletedEntryAndRestoresIt) {
     EXPECT_EQ(bin->windowTitle(), QStringLiteral("回收站"));
     Dataset* rows = bin->gridPart()->dataset();
     ASSERT_EQ(rows->recordCount(), 1);
+    // An open window follows a later delete, newest first, and its undo. The user goes back to
+    // the editor's window to make them.
+    ASSERT_TRUE(testing::ShowActive(&host));
+    const int later = SaveNew(QStringLiteral("2"));
+    ASSERT_EQ(Amount(later), 20000);
+    panel->LoadEntry(later);
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(Child<QPushButton>(panel, "btnFinaDel"), Qt::LeftButton);
+    ASSERT_EQ(rows->recordCount(), 2);
+    EXPECT_EQ(rows->integer(QStringLiteral("ID")), later);
+    QTest::mouseClick(Child<QPushButton>(panel, "btnUndo"), Qt::LeftButton);
+    ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->integer(QStringLiteral("ID")), id);
     EXPECT_EQ(rows->text(QStringLiteral("DelMan")), kUser);
 
@@ -155,8 +171,8 @@ TEST_F(EditorHistoryTest, TheRecycleWindowListsADeletedEntryAndRestoresIt) {
     EXPECT_EQ(rows->recordCount(), 0);
     const int restored = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
     EXPECT_EQ(Amount(restored), 82500);
-    // It comes back at the end of its day.
-    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=%1").arg(restored)), 3);
+    // It comes back at the end of its day, after the entries saved since.
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=%1").arg(restored)), 4);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select DayRecNo from tFinaDetail where ID=%1").arg(kept)), 1);
     ExpectLedgerTrue();
     // The restore is a change like any other: undone, the entry is back in the bin.
