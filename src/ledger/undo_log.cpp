@@ -35,10 +35,11 @@ void AddValue(QCryptographicHash& hash, const QVariant& v) {
     hash.addData(QByteArrayView("|"));
 }
 
-// What the days and accounts a change touches hold now: every entry of each day with every
-// column, and each account's balance, flag and highest number. An entry of the account on any
-// other day that is posted, deleted or changed in amount moves one of these, so a change made
-// there by another copy of the program shows here without reading the account's entries.
+// What the days and accounts a change touches hold now: the place, amount, balance and stamps of
+// every entry of each day, and each account's balance, flag and highest number. An entry of the
+// account on any other day that is posted, deleted or changed in amount moves one of these, so
+// a change made there by another copy of the program shows here without reading the account's
+// entries. The engine strings each day up in one statement, in the order of its day index.
 QByteArray Fingerprint(Database& db, const LedgerChange& change) {
     std::set<QString> days;
     std::set<int> accounts;
@@ -54,14 +55,15 @@ QByteArray Fingerprint(Database& db, const LedgerChange& change) {
         note(r);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString& day : days) {
-        Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where BusiDate=:BusiDate order by DayRecNo, ID")
-                               .arg(QLatin1String(kEntryColumns)));
+        Statement stmt(db, QStringLiteral(
+            "select count(*), group_concat(ID||','||ifnull(DayRecNo,'')||','||ifnull(FinaID,'')||','||"
+            "ifnull(FinaRecNo,'')||','||ifnull(FinaBal,'')||','||ifnull(OccurAmt,'')||','||ifnull(BusiDir,'')||','||"
+            "ifnull(LogTime,'')||','||ifnull(OperBatchNo,''), ';') from tFinaDetail where BusiDate=:BusiDate"));
         stmt.bind(":BusiDate", day);
         hash.addData(day.toUtf8());
-        while (stmt.step()) {
-            for (int c = 0; c < stmt.columnCount(); ++c)
-                AddValue(hash, stmt.value(c));
-            hash.addData(QByteArrayView("\n"));
+        if (stmt.step()) {
+            AddValue(hash, stmt.value(0));
+            AddValue(hash, stmt.value(1));
         }
     }
     for (int finaId : accounts) {
