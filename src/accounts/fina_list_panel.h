@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QVector>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QToolButton;
@@ -10,6 +13,7 @@ namespace vestamor {
 class Database;
 class DataGrid;
 class Dataset;
+struct ListRows;
 
 // The first panel of the strip: the household's active accounts with their balances. Its
 // controls keep the window layout's names as their objectName().
@@ -44,6 +48,8 @@ private:
     QToolButton* addButton = nullptr;
     QToolButton* retireButton = nullptr;  // retires the account; its entries stay
     DataGrid* accountsGrid = nullptr;
+    // The account rows as they were before the store under way, for undo.
+    std::shared_ptr<QVector<ListRows>> rowsBeforeSave;
 };
 
 }  // namespace vestamor

@@ -4,6 +4,7 @@
 #include "common/log_categories.h"
 #include "data/database.h"
 #include "data/ledger_files.h"
+#include "data/recycle_bin.h"
 #include "data/schema.h"
 
 #include <QCoreApplication>
@@ -237,8 +238,10 @@ bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString
         }
     }
     firstRun = made;
-    if (!conn.isReadOnly())
+    if (!conn.isReadOnly()) {
         EnsureIndexes(conn);
+        EnsureRecycleBin(conn);
+    }
     return true;
 }
 

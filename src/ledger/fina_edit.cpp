@@ -6,6 +6,8 @@
 #include "data/dataset_helpers.h"
 #include "data/schema.h"
 #include "ledger/fina_intf.h"
+#include "ledger/fina_recycle.h"
+#include "ledger/undo_log.h"
 
 #include <QDateTime>
 
@@ -160,6 +162,7 @@ EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
     const Money s = r.signedAmount();
     {
         Transaction tx(db);
+        LedgerChangeRecorder change(db, LedgerChangeKind::Post);
         CheckEntry(db, r, nullptr);
         const int n = GetMaxDayRecNo(db, r.busiDate);
         const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate);
@@ -172,6 +175,8 @@ EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
         ShiftFinaAfterDate(db, r.finaId, s, r.busiDate);
         AddAccountBal(db, r.finaId, s);
         CheckBalancesInRange(db, r.finaId, r.finaRecNo);
+        change.watchNewEntry(r.id);
+        change.finish();
         tx.commit();
     }
     // Only now, with the entry in the file, does the editor let go of what the user typed.
@@ -188,6 +193,8 @@ EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
     const int id = ValueAsInt(ds.value(col::ID), 0);
     {
         Transaction tx(db);
+        LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
+        change.watchEntry(id);
         const FinaRecord stored = StoredRecord(db, id);
         FinaRecord r = AmendedRecord(ds, stored);
         CheckEntry(db, r, &stored);
@@ -219,6 +226,7 @@ EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
         } else {
             MoveBalances(db, r, stored, operBatchNo, true);
         }
+        change.finish();
         tx.commit();
     }
     return LoadFinaEdit(ds, id);
@@ -229,18 +237,21 @@ EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
     const int id = ValueAsInt(ds.value(col::ID), 0);
     {
         Transaction tx(db);
+        LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
+        change.watchEntry(id);
         const FinaRecord stored = StoredRecord(db, id);
         FinaRecord r = AmendedRecord(ds, stored);
         if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
             throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
         CheckEntry(db, r, &stored);
         MoveBalances(db, r, stored, operBatchNo, true);
+        change.finish();
         tx.commit();
     }
     return LoadFinaEdit(ds, id);
 }
 
-std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds) {
+std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds, const QString& delMan) {
     if (!ds.isOpen() || ds.isEmpty())
         return std::nullopt;
     if (ds.state() == DatasetState::Insert) {
@@ -253,7 +264,11 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds) {
     FinaRecord stored;
     {
         Transaction tx(db);
+        LedgerChangeRecorder change(db, LedgerChangeKind::Delete);
+        change.watchEntry(id);
         stored = StoredRecord(db, id);
+        // The entry goes to the recycle bin exactly as stored, before its row goes.
+        change.watchNewBinRow(PutInRecycleBin(db, id, delMan));
         Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
         del.bind(":ID", id);
         del.run();
@@ -263,6 +278,7 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds) {
         AddAccountBal(db, stored.finaId, -s);
         // Taking an entry out moves the later balances the other way: they must still fit.
         CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
+        change.finish();
         tx.commit();
     }
     NewFinaEdit(ds);

@@ -49,8 +49,8 @@ EditOutcome AmendFinaDetail(Dataset& qrFinaEdit, int operBatchNo);
 EditOutcome AdjustFinaDetailAmt(Dataset& qrFinaEdit, int operBatchNo);
 // Deletes the stored entry of the record set (a new entry is only discarded) and stands on a
 // fresh new entry of the same direction; the outcome carries the deleted entry's ID. Nothing when
-// the record set held no entry.
-std::optional<EditOutcome> DeleteFinaEdit(Dataset& qrFinaEdit);
+// the record set held no entry. The deleted entry goes to the recycle bin with `delMan`.
+std::optional<EditOutcome> DeleteFinaEdit(Dataset& qrFinaEdit, const QString& delMan = QString());
 // Discards unsaved changes: a new entry disappears, a loaded one shows its stored values.
 void CancelFinaEdit(Dataset& qrFinaEdit);
 

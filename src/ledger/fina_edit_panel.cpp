@@ -40,6 +40,7 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     buildEditor();
     buildRecentList();
+    buildHistoryControls();
     bindControls();
 
     connect(qApp, &QApplication::focusChanged, this, &TFinaEditPanel::onFocusChanged);
@@ -176,7 +177,7 @@ void TFinaEditPanel::onDeleteClicked() {
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
     try {
-        if (const auto outcome = DeleteFinaEdit(*entry))
+        if (const auto outcome = DeleteFinaEdit(*entry, loginUser_))
             followOutcome(*outcome);
     } catch (const std::exception& error) {
         reportFailure(error);

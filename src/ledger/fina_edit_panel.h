@@ -21,6 +21,8 @@ class Database;
 class DataGrid;
 class Dataset;
 class PickList;
+class TFinaRecycleDialog;
+class UndoLog;
 struct EditOutcome;
 
 // The fourth panel of the strip: the entry editor over the list of entries saved in this run.
@@ -72,6 +74,12 @@ public:
     // The parts the main window's strip scrolls and drags by.
     QWidget* editorPart() const { return editorArea; }
     DataGrid* recentPart() const { return recentGrid; }
+
+    // The changes of this run, for "撤销" and "重做"; every ledger change on the connection is
+    // recorded in it, the search list's moves included.
+    UndoLog* undoLogPart() const { return undoLog; }
+    // "回收站", made when first asked for.
+    TFinaRecycleDialog* recycleDialog();
 
     // The value of the radio group: "1", "2", or empty when neither is checked.
     QString rgBusiDirValue() const;
@@ -126,6 +134,16 @@ private:
     void moveDay(int days);
     void showStoredDirection();
     void reportFailure(const std::exception& error);
+    // Undo and redo (fina_edit_panel_history.cpp).
+    void buildHistoryControls();
+    void onUndoClicked();
+    void onRedoClicked();
+    void stepHistory(bool undo);
+    void followUndoLog();
+    void onRecycleClicked();
+    void onEntryRestored(int id);
+    void followLedgerChange();
+    void refreshRecycleWindow();
 
     Database& conn_;
     int operBatchNo_ = 0;
@@ -167,6 +185,11 @@ private:
     QPushButton* saveButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QLabel* recentCaption = nullptr;
+    QPushButton* undoButton = nullptr;
+    QPushButton* redoButton = nullptr;
+    QPushButton* recycleButton = nullptr;
+    UndoLog* undoLog = nullptr;
+    TFinaRecycleDialog* recycleWindow = nullptr;
     DataGrid* recentGrid = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
 #include "ledger/fina_intf.h"
+#include "ledger/undo_log.h"
 
 namespace vestamor {
 
@@ -62,6 +63,9 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
     Database& db = *list.database();
     {
         Transaction tx(db);
+        LedgerChangeRecorder change(db, LedgerChangeKind::Move);
+        change.watchEntry(selectedId);
+        change.watchEntry(neighbourId);
         // The list may be older than the file (a save since it was read); the places stored now
         // are the ones to exchange.
         const FinaRecord a = Stored(db, selectedId);
@@ -90,6 +94,7 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
         const Money bL = (rL > 1 ? GetFinaBal(db, l.finaId, rL - 1) : Money()) + sL;
         WritePlace(db, u.id, bU, rU, l.dayRecNo);
         WritePlace(db, l.id, bL, rL, u.dayRecNo);
+        change.finish();
         tx.commit();
     }
     return MoveResult::Moved;

@@ -2,6 +2,7 @@
 
 #include "common/message_boxes.h"
 #include "data/dataset_helpers.h"
+#include "ledger/undo_log.h"
 #include "widgets/data_grid.h"
 
 #include <QGridLayout>
@@ -170,6 +171,14 @@ TSysCfgPanel::TSysCfgPanel(Database& conn, QWidget* parent) : QWidget(parent), l
     connect(downButton, &QToolButton::clicked, this, &TSysCfgPanel::onDownClicked);
     connect(saveButton, &QPushButton::clicked, this, &TSysCfgPanel::onSaveClicked);
     connect(cancelButton, &QPushButton::clicked, this, &TSysCfgPanel::onCancelClicked);
+    // An undo or redo may have changed the list shown; one with unsaved edits is left alone.
+    if (UndoLog* log = UndoLog::of(conn)) {
+        connect(log, &UndoLog::replayed, this, [this] {
+            if (IsSysCfgKind(list_.kind) && list_.qrSysCfg.isOpen() && !list_.qrSysCfg.isEditing() &&
+                !list_.qrSysCfg.hasPendingUpdates())
+                OpenSysCfg(list_, static_cast<TSysCfgKind>(list_.kind));
+        });
+    }
 }
 
 TSysCfgPanel::~TSysCfgPanel() {
@@ -206,12 +215,41 @@ void TSysCfgPanel::onDeleteClicked() { DeleteSysCfg(list_); }
 void TSysCfgPanel::onUpClicked() { MoveRecord(list_.qrSysCfg, QStringLiteral("UP")); }
 void TSysCfgPanel::onDownClicked() { MoveRecord(list_.qrSysCfg, QStringLiteral("DOWN")); }
 
+namespace {
+
+QString SettingsListCaption(int kind) {
+    switch (static_cast<SysCfgKind>(kind)) {
+    case SysCfgKind::Pay:
+        return QStringLiteral("支出科目");
+    case SysCfgKind::Income:
+        return QStringLiteral("收入科目");
+    case SysCfgKind::Benifit:
+        return QStringLiteral("受益人");
+    case SysCfgKind::User:
+        return QStringLiteral("用户");
+    case SysCfgKind::DutyMan:
+        return QStringLiteral("经手人");
+    }
+    return QStringLiteral("参数设置");
+}
+
+}  // namespace
+
 void TSysCfgPanel::onSaveClicked() {
     // An editor still open in the grid holds text the user expects to be saved.
     if (QWidget* editor = itemsGrid->view()->focusWidget(); editor && editor != itemsGrid->view())
         itemsGrid->view()->setFocus();
     try {
+        // The whole table is small; reading it all keeps the list's kind out of the statement.
+        Database& conn = *list_.qrSysCfg.database();
+        const QStringList columns{QStringLiteral("ItemName"), QStringLiteral("ItemValue"), QStringLiteral("ItemValue2"),
+                                  QStringLiteral("ItemDesc"), QStringLiteral("RecNo")};
+        const bool recording = UndoLog::of(conn) != nullptr;
+        const QVector<ListRows> before{recording ? ReadListRows(conn, QStringLiteral("dSysCfg"), columns) : ListRows{}};
         SaveSysCfg(list_);
+        if (recording)
+            RecordListChange(conn, LedgerChangeKind::Settings, SettingsListCaption(list_.kind), before,
+                             {ReadListRows(conn, QStringLiteral("dSysCfg"), columns)});
     } catch (const SysCfgItemRefused& refused) {
         list_.qrSysCfg.locate(kItemValue, refused.item());
         WarningBox(refused.text());

@@ -7,8 +7,12 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/ledger_plan_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_cli_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/entry_rules_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/undo_log_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recycle_bin_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/undo_plan_test.cpp
   LIBS vestamor_ledger)
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fina_edit_panel_test.cpp
-  LIBS vestamor_ledger_ui)
+          ${CMAKE_CURRENT_LIST_DIR}/fina_edit_history_test.cpp
+  LIBS vestamor_ledger_ui vestamor_accounts_ui vestamor_settings_ui)

@@ -1,0 +1,114 @@
+#include "ledger/fina_place.h"
+
+#include "data/database.h"
+#include "ledger/fina_intf.h"
+
+#include <QStringList>
+
+namespace vestamor {
+
+using namespace uFinaIntf;
+
+const char kEntryColumns[] =
+    "ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan, LogMan,"
+    " LogTime, DayRecNo, FinaRecNo, OperBatchNo";
+
+namespace {
+
+enum Column { cID, cBusiDate, cOccurAmt, cFinaID, cItemName, cMyMemo, cBenifit, cBusiDir, cFinaBal, cDutyMan,
+              cLogMan, cLogTime, cDayRecNo, cFinaRecNo, cOperBatchNo, cCount };
+
+QStringList ColumnNames() {
+    QStringList names = QString::fromLatin1(kEntryColumns).split(QLatin1Char(','));
+    for (QString& n : names)
+        n = n.trimmed();
+    return names;
+}
+
+int IntAt(const EntryRow& r, int c) { return r.values.value(c).isNull() ? 0 : static_cast<int>(r.values.value(c).toLongLong()); }
+
+}  // namespace
+
+int EntryRow::id() const { return IntAt(*this, cID); }
+QVariant EntryRow::busiDate() const { return values.value(cBusiDate); }
+QDate EntryRow::day() const { return QDate::fromString(busiDate().toString().left(10), Qt::ISODate); }
+int EntryRow::finaId() const { return IntAt(*this, cFinaID); }
+int EntryRow::busiDir() const { return IntAt(*this, cBusiDir); }
+Money EntryRow::occurAmt() const {
+    const QVariant v = values.value(cOccurAmt);
+    return v.isNull() ? Money() : Money::fromUnits(v.toLongLong());
+}
+Money EntryRow::signedAmount() const { return SignedAmount(occurAmt(), busiDir()); }
+int EntryRow::dayRecNo() const { return IntAt(*this, cDayRecNo); }
+int EntryRow::finaRecNo() const { return IntAt(*this, cFinaRecNo); }
+QString EntryRow::itemName() const { return values.value(cItemName).toString(); }
+
+std::optional<EntryRow> ReadEntryRow(Database& db, int id) {
+    Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kEntryColumns)));
+    stmt.bind(":ID", id);
+    if (!stmt.step())
+        return std::nullopt;
+    EntryRow row;
+    row.values.reserve(cCount);
+    for (int c = 0; c < cCount; ++c)
+        row.values << stmt.value(c);
+    return row;
+}
+
+void TakeOutEntry(Database& db, const EntryRow& row) {
+    Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
+    del.bind(":ID", row.id());
+    del.run();
+    const Money s = row.signedAmount();
+    CloseDayRecNo(db, row.dayRecNo(), row.day());
+    CloseFinaRecNo(db, row.finaId(), row.finaRecNo(), s);
+    AddAccountBal(db, row.finaId(), -s);
+    CheckBalancesInRange(db, row.finaId(), row.finaRecNo());
+}
+
+void PutBackEntry(Database& db, const EntryRow& row) {
+    const Money s = row.signedAmount();
+    Statement day(db, QStringLiteral("update tFinaDetail set DayRecNo=DayRecNo+1"
+                                     " where BusiDate=:BusiDate and DayRecNo>=:DayRecNo"));
+    day.bind(":BusiDate", row.busiDate()).bind(":DayRecNo", row.dayRecNo());
+    day.run();
+    Statement account(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
+                                         " where FinaID=:FinaID and FinaRecNo>=:FinaRecNo"));
+    account.bind(":OccurAmt", QVariant::fromValue(s)).bind(":FinaID", row.finaId()).bind(":FinaRecNo", row.finaRecNo());
+    account.run();
+    AddAccountBal(db, row.finaId(), s);
+    const QStringList names = ColumnNames();
+    QStringList params;
+    for (const QString& n : names)
+        params << QLatin1Char(':') + n;
+    Statement insert(db, QStringLiteral("insert into tFinaDetail (%1) values (%2)")
+                             .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", "))));
+    for (int c = 0; c < cCount; ++c)
+        insert.bind(params[c].toUtf8().constData(), row.values.value(c));
+    insert.run();
+    CheckBalancesInRange(db, row.finaId(), row.finaRecNo());
+}
+
+void WriteEntryRow(Database& db, const EntryRow& row) {
+    const QStringList names = ColumnNames();
+    QStringList sets;
+    for (int c = 1; c < cCount; ++c)
+        sets << QStringLiteral("%1=:%1").arg(names[c]);
+    Statement update(db, QStringLiteral("update tFinaDetail set %1 where ID=:ID").arg(sets.join(QLatin1String(", "))));
+    for (int c = 0; c < cCount; ++c)
+        update.bind((QLatin1Char(':') + names[c]).toUtf8().constData(), row.values.value(c));
+    update.run();
+}
+
+void RewriteEntryInPlace(Database& db, const EntryRow& stored, const EntryRow& row) {
+    const Money delta = AddBalance(row.signedAmount(), -stored.signedAmount());
+    if (!delta.isZero()) {
+        AddFinaBalAfter(db, row.finaId(), row.finaRecNo(), delta);
+        AddAccountBal(db, row.finaId(), delta);
+    }
+    WriteEntryRow(db, row);
+    if (!delta.isZero())
+        CheckBalancesInRange(db, row.finaId(), row.finaRecNo());
+}
+
+}  // namespace vestamor

@@ -1,0 +1,499 @@
+#include "ledger/undo_log.h"
+
+#include "data/database.h"
+#include "data/dataset.h"
+#include "ledger/fina_intf.h"
+#include "ledger/fina_move.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QStringList>
+
+#include <exception>
+#include <set>
+
+namespace vestamor {
+
+namespace {
+
+const char kBinColumns[] =
+    "RecycleID, ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan, LogMan,"
+    " LogTime, DayRecNo, FinaRecNo, OperBatchNo, DelTime, DelMan";
+constexpr int kBinColumnCount = 18;
+
+// Never destroyed: a log kept in a static of its own may go after this table does.
+QHash<const Database*, UndoLog*>& Logs() {
+    static auto* logs = new QHash<const Database*, UndoLog*>();
+    return *logs;
+}
+
+void AddValue(QCryptographicHash& hash, const QVariant& v) {
+    // The kind goes in with the text, so that 5 and '5' or NULL and '' differ.
+    hash.addData(QByteArray::number(v.isNull() ? 0 : v.metaType().id()));
+    hash.addData(QByteArrayView(":"));
+    hash.addData(v.toString().toUtf8());
+    hash.addData(QByteArrayView("|"));
+}
+
+// What the days and accounts a change touches hold now: the place, amount, balance and stamps of
+// every entry of each day, and each account's balance, flag and highest number. An entry of the
+// account on any other day that is posted, deleted or changed in amount moves one of these, so
+// a change made there by another copy of the program shows here without reading the account's
+// entries. The engine strings each day up in one statement, in the order of its day index.
+QByteArray Fingerprint(Database& db, const LedgerChange& change) {
+    std::set<QString> days;
+    std::set<int> accounts;
+    auto note = [&](const std::optional<EntryRow>& row) {
+        if (!row)
+            return;
+        days.insert(row->busiDate().toString());
+        accounts.insert(row->finaId());
+    };
+    for (const auto& r : change.entriesBefore)
+        note(r);
+    for (const auto& r : change.entriesAfter)
+        note(r);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& day : days) {
+        Statement stmt(db, QStringLiteral(
+            "select count(*), group_concat(ID||','||ifnull(DayRecNo,'')||','||ifnull(FinaID,'')||','||"
+            "ifnull(FinaRecNo,'')||','||ifnull(FinaBal,'')||','||ifnull(OccurAmt,'')||','||ifnull(BusiDir,'')||','||"
+            "ifnull(LogTime,'')||','||ifnull(OperBatchNo,''), ';') from tFinaDetail where BusiDate=:BusiDate"));
+        stmt.bind(":BusiDate", day);
+        hash.addData(day.toUtf8());
+        if (stmt.step()) {
+            AddValue(hash, stmt.value(0));
+            AddValue(hash, stmt.value(1));
+        }
+    }
+    for (int finaId : accounts) {
+        hash.addData(QByteArray::number(finaId));
+        Statement account(db, QStringLiteral("select FinaBal, IsDel from dFinaInfo where FinaID=:FinaID"));
+        account.bind(":FinaID", finaId);
+        while (account.step()) {
+            AddValue(hash, account.value(0));
+            AddValue(hash, account.value(1));
+        }
+        Statement last(db, QStringLiteral("select max(FinaRecNo) from tFinaDetail where FinaID=:FinaID"));
+        last.bind(":FinaID", finaId);
+        if (last.step())
+            AddValue(hash, last.value(0));
+    }
+    return hash.result();
+}
+
+bool SamePlace(const EntryRow& a, const EntryRow& b) {
+    return a.busiDate() == b.busiDate() && a.finaId() == b.finaId() && a.dayRecNo() == b.dayRecNo() &&
+           a.finaRecNo() == b.finaRecNo();
+}
+
+void RemoveBinRow(Database& db, int recycleId) {
+    Statement stmt(db, QStringLiteral("delete from tFinaRecycle where RecycleID=:RecycleID"));
+    stmt.bind(":RecycleID", recycleId);
+    stmt.run();
+}
+
+void InsertBinRow(Database& db, const BinRow& row) {
+    QStringList names = QString::fromLatin1(kBinColumns).split(QLatin1Char(','));
+    QStringList params;
+    for (QString& n : names) {
+        n = n.trimmed();
+        params << QLatin1Char(':') + n;
+    }
+    Statement stmt(db, QStringLiteral("insert into tFinaRecycle (%1) values (%2)")
+                           .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", "))));
+    for (int c = 0; c < kBinColumnCount; ++c)
+        stmt.bind(params[c].toUtf8().constData(), row.values.value(c));
+    stmt.run();
+}
+
+// A move exchanged two entries of a day; exchanging them again through the same operation puts
+// both, and every entry between them, back.
+void ExchangeAgain(Database& db, int idA, int idB) {
+    Dataset pair(&db);
+    pair.setSql(QStringLiteral("select a.ID from tFinaDetail a where a.ID=:A or a.ID=:B order by a.DayRecNo"));
+    pair.setParam(QStringLiteral("A"), idA);
+    pair.setParam(QStringLiteral("B"), idB);
+    pair.open();
+    pair.setRecNo(1);
+    if (MoveFinaDetail(pair, QStringLiteral("DOWN")) != MoveResult::Moved)
+        throw DbError(QStringLiteral("两条记录已不在同一天, 无法换回原来的顺序"));
+}
+
+std::optional<QVector<QVariant>> ReadListRow(Database& db, const ListRowChange& row) {
+    Statement stmt(db, QStringLiteral("select %1 from %2 where ID=:ID").arg(row.columns.join(QLatin1String(", ")), row.table));
+    stmt.bind(":ID", row.id);
+    if (!stmt.step())
+        return std::nullopt;
+    QVector<QVariant> values;
+    for (int c = 0; c < row.columns.size(); ++c)
+        values << stmt.value(c);
+    return values;
+}
+
+// Equal but for the columns the ledger's entries keep.
+bool SameListRow(const ListRowChange& row, const std::optional<QVector<QVariant>>& a,
+                 const std::optional<QVector<QVariant>>& b) {
+    if (!a || !b)
+        return !a && !b;
+    for (int c = 0; c < row.columns.size(); ++c) {
+        if (!row.ledgerColumns.contains(row.columns[c]) && a->value(c) != b->value(c))
+            return false;
+    }
+    return true;
+}
+
+// An account row may only go while no entry names it.
+bool ListRowMayGo(Database& db, const ListRowChange& row) {
+    if (row.table != QLatin1String("dFinaInfo"))
+        return true;
+    const int finaId = row.before ? row.before->value(static_cast<int>(row.columns.indexOf(QStringLiteral("FinaID")))).toInt()
+                                  : row.after->value(static_cast<int>(row.columns.indexOf(QStringLiteral("FinaID")))).toInt();
+    Statement stmt(db, QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"));
+    stmt.bind(":FinaID", finaId);
+    return stmt.step() && stmt.int64(0) == 0;
+}
+
+void WriteListRow(Database& db, const ListRowChange& row, const std::optional<QVector<QVariant>>& now,
+                  const std::optional<QVector<QVariant>>& then) {
+    if (now && !then) {
+        Statement stmt(db, QStringLiteral("delete from %1 where ID=:ID").arg(row.table));
+        stmt.bind(":ID", row.id);
+        stmt.run();
+        return;
+    }
+    QStringList names, params, sets;
+    for (int c = 0; c < row.columns.size(); ++c) {
+        names << row.columns[c];
+        params << QStringLiteral(":p%1").arg(c);
+        if (!row.ledgerColumns.contains(row.columns[c]))
+            sets << QStringLiteral("%1=:p%2").arg(row.columns[c]).arg(c);
+    }
+    const QString sql = now ? QStringLiteral("update %1 set %2 where ID=:ID").arg(row.table, sets.join(QLatin1String(", ")))
+                            : QStringLiteral("insert into %1 (ID, %2) values (:ID, %3)")
+                                  .arg(row.table, names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
+    Statement stmt(db, sql);
+    stmt.bind(":ID", row.id);
+    for (int c = 0; c < row.columns.size(); ++c) {
+        if (!now || !row.ledgerColumns.contains(row.columns[c]))
+            stmt.bind(QStringLiteral(":p%1").arg(c).toUtf8().constData(), then->value(c));
+    }
+    stmt.run();
+}
+
+QString KindWord(LedgerChangeKind kind) {
+    switch (kind) {
+    case LedgerChangeKind::Post:
+        return QStringLiteral("新增");
+    case LedgerChangeKind::Amend:
+        return QStringLiteral("修改");
+    case LedgerChangeKind::Delete:
+        return QStringLiteral("删除");
+    case LedgerChangeKind::Move:
+        return QStringLiteral("移动");
+    case LedgerChangeKind::Restore:
+        return QStringLiteral("恢复");
+    case LedgerChangeKind::Purge:
+        return QStringLiteral("彻底删除");
+    case LedgerChangeKind::Accounts:
+    case LedgerChangeKind::Settings:
+        return QStringLiteral("修改");
+    }
+    return QString();
+}
+
+// Restores the log's flag however the replay ends.
+class Replaying {
+public:
+    explicit Replaying(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Replaying() { flag_ = false; }
+    Replaying(const Replaying&) = delete;
+    Replaying& operator=(const Replaying&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+std::optional<BinRow> ReadBinRow(Database& db, int recycleId) {
+    Statement stmt(db, QStringLiteral("select %1 from tFinaRecycle where RecycleID=:RecycleID").arg(QLatin1String(kBinColumns)));
+    stmt.bind(":RecycleID", recycleId);
+    if (!stmt.step())
+        return std::nullopt;
+    BinRow row;
+    for (int c = 0; c < kBinColumnCount; ++c)
+        row.values << stmt.value(c);
+    return row;
+}
+
+EntryRow EntryOfBinRow(const BinRow& row) {
+    EntryRow entry;
+    entry.values = row.values.mid(1, 15);
+    return entry;
+}
+
+ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns, const QStringList& ledgerColumns,
+                      const QString& where) {
+    ListRows list{table, columns, ledgerColumns, {}};
+    Statement stmt(db, QStringLiteral("select ID, %1 from %2%3")
+                           .arg(columns.join(QLatin1String(", ")), table,
+                                where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+    while (stmt.step()) {
+        QVector<QVariant> values;
+        for (int c = 0; c < columns.size(); ++c)
+            values << stmt.value(c + 1);
+        list.rows.insert(static_cast<int>(stmt.int64(0)), values);
+    }
+    return list;
+}
+
+void RecordListChange(Database& db, LedgerChangeKind kind, const QString& caption, const QVector<ListRows>& before,
+                      const QVector<ListRows>& after) {
+    UndoLog* log = UndoLog::of(db);
+    if (!log || log->replaying_ || before.size() != after.size())
+        return;
+    auto change = std::make_unique<LedgerChange>();
+    change->kind = kind;
+    change->caption = caption;
+    for (int t = 0; t < before.size(); ++t) {
+        const ListRows& b = before[t];
+        const ListRows& a = after[t];
+        QList<int> ids = b.rows.keys();
+        for (int id : a.rows.keys()) {
+            if (!b.rows.contains(id))
+                ids << id;
+        }
+        for (int id : ids) {
+            ListRowChange row{b.table, b.columns, b.ledgerColumns, id, std::nullopt, std::nullopt};
+            if (b.rows.contains(id))
+                row.before = b.rows.value(id);
+            if (a.rows.contains(id))
+                row.after = a.rows.value(id);
+            if (!SameListRow(row, row.before, row.after))
+                change->listRows << row;
+        }
+    }
+    if (change->listRows.isEmpty())
+        return;
+    change->fingerprint = Fingerprint(db, *change);
+    log->record(std::move(change));
+}
+
+// --- Recording ------------------------------------------------------------------------------
+
+LedgerChangeRecorder::LedgerChangeRecorder(Database& db, LedgerChangeKind kind) {
+    UndoLog* log = UndoLog::of(db);
+    if (!log || log->replaying_)
+        return;
+    exceptionsAtStart_ = std::uncaught_exceptions();
+    if (log->recording_) {
+        outer_ = log->recording_;
+        return;
+    }
+    log_ = log;
+    change_ = std::make_unique<LedgerChange>();
+    change_->kind = kind;
+    log->recording_ = this;
+}
+
+LedgerChangeRecorder::~LedgerChangeRecorder() {
+    if (!log_)
+        return;
+    log_->recording_ = nullptr;
+    // An exception on the way out (the commit failed) means the change is not in the file.
+    if (finished_ && std::uncaught_exceptions() == exceptionsAtStart_)
+        log_->record(std::move(change_));
+}
+
+void LedgerChangeRecorder::watchEntry(int id) {
+    LedgerChangeRecorder* target = outer_ ? outer_ : this;
+    if (!target->change_ || target->change_->entryIds.contains(id))
+        return;
+    target->change_->entryIds << id;
+    target->change_->entriesBefore << ReadEntryRow(target->log_->db_, id);
+}
+
+void LedgerChangeRecorder::watchNewEntry(int id) {
+    LedgerChangeRecorder* target = outer_ ? outer_ : this;
+    if (!target->change_ || target->change_->entryIds.contains(id))
+        return;
+    target->change_->entryIds << id;
+    target->change_->entriesBefore << std::nullopt;
+}
+
+void LedgerChangeRecorder::watchBinRow(int recycleId) {
+    LedgerChangeRecorder* target = outer_ ? outer_ : this;
+    if (!target->change_ || target->change_->binIds.contains(recycleId))
+        return;
+    target->change_->binIds << recycleId;
+    target->change_->binBefore << ReadBinRow(target->log_->db_, recycleId);
+}
+
+void LedgerChangeRecorder::watchNewBinRow(int recycleId) {
+    LedgerChangeRecorder* target = outer_ ? outer_ : this;
+    if (!target->change_ || target->change_->binIds.contains(recycleId))
+        return;
+    target->change_->binIds << recycleId;
+    target->change_->binBefore << std::nullopt;
+}
+
+void LedgerChangeRecorder::finish() {
+    if (!change_)
+        return;
+    Database& db = log_->db_;
+    change_->entriesAfter.clear();
+    for (int id : change_->entryIds)
+        change_->entriesAfter << ReadEntryRow(db, id);
+    change_->binAfter.clear();
+    for (int id : change_->binIds)
+        change_->binAfter << ReadBinRow(db, id);
+    change_->fingerprint = Fingerprint(db, *change_);
+    finished_ = true;
+}
+
+// --- The log --------------------------------------------------------------------------------
+
+UndoLog::UndoLog(Database& db, QObject* parent) : QObject(parent), db_(db) { Logs().insert(&db, this); }
+
+UndoLog::~UndoLog() {
+    if (Logs().value(&db_) == this)
+        Logs().remove(&db_);
+}
+
+UndoLog* UndoLog::of(const Database& db) { return Logs().value(&db); }
+
+void UndoLog::record(std::unique_ptr<LedgerChange> change) {
+    undo_.append(std::shared_ptr<LedgerChange>(std::move(change)));
+    // A new change starts a new line of history: what was undone before it cannot come back.
+    redo_.clear();
+    emit changed();
+}
+
+void UndoLog::clear() {
+    undo_.clear();
+    redo_.clear();
+    emit changed();
+}
+
+QString UndoLog::undoText() const { return undo_.isEmpty() ? QString() : describe(*undo_.last()); }
+
+QString UndoLog::redoText() const { return redo_.isEmpty() ? QString() : describe(*redo_.last()); }
+
+QString UndoLog::undo() { return apply(true); }
+
+QString UndoLog::redo() { return apply(false); }
+
+QString UndoLog::apply(bool undo) {
+    auto& from = undo ? undo_ : redo_;
+    auto& to = undo ? redo_ : undo_;
+    if (from.isEmpty())
+        return QString();
+    const std::shared_ptr<LedgerChange> change = from.last();
+    const auto& entriesNow = undo ? change->entriesAfter : change->entriesBefore;
+    const auto& entriesThen = undo ? change->entriesBefore : change->entriesAfter;
+    const auto& binNow = undo ? change->binAfter : change->binBefore;
+    const auto& binThen = undo ? change->binBefore : change->binAfter;
+    bool fits = true;
+    QByteArray print;
+    {
+        Replaying replaying(replaying_);
+        Transaction tx(db_);
+        fits = Fingerprint(db_, *change) == change->fingerprint;
+        for (int i = 0; fits && i < change->entryIds.size(); ++i)
+            fits = ReadEntryRow(db_, change->entryIds[i]) == entriesNow[i];
+        for (int i = 0; fits && i < change->binIds.size(); ++i)
+            fits = ReadBinRow(db_, change->binIds[i]) == binNow[i];
+        for (const ListRowChange& row : change->listRows) {
+            if (!fits)
+                break;
+            const auto& now = undo ? row.after : row.before;
+            const auto& then = undo ? row.before : row.after;
+            fits = SameListRow(row, ReadListRow(db_, row), now) && (then || ListRowMayGo(db_, row));
+        }
+        if (fits) {
+            if (change->kind == LedgerChangeKind::Move && change->entryIds.size() == 2) {
+                ExchangeAgain(db_, change->entryIds[0], change->entryIds[1]);
+                for (const auto& row : entriesThen)
+                    WriteEntryRow(db_, *row);
+            } else {
+                for (int i = 0; i < change->entryIds.size(); ++i) {
+                    const auto& now = entriesNow[i];
+                    const auto& then = entriesThen[i];
+                    if (now && then && SamePlace(*now, *then)) {
+                        RewriteEntryInPlace(db_, *now, *then);
+                        continue;
+                    }
+                    if (now)
+                        TakeOutEntry(db_, *now);
+                    if (then)
+                        PutBackEntry(db_, *then);
+                }
+            }
+            for (int i = 0; i < change->binIds.size(); ++i) {
+                if (binNow[i])
+                    RemoveBinRow(db_, change->binIds[i]);
+                if (binThen[i])
+                    InsertBinRow(db_, *binThen[i]);
+            }
+            for (const ListRowChange& row : change->listRows)
+                WriteListRow(db_, row, undo ? row.after : row.before, undo ? row.before : row.after);
+            print = Fingerprint(db_, *change);
+            tx.commit();
+        }
+    }
+    const QString what = describe(*change);
+    if (!fits) {
+        from.removeLast();
+        emit changed();
+        throw DbError(QStringLiteral("无法%1“%2”: 这条记录或它所在的日期、账户已在别处被改动, 账本没有改动。"
+                                     "这一步已从%1列表中去掉。")
+                          .arg(undo ? QStringLiteral("撤销") : QStringLiteral("重做"), what));
+    }
+    change->fingerprint = print;
+    from.removeLast();
+    to.append(change);
+    emit changed();
+    emit replayed();
+    return what;
+}
+
+QString UndoLog::describe(const LedgerChange& change) const {
+    std::optional<EntryRow> entry;
+    auto pick = [&entry](const QVector<std::optional<EntryRow>>& rows) {
+        for (const auto& r : rows) {
+            if (r && !entry)
+                entry = r;
+        }
+    };
+    switch (change.kind) {
+    case LedgerChangeKind::Delete:
+        pick(change.entriesBefore);
+        break;
+    case LedgerChangeKind::Purge:
+        for (const auto& b : change.binBefore) {
+            if (b && !entry)
+                entry = EntryOfBinRow(*b);
+        }
+        break;
+    default:
+        pick(change.entriesAfter);
+        pick(change.entriesBefore);
+        break;
+    }
+    QStringList parts{KindWord(change.kind)};
+    if (!change.caption.isEmpty())
+        parts << change.caption;
+    if (entry) {
+        parts << entry->day().toString(QStringLiteral("yyyy-MM-dd"))
+              << (entry->busiDir() == 1 ? QStringLiteral("支出") : QStringLiteral("收入"))
+              << entry->occurAmt().toEditText();
+        if (const auto account = uFinaIntf::ReadAccount(db_, entry->finaId()))
+            parts << QStringLiteral("账户: %1").arg(account->name);
+        if (!entry->itemName().isEmpty())
+            parts << QStringLiteral("科目: %1").arg(entry->itemName());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace vestamor
