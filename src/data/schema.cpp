@@ -7,6 +7,10 @@
 
 #include <QStringList>
 
+#include <sqlcipher/sqlite3.h>
+
+#include <iterator>
+
 namespace vestamor {
 
 QString SysCfgKindName(SysCfgKind kind) {
@@ -125,10 +129,111 @@ bool CreateTables(Database& conn) {
     Transaction tx(conn);
     for (const char* statement : kCreateStatements)
         TryExecSQL(conn, QString::fromLatin1(statement));
+    CreateDayTotals(conn);
     Dataset query(&conn);
     SeedTables(query);
     tx.commit();
     return true;
+}
+
+namespace {
+
+const char kCreateDayTotals[] =
+    "create table if not exists tFinaDaySum(BusiDate DATE, BusiDir INTEGER, FinaID INTEGER, RecNum INTEGER,"
+    " SumAmt MONEY)";
+// Every reader ranges over days and needs nothing else: the index answers them alone.
+const char kIndexDayTotals[] =
+    "create index if not exists IX_tFinaDaySum on tFinaDaySum(BusiDate, BusiDir, FinaID, RecNum, SumAmt)";
+// Sums the entries per day, direction and account as the totals hold them. Every statement on
+// the table compares the key with IS, so an entry with an empty key (written by hand or by an
+// old version) is summed like any other and the table stays equal to a grouping of the entries.
+const char kFillDayTotals[] =
+    "insert into tFinaDaySum (BusiDate, BusiDir, FinaID, RecNum, SumAmt)"
+    " select BusiDate, BusiDir, FinaID, count(*), coalesce(sum(OccurAmt), 0) from tFinaDetail"
+    " group by BusiDate, BusiDir, FinaID";
+
+// The totals are kept by triggers in the file itself: every write of an entry, whichever
+// statement or program makes it, moves its totals in the same statement, and a rollback takes
+// both back together. Renumbering and rebalancing touch no column of the key or the amount, so
+// they cost nothing here. A row whose last entry goes away goes with it.
+#define DAY_KEY(row) " where BusiDate is " row ".BusiDate and BusiDir is " row ".BusiDir and FinaID is " row ".FinaID"
+#define COUNT_IN(row)                                                                                  \
+    " insert into tFinaDaySum (BusiDate, BusiDir, FinaID, RecNum, SumAmt) select " row ".BusiDate, " row \
+    ".BusiDir, " row ".FinaID, 0, 0 where not exists (select 1 from tFinaDaySum" DAY_KEY(row) ");"       \
+    " update tFinaDaySum set RecNum=RecNum+1, SumAmt=SumAmt+coalesce(" row ".OccurAmt, 0)" DAY_KEY(row) ";"
+#define COUNT_OUT(row)                                                                                 \
+    " update tFinaDaySum set RecNum=RecNum-1, SumAmt=SumAmt-coalesce(" row ".OccurAmt, 0)" DAY_KEY(row) ";" \
+    " delete from tFinaDaySum" DAY_KEY(row) " and RecNum=0 and SumAmt=0;"
+
+const char* const kDayTotalTriggers[] = {
+    "create trigger if not exists TR_tFinaDaySumInsert after insert on tFinaDetail begin" COUNT_IN("new") " end",
+    "create trigger if not exists TR_tFinaDaySumDelete after delete on tFinaDetail begin" COUNT_OUT("old") " end",
+    "create trigger if not exists TR_tFinaDaySumUpdate after update of BusiDate, BusiDir, FinaID, OccurAmt"
+    " on tFinaDetail when old.BusiDate is not new.BusiDate or old.BusiDir is not new.BusiDir"
+    " or old.FinaID is not new.FinaID or old.OccurAmt is not new.OccurAmt begin" COUNT_OUT("old") COUNT_IN("new")
+    " end",
+};
+
+#undef COUNT_OUT
+#undef COUNT_IN
+#undef DAY_KEY
+
+// How often, in engine steps, long work lets the caller keep its window alive.
+constexpr int kTickSteps = 20000;
+
+int Tick(void* context) {
+    (*static_cast<const std::function<void()>*>(context))();
+    return 0;
+}
+
+}  // namespace
+
+ScopedBuildTicker::ScopedBuildTicker(Database& conn, std::function<void()> tick)
+    : conn_(conn), tick_(std::move(tick)) {
+    if (tick_)
+        sqlite3_progress_handler(conn_.handle(), kTickSteps, Tick, &tick_);
+}
+
+ScopedBuildTicker::~ScopedBuildTicker() {
+    if (tick_ && conn_.isOpen())
+        sqlite3_progress_handler(conn_.handle(), 0, nullptr, nullptr);
+}
+
+bool HasDayTotals(Database& conn) {
+    // The table counts only with the triggers that keep it: without them it may be stale.
+    Statement stmt(conn, QStringLiteral("select count(*) from sqlite_master where (type='table' and name='tFinaDaySum')"
+                                        " or (type='trigger' and tbl_name='tFinaDetail' and name like 'TR_tFinaDaySum%')"));
+    return stmt.step() && stmt.int64(0) == 1 + static_cast<long long>(std::size(kDayTotalTriggers));
+}
+
+void CreateDayTotals(Database& conn) {
+    conn.exec(QString::fromLatin1(kCreateDayTotals));
+    conn.exec(QString::fromLatin1(kIndexDayTotals));
+    for (const char* trigger : kDayTotalTriggers)
+        conn.exec(QString::fromLatin1(trigger));
+}
+
+void FillDayTotals(Database& conn) {
+    conn.exec(QStringLiteral("delete from tFinaDaySum"));
+    conn.exec(QString::fromLatin1(kFillDayTotals));
+}
+
+bool EnsureDayTotals(Database& conn) {
+    if (HasDayTotals(conn))
+        return true;
+    try {
+        // Table, rows, index and triggers appear together or not at all, so a file never holds
+        // totals that stop half way; the index is made after the rows, which is the quicker order.
+        Transaction tx(conn);
+        conn.exec(QString::fromLatin1(kCreateDayTotals));
+        FillDayTotals(conn);
+        CreateDayTotals(conn);
+        tx.commit();
+        return true;
+    } catch (const DbError&) {
+        // The statistics then read the entries themselves; the next open tries again.
+        return false;
+    }
 }
 
 void EnsureIndexes(Database& conn) {
@@ -148,6 +253,12 @@ void EnsureIndexes(Database& conn) {
     // without visiting the rows.
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailStat"
                                     " on tFinaDetail(BusiDate, BusiDir, OccurAmt)"));
+    // The breakdowns by category and by beneficiary sum a period's entries per key and account:
+    // these answer them, and the drill-downs' sums, from the index alone, in day order.
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailItemStat"
+                                    " on tFinaDetail(BusiDate, ItemName, FinaID, BusiDir, OccurAmt)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBenifitStat"
+                                    " on tFinaDetail(BusiDate, Benifit, FinaID, BusiDir, OccurAmt)"));
 }
 
 }  // namespace vestamor

@@ -2,6 +2,7 @@
 
 #include "data/columns.h"
 #include "data/dataset.h"
+#include "data/schema.h"
 
 namespace vestamor {
 
@@ -16,30 +17,49 @@ QString DirCondition(int busiDir) {
     return busiDir == 1 || busiDir == 2 ? QStringLiteral(" and a.BusiDir=:BusiDir") : QString();
 }
 
-QString StatSql(StatKind kind, int busiDir) {
-    const QString sums = QStringLiteral(
-        " Count(1) as RecNum,"
-        " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-        " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt,");
-    const QString where =
-        QStringLiteral(" from tFinaDetail a where a.BusiDate between :FromDate and :ToDate") + DirCondition(busiDir);
+// The sums of one day, read from the day totals: a few rows per day whatever the number of
+// entries. Without them (a file opened read-only before they were built) the entries are summed
+// directly, which gives the same figures.
+QString DaySums(int busiDir, bool dayTotals) {
+    const QString sums =
+        dayTotals ? QStringLiteral("select a.BusiDate as BusiDate, sum(a.RecNum) as RecNum,"
+                                   " sum(case when a.BusiDir=1 then a.SumAmt else 0 end) as OutAmt,"
+                                   " sum(case when a.BusiDir=2 then a.SumAmt else 0 end) as InAmt"
+                                   " from tFinaDaySum a")
+                  : QStringLiteral("select a.BusiDate as BusiDate, Count(1) as RecNum,"
+                                   " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+                                   " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
+                                   " from tFinaDetail a");
+    return sums + QStringLiteral(" where a.BusiDate between :FromDate and :ToDate") + DirCondition(busiDir) +
+           QStringLiteral(" group by a.BusiDate");
+}
+
+// Months and years add up the days' sums: the days come grouped in the order the index holds
+// them, and only the few day rows are sorted into months or years.
+QString StatSql(StatKind kind, int busiDir, bool dayTotals) {
+    const QString days = DaySums(busiDir, dayTotals);
+    const QString sums = QStringLiteral(" sum(a.RecNum) as RecNum, sum(a.OutAmt) as OutAmt, sum(a.InAmt) as InAmt,");
+    const QString from = QStringLiteral(" from (") + days + QStringLiteral(") a");
     switch (kind) {
     case StatKind::Day:
-        return QStringLiteral("select a.BusiDate as BusiDate,") + sums + QStringLiteral(" 1 as nType") + where +
-               QStringLiteral(" group by a.BusiDate order by a.BusiDate desc");
+        return QStringLiteral("select a.BusiDate as BusiDate, a.RecNum as RecNum, a.OutAmt as OutAmt,"
+                              " a.InAmt as InAmt, 1 as nType") +
+               from + QStringLiteral(" order by a.BusiDate desc");
     case StatKind::Month: {
         const QString label = QString::fromLatin1(kMonthLabel);
         return QStringLiteral("select ") + label + QStringLiteral(" as BusiDate,") + sums +
-               QStringLiteral(" 2 as nType") + where + QStringLiteral(" group by ") + label +
+               QStringLiteral(" 2 as nType") + from + QStringLiteral(" group by ") + label +
                QStringLiteral(" order by cast(substr(a.BusiDate,1,4) as integer) desc,"
                               " cast(substr(a.BusiDate,6,2) as integer) desc");
     }
     case StatKind::Year:
         return QStringLiteral("select substr(a.BusiDate,1,4) as BusiDate,") + sums + QStringLiteral(" 3 as nType") +
-               where + QStringLiteral(" group by substr(a.BusiDate,1,4) order by substr(a.BusiDate,1,4) desc");
+               from + QStringLiteral(" group by substr(a.BusiDate,1,4) order by substr(a.BusiDate,1,4) desc");
     }
     return QString();
 }
+
+bool ReadsDayTotals(Dataset& d) { return d.database() && HasDayTotals(*d.database()); }
 
 }  // namespace
 
@@ -66,7 +86,7 @@ void PrepareFinaStat(Dataset& qrFinaStat) {
 
 void OpenStat(Dataset& qrFinaStat, StatKind kind, int busiDir, const QString& from, const QString& to) {
     qrFinaStat.close();
-    qrFinaStat.setSql(StatSql(kind, busiDir));
+    qrFinaStat.setSql(StatSql(kind, busiDir, ReadsDayTotals(qrFinaStat)));
     qrFinaStat.clearParams();
     qrFinaStat.setParam(QStringLiteral("FromDate"), from);
     qrFinaStat.setParam(QStringLiteral("ToDate"), to);
@@ -142,50 +162,54 @@ QString StatKeyTitle(StatType statType) {
     }
 }
 
-void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin, const QDateTime& end) {
-    QString selectList;
-    QString key;
+namespace {
+
+// Every breakdown sums the period's entries per key and account first and lets only those few
+// sums meet the account names: summing the sums per key gives the same figures as grouping the
+// joined entries, and entries of an account that has no row stay out as the join leaves them.
+// The sums per account come from the day totals; those per beneficiary or category from an
+// index that holds day, key, account, direction and amount, read in day order for the period
+// alone. Neither needs statistics on the file to be chosen, since nothing else holds the columns
+// the inner query reads.
+QString DetailSql(StatType statType, bool dayTotals) {
+    const QString inner =
+        statType == StatType::Fina && dayTotals
+            ? QStringLiteral("select a.FinaID, sum(a.RecNum) as RecNum,"
+                             " sum(case when a.BusiDir=1 then a.SumAmt else 0 end) as OutAmt,"
+                             " sum(case when a.BusiDir=2 then a.SumAmt else 0 end) as InAmt"
+                             " from tFinaDaySum a where a.BusiDate between :BeginDate and :EndDate group by %1")
+            : QStringLiteral("select %1 Count(1) as RecNum,"
+                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
+                             " from tFinaDetail a where a.BusiDate between :BeginDate and :EndDate group by %2");
     switch (statType) {
     case StatType::Benifit:
-        selectList = QStringLiteral("0 as FinaID, ' ' as FinaName, a.Benifit, ' ' as ItemName");
-        key = QStringLiteral("a.Benifit");
-        break;
+        return QStringLiteral("select 0 as FinaID, ' ' as FinaName, s.Benifit, ' ' as ItemName, 2 as StatType,"
+                              " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (") +
+               inner.arg(QStringLiteral("a.Benifit, a.FinaID,"), QStringLiteral("a.Benifit, a.FinaID")) +
+               QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID group by s.Benifit order by s.Benifit");
     case StatType::Item:
-        selectList = QStringLiteral("0 as FinaID, ' ' as FinaName, ' ' as Benifit, a.ItemName");
-        key = QStringLiteral("a.ItemName");
-        break;
+        return QStringLiteral("select 0 as FinaID, ' ' as FinaName, ' ' as Benifit, s.ItemName, 3 as StatType,"
+                              " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (") +
+               inner.arg(QStringLiteral("a.ItemName, a.FinaID,"), QStringLiteral("a.ItemName, a.FinaID")) +
+               QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID group by s.ItemName order by s.ItemName");
     default:
-        statType = StatType::Fina;
-        selectList = QStringLiteral("a.FinaID, b.FinaName, ' ' as Benifit, ' ' as ItemName");
-        key = QStringLiteral("a.FinaID, b.FinaName");
-        break;
+        // The unary + keeps the planner, which has no statistics on a user's file, from walking
+        // every account's entries through the account index when it reads the entries.
+        return QStringLiteral("select s.FinaID, b.FinaName, ' ' as Benifit, ' ' as ItemName, 1 as StatType,"
+                              " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (") +
+               (dayTotals ? inner.arg(QStringLiteral("a.FinaID"))
+                          : inner.arg(QStringLiteral("a.FinaID,"), QStringLiteral("+a.FinaID"))) +
+               QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID"
+                              " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName");
     }
-    const QString sql =
-        statType == StatType::Fina
-            // The entries of the period are summed per account first, read in day order (the
-            // unary + keeps the planner, which has no statistics on a user's file, from walking
-            // every account's entries through the account index instead), and only the few sums
-            // meet the account names. Summing the sums per account and name gives the same
-            // figures as grouping the joined entries.
-            ? QStringLiteral("select %1, %2 as StatType, sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt,"
-                             " sum(s.InAmt) as InAmt from (select a.FinaID, Count(1) as RecNum,"
-                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
-                             " from tFinaDetail a where a.BusiDate between :BeginDate and :EndDate"
-                             " group by +a.FinaID) s inner join dFinaInfo b on s.FinaID=b.FinaID"
-                             " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName")
-                  .arg(selectList.replace(QStringLiteral("a.FinaID"), QStringLiteral("s.FinaID")))
-                  .arg(static_cast<int>(statType))
-            : QStringLiteral("select %1, %2 as StatType, Count(1) as RecNum,"
-                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
-                             " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
-                             " where a.BusiDate between :BeginDate and :EndDate group by %3 order by %3")
-                  .arg(selectList)
-                  .arg(static_cast<int>(statType))
-                  .arg(key);
+}
+
+}  // namespace
+
+void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin, const QDateTime& end) {
     qrFinaStatDetail.close();
-    qrFinaStatDetail.setSql(sql);
+    qrFinaStatDetail.setSql(DetailSql(statType, ReadsDayTotals(qrFinaStatDetail)));
     qrFinaStatDetail.clearParams();
     // BusiDate holds whole days as "yyyy-MM-dd": bounding by the days of the period takes in
     // every entry of the last day, and a begin with a time of day would leave out the first.
