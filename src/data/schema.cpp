@@ -9,8 +9,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <iterator>
-
 namespace vestamor {
 
 QString SysCfgKindName(SysCfgKind kind) {
@@ -136,47 +134,95 @@ bool CreateTables(Database& conn) {
     return true;
 }
 
+const QVector<DayTotalsTable>& DayTotalsTables() {
+    static const QVector<DayTotalsTable> tables = {
+        {QStringLiteral("tFinaDaySum"), {QStringLiteral("BusiDate"), QStringLiteral("BusiDir")}},
+        {QStringLiteral("tFinaDayFinaSum"), {QStringLiteral("BusiDate"), QStringLiteral("BusiDir"), QStringLiteral("FinaID")}},
+    };
+    return tables;
+}
+
 namespace {
 
-const char kCreateDayTotals[] =
-    "create table if not exists tFinaDaySum(BusiDate DATE, BusiDir INTEGER, FinaID INTEGER, RecNum INTEGER,"
-    " SumAmt MONEY)";
+QString ColumnType(const QString& column) {
+    return column == QLatin1String("BusiDate") ? QStringLiteral("DATE") : QStringLiteral("INTEGER");
+}
+
+QString CreateSql(const DayTotalsTable& t) {
+    QStringList columns;
+    for (const QString& k : t.key)
+        columns << k + QLatin1Char(' ') + ColumnType(k);
+    return QStringLiteral("create table if not exists %1(%2, RecNum INTEGER, SumAmt MONEY)")
+        .arg(t.name, columns.join(QStringLiteral(", ")));
+}
+
 // Every reader ranges over days and needs nothing else: the index answers them alone.
-const char kIndexDayTotals[] =
-    "create index if not exists IX_tFinaDaySum on tFinaDaySum(BusiDate, BusiDir, FinaID, RecNum, SumAmt)";
-// Sums the entries per day, direction and account as the totals hold them. Every statement on
-// the table compares the key with IS, so an entry with an empty key (written by hand or by an
-// old version) is summed like any other and the table stays equal to a grouping of the entries.
-const char kFillDayTotals[] =
-    "insert into tFinaDaySum (BusiDate, BusiDir, FinaID, RecNum, SumAmt)"
-    " select BusiDate, BusiDir, FinaID, count(*), coalesce(sum(OccurAmt), 0) from tFinaDetail"
-    " group by BusiDate, BusiDir, FinaID";
+QString IndexSql(const DayTotalsTable& t) {
+    return QStringLiteral("create index if not exists IX_%1 on %1(%2, RecNum, SumAmt)")
+        .arg(t.name, t.key.join(QStringLiteral(", ")));
+}
+
+// Sums the entries per key as the totals hold them. Every statement on the totals compares the
+// key with IS, so an entry with an empty key (written by hand or by an old version) is summed like
+// any other and the totals stay equal to a grouping of the entries.
+QString FillSql(const DayTotalsTable& t) {
+    const QString key = t.key.join(QStringLiteral(", "));
+    return QStringLiteral("insert into %1 (%2, RecNum, SumAmt) select %2, count(*), coalesce(sum(OccurAmt), 0)"
+                          " from tFinaDetail group by %2")
+        .arg(t.name, key);
+}
+
+QString KeyOf(const DayTotalsTable& t, const QString& row) {
+    QStringList terms;
+    for (const QString& k : t.key)
+        terms << QStringLiteral("%1 is %2.%1").arg(k, row);
+    return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+}
+
+QString CountIn(const QString& row) {
+    QString sql;
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        QStringList values;
+        for (const QString& k : t.key)
+            values << row + QLatin1Char('.') + k;
+        sql += QStringLiteral(" insert into %1 (%2, RecNum, SumAmt) select %3, 0, 0 where not exists"
+                              " (select 1 from %1%4);")
+                   .arg(t.name, t.key.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), KeyOf(t, row));
+        sql += QStringLiteral(" update %1 set RecNum=RecNum+1, SumAmt=SumAmt+coalesce(%2.OccurAmt, 0)%3;")
+                   .arg(t.name, row, KeyOf(t, row));
+    }
+    return sql;
+}
+
+QString CountOut(const QString& row) {
+    QString sql;
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        sql += QStringLiteral(" update %1 set RecNum=RecNum-1, SumAmt=SumAmt-coalesce(%2.OccurAmt, 0)%3;")
+                   .arg(t.name, row, KeyOf(t, row));
+        sql += QStringLiteral(" delete from %1%2 and RecNum=0 and SumAmt=0;").arg(t.name, KeyOf(t, row));
+    }
+    return sql;
+}
 
 // The totals are kept by triggers in the file itself: every write of an entry, whichever
 // statement or program makes it, moves its totals in the same statement, and a rollback takes
-// both back together. Renumbering and rebalancing touch no column of the key or the amount, so
+// both back together. Renumbering and rebalancing touch no column of a key or the amount, so
 // they cost nothing here. A row whose last entry goes away goes with it.
-#define DAY_KEY(row) " where BusiDate is " row ".BusiDate and BusiDir is " row ".BusiDir and FinaID is " row ".FinaID"
-#define COUNT_IN(row)                                                                                  \
-    " insert into tFinaDaySum (BusiDate, BusiDir, FinaID, RecNum, SumAmt) select " row ".BusiDate, " row \
-    ".BusiDir, " row ".FinaID, 0, 0 where not exists (select 1 from tFinaDaySum" DAY_KEY(row) ");"       \
-    " update tFinaDaySum set RecNum=RecNum+1, SumAmt=SumAmt+coalesce(" row ".OccurAmt, 0)" DAY_KEY(row) ";"
-#define COUNT_OUT(row)                                                                                 \
-    " update tFinaDaySum set RecNum=RecNum-1, SumAmt=SumAmt-coalesce(" row ".OccurAmt, 0)" DAY_KEY(row) ";" \
-    " delete from tFinaDaySum" DAY_KEY(row) " and RecNum=0 and SumAmt=0;"
-
-const char* const kDayTotalTriggers[] = {
-    "create trigger if not exists TR_tFinaDaySumInsert after insert on tFinaDetail begin" COUNT_IN("new") " end",
-    "create trigger if not exists TR_tFinaDaySumDelete after delete on tFinaDetail begin" COUNT_OUT("old") " end",
-    "create trigger if not exists TR_tFinaDaySumUpdate after update of BusiDate, BusiDir, FinaID, OccurAmt"
-    " on tFinaDetail when old.BusiDate is not new.BusiDate or old.BusiDir is not new.BusiDir"
-    " or old.FinaID is not new.FinaID or old.OccurAmt is not new.OccurAmt begin" COUNT_OUT("old") COUNT_IN("new")
-    " end",
-};
-
-#undef COUNT_OUT
-#undef COUNT_IN
-#undef DAY_KEY
+QStringList TriggerSqls() {
+    const QString n = QStringLiteral("new");
+    const QString o = QStringLiteral("old");
+    return {
+        QStringLiteral("create trigger if not exists TR_tFinaDaySumInsert after insert on tFinaDetail begin%1 end")
+            .arg(CountIn(n)),
+        QStringLiteral("create trigger if not exists TR_tFinaDaySumDelete after delete on tFinaDetail begin%1 end")
+            .arg(CountOut(o)),
+        QStringLiteral("create trigger if not exists TR_tFinaDaySumUpdate after update of BusiDate, BusiDir, FinaID,"
+                       " OccurAmt on tFinaDetail when old.BusiDate is not new.BusiDate or old.BusiDir is not"
+                       " new.BusiDir or old.FinaID is not new.FinaID or old.OccurAmt is not new.OccurAmt"
+                       " begin%1%2 end")
+            .arg(CountOut(o), CountIn(n)),
+    };
+}
 
 // How often, in engine steps, long work lets the caller keep its window alive.
 constexpr int kTickSteps = 20000;
@@ -200,32 +246,41 @@ ScopedBuildTicker::~ScopedBuildTicker() {
 }
 
 bool HasDayTotals(Database& conn) {
-    // The table counts only with the triggers that keep it: without them it may be stale.
-    Statement stmt(conn, QStringLiteral("select count(*) from sqlite_master where (type='table' and name='tFinaDaySum')"
-                                        " or (type='trigger' and tbl_name='tFinaDetail' and name like 'TR_tFinaDaySum%')"));
-    return stmt.step() && stmt.int64(0) == 1 + static_cast<long long>(std::size(kDayTotalTriggers));
+    // The tables count only with the triggers that keep them: without those they may be stale.
+    QStringList names;
+    for (const DayTotalsTable& t : DayTotalsTables())
+        names << QLatin1Char('\'') + t.name + QLatin1Char('\'');
+    Statement stmt(conn, QStringLiteral("select count(*) from sqlite_master where (type='table' and name in (%1))"
+                                        " or (type='trigger' and tbl_name='tFinaDetail' and name like 'TR_tFinaDaySum%')")
+                             .arg(names.join(QLatin1Char(','))));
+    return stmt.step() && stmt.int64(0) == DayTotalsTables().size() + TriggerSqls().size();
 }
 
 void CreateDayTotals(Database& conn) {
-    conn.exec(QString::fromLatin1(kCreateDayTotals));
-    conn.exec(QString::fromLatin1(kIndexDayTotals));
-    for (const char* trigger : kDayTotalTriggers)
-        conn.exec(QString::fromLatin1(trigger));
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        conn.exec(CreateSql(t));
+        conn.exec(IndexSql(t));
+    }
+    for (const QString& trigger : TriggerSqls())
+        conn.exec(trigger);
 }
 
 void FillDayTotals(Database& conn) {
-    conn.exec(QStringLiteral("delete from tFinaDaySum"));
-    conn.exec(QString::fromLatin1(kFillDayTotals));
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        conn.exec(QStringLiteral("delete from ") + t.name);
+        conn.exec(FillSql(t));
+    }
 }
 
 bool EnsureDayTotals(Database& conn) {
     if (HasDayTotals(conn))
         return true;
     try {
-        // Table, rows, index and triggers appear together or not at all, so a file never holds
-        // totals that stop half way; the index is made after the rows, which is the quicker order.
+        // Tables, rows, indexes and triggers appear together or not at all, so a file never
+        // holds totals that stop half way; the indexes are made after the rows, the quicker order.
         Transaction tx(conn);
-        conn.exec(QString::fromLatin1(kCreateDayTotals));
+        for (const DayTotalsTable& t : DayTotalsTables())
+            conn.exec(CreateSql(t));
         FillDayTotals(conn);
         CreateDayTotals(conn);
         tx.commit();
@@ -253,12 +308,13 @@ void EnsureIndexes(Database& conn) {
     // without visiting the rows.
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailStat"
                                     " on tFinaDetail(BusiDate, BusiDir, OccurAmt)"));
-    // The breakdowns by category and by beneficiary sum a period's entries per key and account:
-    // these answer them, and the drill-downs' sums, from the index alone, in day order.
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailItemStat"
-                                    " on tFinaDetail(BusiDate, ItemName, FinaID, BusiDir, OccurAmt)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBenifitStat"
-                                    " on tFinaDetail(BusiDate, Benifit, FinaID, BusiDir, OccurAmt)"));
+    // The breakdowns by category and by beneficiary sum a period's entries per day and key from
+    // these alone, in the order they hold (so without sorting the entries), and the drill-downs'
+    // sums read them too.
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailItemDay"
+                                    " on tFinaDetail(BusiDate, ItemName, BusiDir, FinaID, OccurAmt)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBenifitDay"
+                                    " on tFinaDetail(BusiDate, Benifit, BusiDir, FinaID, OccurAmt)"));
 }
 
 }  // namespace vestamor

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -37,10 +39,16 @@ void SeedTables(Dataset& query);
 void AddCfgItem(Dataset& query, int& recNo, const QString& kind, const QString& value,
                 const QString& value2 = QString());
 
-// The day totals: one row per day, direction and account with the number of entries (RecNum)
-// and the exact sum of their amounts (SumAmt, ten-thousandths), so that statistics over any
-// period read a few rows per day instead of every entry. Triggers on tFinaDetail keep them in
-// every write's own statement and transaction. True when the file has the table and its triggers.
+// The day totals: tFinaDaySum holds one row per day and direction, tFinaDayFinaSum one per day,
+// direction and account, each with the number of entries (RecNum) and the exact sum of their
+// amounts (SumAmt, ten-thousandths), so that statistics over any period read a few rows per day
+// instead of every entry. Triggers on tFinaDetail keep them in every write's own statement and
+// transaction. True when the file has the tables and their triggers.
+struct DayTotalsTable {
+    QString name;
+    QStringList key;  // the entry columns it sums by
+};
+const QVector<DayTotalsTable>& DayTotalsTables();
 bool HasDayTotals(Database& conn);
 // Makes the table, its index and its triggers where they are missing. Throws DbError.
 void CreateDayTotals(Database& conn);

@@ -6,7 +6,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <map>
-#include <tuple>
 
 namespace vestamor::uDayTotals {
 
@@ -31,37 +30,49 @@ QString Shown(Statement& stmt, int column) {
 }
 
 struct Totals {
-    QString busiDate;
-    QString busiDir;
-    QString finaId;
+    QStringList shown;  // the key as the user reads it
     long long count = 0;
     Money sum;
     int rows = 0;
 };
 
-using Key = std::tuple<QString, QString, QString>;
-
-std::map<Key, Totals> Read(Database& db, const QString& sql) {
-    std::map<Key, Totals> rows;
+// Rows of `sql`: the key's columns first, then the count and the sum.
+std::map<QString, Totals> Read(Database& db, const QString& sql, int keyColumns) {
+    std::map<QString, Totals> rows;
     Statement stmt(db, sql);
     while (stmt.step()) {
-        Totals& t = rows[{KeyPart(stmt, 0), KeyPart(stmt, 1), KeyPart(stmt, 2)}];
-        t.busiDate = Shown(stmt, 0);
-        t.busiDir = Shown(stmt, 1);
-        t.finaId = Shown(stmt, 2);
-        t.count += stmt.int64(3);
-        t.sum += Money::fromUnits(stmt.int64(4));
+        QString key;
+        QStringList shown;
+        for (int c = 0; c < keyColumns; ++c) {
+            key += KeyPart(stmt, c) + QLatin1Char('\x02');
+            shown << Shown(stmt, c);
+        }
+        Totals& t = rows[key];
+        t.shown = shown;
+        t.count += stmt.int64(keyColumns);
+        t.sum += Money::fromUnits(stmt.int64(keyColumns + 1));
         ++t.rows;
     }
     return rows;
 }
 
-QString Direction(const QString& busiDir) {
-    if (busiDir == QLatin1String("1"))
-        return QStringLiteral("支出");
-    if (busiDir == QLatin1String("2"))
-        return QStringLiteral("收入");
-    return busiDir;
+QString Described(const DayTotalsTable& table, const QStringList& shown) {
+    QStringList parts;
+    for (int i = 0; i < table.key.size() && i < shown.size(); ++i) {
+        const QString& column = table.key[i];
+        const QString& value = shown[i];
+        if (column == QLatin1String("BusiDate"))
+            parts << QStringLiteral("日期 %1").arg(value);
+        else if (column == QLatin1String("BusiDir"))
+            parts << (value == QLatin1String("1")   ? QStringLiteral("支出")
+                      : value == QLatin1String("2") ? QStringLiteral("收入")
+                                                    : QStringLiteral("方向 %1").arg(value));
+        else if (column == QLatin1String("FinaID"))
+            parts << QStringLiteral("账户 %1").arg(value);
+        else
+            parts << value;
+    }
+    return QStringLiteral("%1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -70,41 +81,46 @@ QVector<DayTotalMismatch> CompareDayTotals(Database& db) {
     QVector<DayTotalMismatch> mismatches;
     if (!HasDayTotals(db))
         return mismatches;
-    const auto stored = Read(db, QStringLiteral("select BusiDate, BusiDir, FinaID, RecNum, SumAmt from tFinaDaySum"));
-    const auto entries = Read(db, QStringLiteral("select BusiDate, BusiDir, FinaID, count(*), coalesce(sum(OccurAmt), 0)"
-                                                 " from tFinaDetail group by BusiDate, BusiDir, FinaID"));
-    auto report = [&mismatches](const Totals* s, const Totals* e) {
-        const Totals& any = s ? *s : *e;
-        DayTotalMismatch m;
-        m.busiDate = any.busiDate;
-        m.busiDir = any.busiDir;
-        m.finaId = any.finaId;
-        m.storedCount = s ? s->count : 0;
-        m.storedSum = s ? s->sum : Money();
-        m.entryCount = e ? e->count : 0;
-        m.entrySum = e ? e->sum : Money();
-        const QString where = QStringLiteral("日合计 (日期 %1, %2, 账户 %3)").arg(m.busiDate, Direction(m.busiDir), m.finaId);
-        if (s && s->rows > 1)
-            m.text = QStringLiteral("%1: 表中重复 %2 行").arg(where).arg(s->rows);
-        else
-            m.text = QStringLiteral("%1: 记为 %2 笔 共 %3, 各记录为 %4 笔 共 %5")
-                         .arg(where)
-                         .arg(m.storedCount)
-                         .arg(m.storedSum.toPlainText())
-                         .arg(m.entryCount)
-                         .arg(m.entrySum.toPlainText());
-        mismatches.append(m);
-    };
-    for (const auto& [key, s] : stored) {
-        const auto e = entries.find(key);
-        if (e == entries.end())
-            report(&s, nullptr);
-        else if (s.rows > 1 || s.count != e->second.count || s.sum != e->second.sum)
-            report(&s, &e->second);
-    }
-    for (const auto& [key, e] : entries) {
-        if (!stored.count(key))
-            report(nullptr, &e);
+    for (const DayTotalsTable& table : DayTotalsTables()) {
+        const QString key = table.key.join(QStringLiteral(", "));
+        const auto stored =
+            Read(db, QStringLiteral("select %1, RecNum, SumAmt from %2").arg(key, table.name), table.key.size());
+        const auto entries = Read(db,
+                                  QStringLiteral("select %1, count(*), coalesce(sum(OccurAmt), 0) from tFinaDetail"
+                                                 " group by %1")
+                                      .arg(key),
+                                  table.key.size());
+        auto report = [&](const Totals* s, const Totals* e) {
+            DayTotalMismatch m;
+            m.table = table.name;
+            m.key = (s ? s : e)->shown;
+            m.storedCount = s ? s->count : 0;
+            m.storedSum = s ? s->sum : Money();
+            m.entryCount = e ? e->count : 0;
+            m.entrySum = e ? e->sum : Money();
+            const QString where = QStringLiteral("日合计 %1").arg(Described(table, m.key));
+            if (s && s->rows > 1)
+                m.text = QStringLiteral("%1: 表中重复 %2 行").arg(where).arg(s->rows);
+            else
+                m.text = QStringLiteral("%1: 记为 %2 笔 共 %3, 各记录为 %4 笔 共 %5")
+                             .arg(where)
+                             .arg(m.storedCount)
+                             .arg(m.storedSum.toPlainText())
+                             .arg(m.entryCount)
+                             .arg(m.entrySum.toPlainText());
+            mismatches.append(m);
+        };
+        for (const auto& [k, s] : stored) {
+            const auto e = entries.find(k);
+            if (e == entries.end())
+                report(&s, nullptr);
+            else if (s.rows > 1 || s.count != e->second.count || s.sum != e->second.sum)
+                report(&s, &e->second);
+        }
+        for (const auto& [k, e] : entries) {
+            if (!stored.count(k))
+                report(nullptr, &e);
+        }
     }
     return mismatches;
 }

@@ -3,21 +3,21 @@
 #include "common/money.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace vestamor {
 
 class Database;
 
-// Verifying and rebuilding tFinaDaySum (see schema.h), which the file's triggers keep equal to
-// the entries.
+// Verifying and rebuilding the day totals (see schema.h), which the file's triggers keep equal
+// to the entries.
 namespace uDayTotals {
 
 // One row where the totals differ from a fresh grouping of the entries.
 struct DayTotalMismatch {
-    QString busiDate;
-    QString busiDir;
-    QString finaId;
+    QString table;
+    QStringList key;  // the key's values as shown, in the table's key order
     long long storedCount = 0;
     Money storedSum;
     long long entryCount = 0;

@@ -169,7 +169,7 @@ LedgerCheck CheckLedger(Database& conn) {
                                        .arg(finaId).arg(Amount(bal), Amount(want))});
     }
     for (const uDayTotals::DayTotalMismatch& m : uDayTotals::CompareDayTotals(conn))
-        check.breaches.append({Kind::DayTotal, 0, m.finaId.toInt(), m.text});
+        check.breaches.append({Kind::DayTotal, 0, m.key.value(2).toInt(), m.text});
     return check;
 }
 
@@ -232,7 +232,7 @@ LedgerRepair RepairLedger(Database& conn) {
     repair.dayTotalsChanged = static_cast<int>(wrongTotals.size());
     uDayTotals::RebuildDayTotals(conn);
     if (!hadTotals) {
-        Statement built(conn, QStringLiteral("select count(*) from tFinaDaySum"));
+        Statement built(conn, QStringLiteral("select count(*) from tFinaDayFinaSum"));
         repair.dayTotalsChanged = built.step() ? static_cast<int>(built.int64(0)) : 0;
         repair.lines << QStringLiteral("已按各记录建立日合计表 (%1 行)").arg(repair.dayTotalsChanged);
     }

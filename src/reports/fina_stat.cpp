@@ -164,45 +164,52 @@ QString StatKeyTitle(StatType statType) {
 
 namespace {
 
-// Every breakdown sums the period's entries per key and account first and lets only those few
-// sums meet the account names: summing the sums per key gives the same figures as grouping the
-// joined entries, and entries of an account that has no row stay out as the join leaves them.
-// The sums per account come from the day totals; those per beneficiary or category from an
-// index that holds day, key, account, direction and amount, read in day order for the period
-// alone. Neither needs statistics on the file to be chosen, since nothing else holds the columns
-// the inner query reads.
+// Every breakdown sums the period first, and only the few sums meet the account names or are
+// summed again per key; the figures are those of grouping the entries joined to their accounts.
+// Neither way needs statistics on the file to be chosen.
 QString DetailSql(StatType statType, bool dayTotals) {
-    const QString inner =
-        statType == StatType::Fina && dayTotals
-            ? QStringLiteral("select a.FinaID, sum(a.RecNum) as RecNum,"
-                             " sum(case when a.BusiDir=1 then a.SumAmt else 0 end) as OutAmt,"
-                             " sum(case when a.BusiDir=2 then a.SumAmt else 0 end) as InAmt"
-                             " from tFinaDaySum a where a.BusiDate between :BeginDate and :EndDate group by %1")
-            : QStringLiteral("select %1 Count(1) as RecNum,"
-                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
-                             " from tFinaDetail a where a.BusiDate between :BeginDate and :EndDate group by %2");
+    const QString sums = QStringLiteral(
+        " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (");
+    const QString entrySums = QStringLiteral(
+        " Count(1) as RecNum, sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+        " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt from tFinaDetail a"
+        " where a.BusiDate between :BeginDate and :EndDate");
+    // Beneficiaries and categories: each day's entries per key, read from the index that holds
+    // day, key, direction, account and amount in the order the grouping wants, so no entry is
+    // sorted; only the day rows are. An entry counts when its account has a row, as the join to
+    // the accounts would count it (account numbers are unique); the unary + keeps that test from
+    // sending the planner to the account index, which would fetch every entry's row.
+    auto byKey = [&](const QString& key, const QString& selectList, int type) {
+        return QStringLiteral("select %1, %2 as StatType,").arg(selectList).arg(type) + sums +
+               QStringLiteral("select a.BusiDate, a.%1,").arg(key) + entrySums +
+               QStringLiteral(" and +a.FinaID in (select b.FinaID from dFinaInfo b) group by a.BusiDate, a.%1) s"
+                              " group by s.%1 order by s.%1")
+                   .arg(key);
+    };
     switch (statType) {
     case StatType::Benifit:
-        return QStringLiteral("select 0 as FinaID, ' ' as FinaName, s.Benifit, ' ' as ItemName, 2 as StatType,"
-                              " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (") +
-               inner.arg(QStringLiteral("a.Benifit, a.FinaID,"), QStringLiteral("a.Benifit, a.FinaID")) +
-               QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID group by s.Benifit order by s.Benifit");
+        return byKey(QStringLiteral("Benifit"), QStringLiteral("0 as FinaID, ' ' as FinaName, s.Benifit, ' ' as ItemName"),
+                     2);
     case StatType::Item:
-        return QStringLiteral("select 0 as FinaID, ' ' as FinaName, ' ' as Benifit, s.ItemName, 3 as StatType,"
-                              " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (") +
-               inner.arg(QStringLiteral("a.ItemName, a.FinaID,"), QStringLiteral("a.ItemName, a.FinaID")) +
-               QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID group by s.ItemName order by s.ItemName");
+        return byKey(QStringLiteral("ItemName"), QStringLiteral("0 as FinaID, ' ' as FinaName, ' ' as Benifit, s.ItemName"),
+                     3);
     default:
-        // The unary + keeps the planner, which has no statistics on a user's file, from walking
-        // every account's entries through the account index when it reads the entries.
-        return QStringLiteral("select s.FinaID, b.FinaName, ' ' as Benifit, ' ' as ItemName, 1 as StatType,"
-                              " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (") +
-               (dayTotals ? inner.arg(QStringLiteral("a.FinaID"))
-                          : inner.arg(QStringLiteral("a.FinaID,"), QStringLiteral("+a.FinaID"))) +
-               QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID"
-                              " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName");
+        break;
     }
+    // Accounts: the day totals per account, or without them the entries, summed per account
+    // (the unary + keeps the planner from walking every account's entries through the account
+    // index) before they meet the account names.
+    const QString inner =
+        dayTotals ? QStringLiteral("select a.FinaID, sum(a.RecNum) as RecNum,"
+                                   " sum(case when a.BusiDir=1 then a.SumAmt else 0 end) as OutAmt,"
+                                   " sum(case when a.BusiDir=2 then a.SumAmt else 0 end) as InAmt"
+                                   " from tFinaDayFinaSum a where a.BusiDate between :BeginDate and :EndDate"
+                                   " group by a.FinaID")
+                  : QStringLiteral("select a.FinaID,") + entrySums + QStringLiteral(" group by +a.FinaID");
+    return QStringLiteral("select s.FinaID, b.FinaName, ' ' as Benifit, ' ' as ItemName, 1 as StatType,") + sums +
+           inner +
+           QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID"
+                          " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName");
 }
 
 }  // namespace

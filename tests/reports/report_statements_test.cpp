@@ -313,7 +313,7 @@ TEST_F(ReportLedger, AccountBreakdownReadsThePeriodByDayWithoutStatistics) {
     QStringList entrySteps;
     while (plan.step()) {
         const QString step = plan.text(3);
-        if (step.contains(QStringLiteral("tFinaDetail")) || step.contains(QStringLiteral("tFinaDaySum")))
+        if (step.contains(QStringLiteral("tFinaDetail")) || step.contains(QStringLiteral("tFinaDayFinaSum")))
             entrySteps << step;
     }
     ASSERT_EQ(entrySteps.size(), 1) << entrySteps.join(QStringLiteral("; ")).toStdString();
