@@ -7,6 +7,7 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/ledger_plan_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_cli_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/entry_rules_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/day_totals_test.cpp
   LIBS vestamor_ledger)
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests
