@@ -228,9 +228,8 @@ void BM_FindMemoEverything(benchmark::State& state) {
     Report(state, [&](Dataset& d) { OpenFinaFind(d, f); }, probe.sql() + QStringLiteral(" limit 40"), params, false);
 }
 
-// Opening a stored file of the older shape: its day totals built from its entries (argument 0
-// is the size here), beside the floor of reading the entries' day, direction, account and amount
-// once in the order of the file (argument 1 = 1).
+// Opening a stored file of the older shape: its day totals built from its entries, beside the
+// floor of reading the entries' day, direction, account and amount once in the order of the file.
 void BM_BuildDayTotals(benchmark::State& state) {
     ReportLedger& l = Ledger(static_cast<int>(state.range(1)));
     if (state.range(0) == 1) {
@@ -263,6 +262,21 @@ BENCHMARK(BM_DrillDownYear)
     ->Unit(benchmark::kMillisecond);
 REPORT(BM_FindMemoEverything);
 REPORT(BM_BuildDayTotals)->Iterations(3);
+
+// The rest of what such an open builds once: the two indexes the breakdowns by beneficiary and by
+// category read (made under other names in a transaction that is rolled back).
+void BM_BuildBreakdownIndexes(benchmark::State& state) {
+    ReportLedger& l = Ledger(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Transaction tx(l.conn);
+        l.conn.exec(QStringLiteral("create index IX_BenchItemDay on tFinaDetail(BusiDate, ItemName, BusiDir, FinaID,"
+                                   " OccurAmt)"));
+        l.conn.exec(QStringLiteral("create index IX_BenchBenifitDay on tFinaDetail(BusiDate, Benifit, BusiDir, FinaID,"
+                                   " OccurAmt)"));
+    }
+}
+BENCHMARK(BM_BuildBreakdownIndexes)->ArgName("entries")->Arg(100'000)->Arg(1'000'000)->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
