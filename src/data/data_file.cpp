@@ -185,7 +185,8 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
     return OpenDataFileAt(QDir(folder).filePath(QLatin1String(kDataFileName)), conn, firstRun, failure);
 }
 
-bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure) {
+bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure,
+                    const std::function<void()>& busyTick) {
     firstRun = false;
     conn.close();
 
@@ -239,7 +240,12 @@ bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString
     }
     firstRun = made;
     if (!conn.isReadOnly()) {
+        // A file of an older shape gets its new indexes and day totals here, once; on a large
+        // ledger that takes a while, which the caller may show.
+        const ScopedBuildTicker ticker(conn, busyTick);
         EnsureIndexes(conn);
+        if (!EnsureDayTotals(conn))
+            qCInfo(lcData) << "无法建立日合计表, 统计将直接读取记录:" << path;
         EnsureRecycleBin(conn);
     }
     return true;

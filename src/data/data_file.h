@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace vestamor {
 
 class Database;
@@ -32,7 +34,10 @@ QString DataFilePath();
 bool OpenDataFile(Database& conn, bool& firstRun, QString* failure = nullptr);
 // The same for the ledger at `path` (found by FindDataFile in normal use). Its journal, daily
 // copies and leftovers all live in the folder of that file.
-bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure = nullptr);
+// `busyTick`, when given, is called now and then while a file of an older shape is brought up to
+// date (its indexes and day totals built), so that the caller can keep a busy dialog painted.
+bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure = nullptr,
+                    const std::function<void()>& busyTick = {});
 // The same for "vestamor.db" in a given folder (tests pass their own).
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure = nullptr);
 

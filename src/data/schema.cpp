@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <sqlcipher/sqlite3.h>
+
 namespace vestamor {
 
 QString SysCfgKindName(SysCfgKind kind) {
@@ -125,10 +127,168 @@ bool CreateTables(Database& conn) {
     Transaction tx(conn);
     for (const char* statement : kCreateStatements)
         TryExecSQL(conn, QString::fromLatin1(statement));
+    CreateDayTotals(conn);
     Dataset query(&conn);
     SeedTables(query);
     tx.commit();
     return true;
+}
+
+const QVector<DayTotalsTable>& DayTotalsTables() {
+    static const QVector<DayTotalsTable> tables = {
+        {QStringLiteral("tFinaDaySum"), {QStringLiteral("BusiDate"), QStringLiteral("BusiDir")}},
+        {QStringLiteral("tFinaDayFinaSum"), {QStringLiteral("BusiDate"), QStringLiteral("BusiDir"), QStringLiteral("FinaID")}},
+    };
+    return tables;
+}
+
+namespace {
+
+QString ColumnType(const QString& column) {
+    return column == QLatin1String("BusiDate") ? QStringLiteral("DATE") : QStringLiteral("INTEGER");
+}
+
+QString CreateSql(const DayTotalsTable& t) {
+    QStringList columns;
+    for (const QString& k : t.key)
+        columns << k + QLatin1Char(' ') + ColumnType(k);
+    return QStringLiteral("create table if not exists %1(%2, RecNum INTEGER, SumAmt MONEY)")
+        .arg(t.name, columns.join(QStringLiteral(", ")));
+}
+
+// Every reader ranges over days and needs nothing else: the index answers them alone.
+QString IndexSql(const DayTotalsTable& t) {
+    return QStringLiteral("create index if not exists IX_%1 on %1(%2, RecNum, SumAmt)")
+        .arg(t.name, t.key.join(QStringLiteral(", ")));
+}
+
+// Sums the entries per key as the totals hold them. Every statement on the totals compares the
+// key with IS, so an entry with an empty key (written by hand or by an old version) is summed like
+// any other and the totals stay equal to a grouping of the entries.
+QString FillSql(const DayTotalsTable& t) {
+    const QString key = t.key.join(QStringLiteral(", "));
+    return QStringLiteral("insert into %1 (%2, RecNum, SumAmt) select %2, count(*), coalesce(sum(OccurAmt), 0)"
+                          " from tFinaDetail group by %2")
+        .arg(t.name, key);
+}
+
+QString KeyOf(const DayTotalsTable& t, const QString& row) {
+    QStringList terms;
+    for (const QString& k : t.key)
+        terms << QStringLiteral("%1 is %2.%1").arg(k, row);
+    return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+}
+
+QString CountIn(const QString& row) {
+    QString sql;
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        QStringList values;
+        for (const QString& k : t.key)
+            values << row + QLatin1Char('.') + k;
+        sql += QStringLiteral(" insert into %1 (%2, RecNum, SumAmt) select %3, 0, 0 where not exists"
+                              " (select 1 from %1%4);")
+                   .arg(t.name, t.key.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), KeyOf(t, row));
+        sql += QStringLiteral(" update %1 set RecNum=RecNum+1, SumAmt=SumAmt+coalesce(%2.OccurAmt, 0)%3;")
+                   .arg(t.name, row, KeyOf(t, row));
+    }
+    return sql;
+}
+
+QString CountOut(const QString& row) {
+    QString sql;
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        sql += QStringLiteral(" update %1 set RecNum=RecNum-1, SumAmt=SumAmt-coalesce(%2.OccurAmt, 0)%3;")
+                   .arg(t.name, row, KeyOf(t, row));
+        sql += QStringLiteral(" delete from %1%2 and RecNum=0 and SumAmt=0;").arg(t.name, KeyOf(t, row));
+    }
+    return sql;
+}
+
+// The totals are kept by triggers in the file itself: every write of an entry, whichever
+// statement or program makes it, moves its totals in the same statement, and a rollback takes
+// both back together. Renumbering and rebalancing touch no column of a key or the amount, so
+// they cost nothing here. A row whose last entry goes away goes with it.
+QStringList TriggerSqls() {
+    const QString n = QStringLiteral("new");
+    const QString o = QStringLiteral("old");
+    return {
+        QStringLiteral("create trigger if not exists TR_tFinaDaySumInsert after insert on tFinaDetail begin%1 end")
+            .arg(CountIn(n)),
+        QStringLiteral("create trigger if not exists TR_tFinaDaySumDelete after delete on tFinaDetail begin%1 end")
+            .arg(CountOut(o)),
+        QStringLiteral("create trigger if not exists TR_tFinaDaySumUpdate after update of BusiDate, BusiDir, FinaID,"
+                       " OccurAmt on tFinaDetail when old.BusiDate is not new.BusiDate or old.BusiDir is not"
+                       " new.BusiDir or old.FinaID is not new.FinaID or old.OccurAmt is not new.OccurAmt"
+                       " begin%1%2 end")
+            .arg(CountOut(o), CountIn(n)),
+    };
+}
+
+// How often, in engine steps, long work lets the caller keep its window alive.
+constexpr int kTickSteps = 20000;
+
+int Tick(void* context) {
+    (*static_cast<const std::function<void()>*>(context))();
+    return 0;
+}
+
+}  // namespace
+
+ScopedBuildTicker::ScopedBuildTicker(Database& conn, std::function<void()> tick)
+    : conn_(conn), tick_(std::move(tick)) {
+    if (tick_)
+        sqlite3_progress_handler(conn_.handle(), kTickSteps, Tick, &tick_);
+}
+
+ScopedBuildTicker::~ScopedBuildTicker() {
+    if (tick_ && conn_.isOpen())
+        sqlite3_progress_handler(conn_.handle(), 0, nullptr, nullptr);
+}
+
+bool HasDayTotals(Database& conn) {
+    // The tables count only with the triggers that keep them: without those they may be stale.
+    QStringList names;
+    for (const DayTotalsTable& t : DayTotalsTables())
+        names << QLatin1Char('\'') + t.name + QLatin1Char('\'');
+    Statement stmt(conn, QStringLiteral("select count(*) from sqlite_master where (type='table' and name in (%1))"
+                                        " or (type='trigger' and tbl_name='tFinaDetail' and name like 'TR_tFinaDaySum%')")
+                             .arg(names.join(QLatin1Char(','))));
+    return stmt.step() && stmt.int64(0) == DayTotalsTables().size() + TriggerSqls().size();
+}
+
+void CreateDayTotals(Database& conn) {
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        conn.exec(CreateSql(t));
+        conn.exec(IndexSql(t));
+    }
+    for (const QString& trigger : TriggerSqls())
+        conn.exec(trigger);
+}
+
+void FillDayTotals(Database& conn) {
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        conn.exec(QStringLiteral("delete from ") + t.name);
+        conn.exec(FillSql(t));
+    }
+}
+
+bool EnsureDayTotals(Database& conn) {
+    if (HasDayTotals(conn))
+        return true;
+    try {
+        // Tables, rows, indexes and triggers appear together or not at all, so a file never
+        // holds totals that stop half way; the indexes are made after the rows, the quicker order.
+        Transaction tx(conn);
+        for (const DayTotalsTable& t : DayTotalsTables())
+            conn.exec(CreateSql(t));
+        FillDayTotals(conn);
+        CreateDayTotals(conn);
+        tx.commit();
+        return true;
+    } catch (const DbError&) {
+        // The statistics then read the entries themselves; the next open tries again.
+        return false;
+    }
 }
 
 void EnsureIndexes(Database& conn) {
@@ -148,6 +308,13 @@ void EnsureIndexes(Database& conn) {
     // without visiting the rows.
     TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailStat"
                                     " on tFinaDetail(BusiDate, BusiDir, OccurAmt)"));
+    // The breakdowns by category and by beneficiary sum a period's entries per day and key from
+    // these alone, in the order they hold (so without sorting the entries), and the drill-downs'
+    // sums read them too.
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailItemDay"
+                                    " on tFinaDetail(BusiDate, ItemName, BusiDir, FinaID, OccurAmt)"));
+    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBenifitDay"
+                                    " on tFinaDetail(BusiDate, Benifit, BusiDir, FinaID, OccurAmt)"));
 }
 
 }  // namespace vestamor

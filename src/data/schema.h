@@ -2,6 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 namespace vestamor {
 
@@ -35,8 +39,42 @@ void SeedTables(Dataset& query);
 void AddCfgItem(Dataset& query, int& recNo, const QString& kind, const QString& value,
                 const QString& value2 = QString());
 
+// The day totals: tFinaDaySum holds one row per day and direction, tFinaDayFinaSum one per day,
+// direction and account, each with the number of entries (RecNum) and the exact sum of their
+// amounts (SumAmt, ten-thousandths), so that statistics over any period read a few rows per day
+// instead of every entry. Triggers on tFinaDetail keep them in every write's own statement and
+// transaction. True when the file has the tables and their triggers.
+struct DayTotalsTable {
+    QString name;
+    QStringList key;  // the entry columns it sums by
+};
+const QVector<DayTotalsTable>& DayTotalsTables();
+bool HasDayTotals(Database& conn);
+// Makes the table, its index and its triggers where they are missing. Throws DbError.
+void CreateDayTotals(Database& conn);
+// Replaces every row by a fresh sum of the entries, in the caller's transaction. Throws DbError.
+void FillDayTotals(Database& conn);
+// A file written before the totals existed gets them here, built from its entries in one
+// transaction. False when they could not be built (a read-only file, an engine error); the
+// statistics then read the entries.
+bool EnsureDayTotals(Database& conn);
+
+// While it lives, long statements on `conn` call `tick` now and then (every few thousand engine
+// steps), so that a caller on the window's thread can keep a busy dialog painted.
+class ScopedBuildTicker {
+public:
+    ScopedBuildTicker(Database& conn, std::function<void()> tick);
+    ~ScopedBuildTicker();
+    ScopedBuildTicker(const ScopedBuildTicker&) = delete;
+    ScopedBuildTicker& operator=(const ScopedBuildTicker&) = delete;
+
+private:
+    Database& conn_;
+    std::function<void()> tick_;
+};
+
 // Indexes that make the ledger's look-ups seeks instead of scans. Safe on any file; run at
-// every open so that older files get them too.
+// every open so that older files get them too (and then may take a while on a large ledger).
 void EnsureIndexes(Database& conn);
 
 }  // namespace vestamor

@@ -1,6 +1,8 @@
 #include "ledger/ledger_check.h"
 
 #include "data/database.h"
+#include "data/schema.h"
+#include "ledger/day_totals.h"
 #include "ledger/fina_intf.h"
 
 #include <QDate>
@@ -166,13 +168,18 @@ LedgerCheck CheckLedger(Database& conn) {
                                    QStringLiteral("账户 %1: 余额为 %2, 各记录合计为 %3")
                                        .arg(finaId).arg(Amount(bal), Amount(want))});
     }
+    for (const uDayTotals::DayTotalMismatch& m : uDayTotals::CompareDayTotals(conn))
+        check.breaches.append({Kind::DayTotal, 0, m.key.value(2).toInt(), m.text});
     return check;
 }
 
 QString LedgerRepair::summary() const {
-    if (entriesChanged == 0 && accountsChanged == 0)
+    if (entriesChanged == 0 && accountsChanged == 0 && dayTotalsChanged == 0)
         return QStringLiteral("修复完毕: 账本无需修改。");
-    return QStringLiteral("修复完毕: 改正 %1 条记录, %2 个账户余额。").arg(entriesChanged).arg(accountsChanged);
+    QString text = QStringLiteral("修复完毕: 改正 %1 条记录, %2 个账户余额").arg(entriesChanged).arg(accountsChanged);
+    if (dayTotalsChanged > 0)
+        text += QStringLiteral(", 重算 %1 行日合计").arg(dayTotalsChanged);
+    return text + QStringLiteral("。");
 }
 
 LedgerRepair RepairLedger(Database& conn) {
@@ -216,6 +223,18 @@ LedgerRepair RepairLedger(Database& conn) {
         accountUpdate.bind(":FinaBal", QVariant::fromValue(want)).bind(":FinaID", finaId);
         accountUpdate.run();
         ++repair.accountsChanged;
+    }
+    // After the entries: a day cut from a date with a time of day moves its entries' totals.
+    const bool hadTotals = HasDayTotals(conn);
+    const auto wrongTotals = uDayTotals::CompareDayTotals(conn);
+    for (const uDayTotals::DayTotalMismatch& m : wrongTotals)
+        repair.lines << m.text;
+    repair.dayTotalsChanged = static_cast<int>(wrongTotals.size());
+    uDayTotals::RebuildDayTotals(conn);
+    if (!hadTotals) {
+        Statement built(conn, QStringLiteral("select count(*) from tFinaDayFinaSum"));
+        repair.dayTotalsChanged = built.step() ? static_cast<int>(built.int64(0)) : 0;
+        repair.lines << QStringLiteral("已按各记录建立日合计表 (%1 行)").arg(repair.dayTotalsChanged);
     }
     tx.commit();
     return repair;

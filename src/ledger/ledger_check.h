@@ -19,6 +19,7 @@ struct LedgerBreach {
         RunningBalance,  // FinaBal of the entry is not the sum up to it
         AccountBalance,  // FinaBal of the account row is not the sum of its entries
         UnknownAccount,  // the entry's account has no row in dFinaInfo
+        DayTotal,        // a row of the day totals is not the sum of its entries
     };
     Kind kind;
     int entryId = 0;  // 0 for a breach of an account row
@@ -36,19 +37,22 @@ struct LedgerCheck {
 
 // Reads the whole ledger once and compares every stored DayRecNo, FinaRecNo and FinaBal, and
 // every account balance, with what the entries in ledger order (BusiDate, DayRecNo, ID) make
-// them. Writes nothing.
+// them, and the day totals (when the file has them) with a fresh sum of the entries. Writes
+// nothing.
 LedgerCheck CheckLedger(Database& conn);
 
 struct LedgerRepair {
     int entriesChanged = 0;
     int accountsChanged = 0;
+    int dayTotalsChanged = 0;  // rows of the day totals that were wrong, missing or too many
     QStringList lines;  // what changed, one line per entry or account
     QString summary() const;
 };
 
 // Recomputes DayRecNo, FinaRecNo and both FinaBal columns from the entries, keeping the present
 // order (BusiDate, DayRecNo, ID), and cuts a BusiDate that carries a time of day to its day.
-// One transaction; only rows whose values differ are written.
+// The day totals are made anew from the entries (and the table made, when the file has none).
+// One transaction; only entries whose values differ are written.
 LedgerRepair RepairLedger(Database& conn);
 
 }  // namespace vestamor

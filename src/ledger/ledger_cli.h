@@ -11,14 +11,14 @@ namespace vestamor {
 
 // The command-line tools, run before any window, on the ledger beside the program. Neither ever
 // creates a ledger.
-//  --check: reports every wrong number or balance, reading only: nothing is written, and a journal
+//  --check: reports every wrong number, balance or day total, reading only: nothing is written, and a journal
 //    left by an interrupted write is reported (exit 2) instead of being played back. Exit 0 when
 //    the ledger is true, 1 when it is not, 2 when it cannot be opened.
 //  --check --recover: first opens the ledger as the program does (its own hot journal is played
 //    back, another file's journal moved aside), then checks.
 //  --repair: copies the ledger (and its journal, if any) byte for byte to
 //    "vestamor.db.bak-YYYYMMDD-HHMMSS" beside it before opening anything, then recomputes the
-//    numbers and balances and reports what it changed. Exit 0 when the ledger is then true, 1 when
+//    numbers and balances, rebuilds the day totals, and reports what it changed. Exit 0 when the ledger is then true, 1 when
 //    breaches remain that it cannot mend (listed, e.g. entries of accounts that do not exist),
 //    2 when the file cannot be opened or copied.
 //  --backup FILE: writes a consistent copy of the ledger to FILE (never over an existing file).

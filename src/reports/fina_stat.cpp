@@ -2,6 +2,7 @@
 
 #include "data/columns.h"
 #include "data/dataset.h"
+#include "data/schema.h"
 
 namespace vestamor {
 
@@ -16,30 +17,49 @@ QString DirCondition(int busiDir) {
     return busiDir == 1 || busiDir == 2 ? QStringLiteral(" and a.BusiDir=:BusiDir") : QString();
 }
 
-QString StatSql(StatKind kind, int busiDir) {
-    const QString sums = QStringLiteral(
-        " Count(1) as RecNum,"
-        " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-        " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt,");
-    const QString where =
-        QStringLiteral(" from tFinaDetail a where a.BusiDate between :FromDate and :ToDate") + DirCondition(busiDir);
+// The sums of one day, read from the day totals: a few rows per day whatever the number of
+// entries. Without them (a file opened read-only before they were built) the entries are summed
+// directly, which gives the same figures.
+QString DaySums(int busiDir, bool dayTotals) {
+    const QString sums =
+        dayTotals ? QStringLiteral("select a.BusiDate as BusiDate, sum(a.RecNum) as RecNum,"
+                                   " sum(case when a.BusiDir=1 then a.SumAmt else 0 end) as OutAmt,"
+                                   " sum(case when a.BusiDir=2 then a.SumAmt else 0 end) as InAmt"
+                                   " from tFinaDaySum a")
+                  : QStringLiteral("select a.BusiDate as BusiDate, Count(1) as RecNum,"
+                                   " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+                                   " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
+                                   " from tFinaDetail a");
+    return sums + QStringLiteral(" where a.BusiDate between :FromDate and :ToDate") + DirCondition(busiDir) +
+           QStringLiteral(" group by a.BusiDate");
+}
+
+// Months and years add up the days' sums: the days come grouped in the order the index holds
+// them, and only the few day rows are sorted into months or years.
+QString StatSql(StatKind kind, int busiDir, bool dayTotals) {
+    const QString days = DaySums(busiDir, dayTotals);
+    const QString sums = QStringLiteral(" sum(a.RecNum) as RecNum, sum(a.OutAmt) as OutAmt, sum(a.InAmt) as InAmt,");
+    const QString from = QStringLiteral(" from (") + days + QStringLiteral(") a");
     switch (kind) {
     case StatKind::Day:
-        return QStringLiteral("select a.BusiDate as BusiDate,") + sums + QStringLiteral(" 1 as nType") + where +
-               QStringLiteral(" group by a.BusiDate order by a.BusiDate desc");
+        return QStringLiteral("select a.BusiDate as BusiDate, a.RecNum as RecNum, a.OutAmt as OutAmt,"
+                              " a.InAmt as InAmt, 1 as nType") +
+               from + QStringLiteral(" order by a.BusiDate desc");
     case StatKind::Month: {
         const QString label = QString::fromLatin1(kMonthLabel);
         return QStringLiteral("select ") + label + QStringLiteral(" as BusiDate,") + sums +
-               QStringLiteral(" 2 as nType") + where + QStringLiteral(" group by ") + label +
+               QStringLiteral(" 2 as nType") + from + QStringLiteral(" group by ") + label +
                QStringLiteral(" order by cast(substr(a.BusiDate,1,4) as integer) desc,"
                               " cast(substr(a.BusiDate,6,2) as integer) desc");
     }
     case StatKind::Year:
         return QStringLiteral("select substr(a.BusiDate,1,4) as BusiDate,") + sums + QStringLiteral(" 3 as nType") +
-               where + QStringLiteral(" group by substr(a.BusiDate,1,4) order by substr(a.BusiDate,1,4) desc");
+               from + QStringLiteral(" group by substr(a.BusiDate,1,4) order by substr(a.BusiDate,1,4) desc");
     }
     return QString();
 }
+
+bool ReadsDayTotals(Dataset& d) { return d.database() && HasDayTotals(*d.database()); }
 
 }  // namespace
 
@@ -66,7 +86,7 @@ void PrepareFinaStat(Dataset& qrFinaStat) {
 
 void OpenStat(Dataset& qrFinaStat, StatKind kind, int busiDir, const QString& from, const QString& to) {
     qrFinaStat.close();
-    qrFinaStat.setSql(StatSql(kind, busiDir));
+    qrFinaStat.setSql(StatSql(kind, busiDir, ReadsDayTotals(qrFinaStat)));
     qrFinaStat.clearParams();
     qrFinaStat.setParam(QStringLiteral("FromDate"), from);
     qrFinaStat.setParam(QStringLiteral("ToDate"), to);
@@ -142,50 +162,61 @@ QString StatKeyTitle(StatType statType) {
     }
 }
 
-void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin, const QDateTime& end) {
-    QString selectList;
-    QString key;
+namespace {
+
+// Every breakdown sums the period first, and only the few sums meet the account names or are
+// summed again per key; the figures are those of grouping the entries joined to their accounts.
+// Neither way needs statistics on the file to be chosen.
+QString DetailSql(StatType statType, bool dayTotals) {
+    const QString sums = QStringLiteral(
+        " sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt, sum(s.InAmt) as InAmt from (");
+    const QString entrySums = QStringLiteral(
+        " Count(1) as RecNum, sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
+        " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt from tFinaDetail a"
+        " where a.BusiDate between :BeginDate and :EndDate");
+    // Beneficiaries and categories: each day's entries per key, read from the index that holds
+    // day, key, direction, account and amount in the order the grouping wants, so no entry is
+    // sorted; only the day rows are. An entry counts when its account has a row, as the join to
+    // the accounts would count it (account numbers are unique); the unary + keeps that test from
+    // sending the planner to the account index, which would fetch every entry's row.
+    auto byKey = [&](const QString& key, const QString& selectList, int type) {
+        return QStringLiteral("select %1, %2 as StatType,").arg(selectList).arg(type) + sums +
+               QStringLiteral("select a.BusiDate, a.%1,").arg(key) + entrySums +
+               QStringLiteral(" and +a.FinaID in (select b.FinaID from dFinaInfo b) group by a.BusiDate, a.%1) s"
+                              " group by s.%1 order by s.%1")
+                   .arg(key);
+    };
     switch (statType) {
     case StatType::Benifit:
-        selectList = QStringLiteral("0 as FinaID, ' ' as FinaName, a.Benifit, ' ' as ItemName");
-        key = QStringLiteral("a.Benifit");
-        break;
+        return byKey(QStringLiteral("Benifit"), QStringLiteral("0 as FinaID, ' ' as FinaName, s.Benifit, ' ' as ItemName"),
+                     2);
     case StatType::Item:
-        selectList = QStringLiteral("0 as FinaID, ' ' as FinaName, ' ' as Benifit, a.ItemName");
-        key = QStringLiteral("a.ItemName");
-        break;
+        return byKey(QStringLiteral("ItemName"), QStringLiteral("0 as FinaID, ' ' as FinaName, ' ' as Benifit, s.ItemName"),
+                     3);
     default:
-        statType = StatType::Fina;
-        selectList = QStringLiteral("a.FinaID, b.FinaName, ' ' as Benifit, ' ' as ItemName");
-        key = QStringLiteral("a.FinaID, b.FinaName");
         break;
     }
-    const QString sql =
-        statType == StatType::Fina
-            // The entries of the period are summed per account first, read in day order (the
-            // unary + keeps the planner, which has no statistics on a user's file, from walking
-            // every account's entries through the account index instead), and only the few sums
-            // meet the account names. Summing the sums per account and name gives the same
-            // figures as grouping the joined entries.
-            ? QStringLiteral("select %1, %2 as StatType, sum(s.RecNum) as RecNum, sum(s.OutAmt) as OutAmt,"
-                             " sum(s.InAmt) as InAmt from (select a.FinaID, Count(1) as RecNum,"
-                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
-                             " from tFinaDetail a where a.BusiDate between :BeginDate and :EndDate"
-                             " group by +a.FinaID) s inner join dFinaInfo b on s.FinaID=b.FinaID"
-                             " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName")
-                  .arg(selectList.replace(QStringLiteral("a.FinaID"), QStringLiteral("s.FinaID")))
-                  .arg(static_cast<int>(statType))
-            : QStringLiteral("select %1, %2 as StatType, Count(1) as RecNum,"
-                             " sum(case when a.BusiDir=1 then a.OccurAmt else 0 end) as OutAmt,"
-                             " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end) as InAmt"
-                             " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
-                             " where a.BusiDate between :BeginDate and :EndDate group by %3 order by %3")
-                  .arg(selectList)
-                  .arg(static_cast<int>(statType))
-                  .arg(key);
+    // Accounts: the day totals per account, or without them the entries, summed per account
+    // (the unary + keeps the planner from walking every account's entries through the account
+    // index) before they meet the account names.
+    const QString inner =
+        dayTotals ? QStringLiteral("select a.FinaID, sum(a.RecNum) as RecNum,"
+                                   " sum(case when a.BusiDir=1 then a.SumAmt else 0 end) as OutAmt,"
+                                   " sum(case when a.BusiDir=2 then a.SumAmt else 0 end) as InAmt"
+                                   " from tFinaDayFinaSum a where a.BusiDate between :BeginDate and :EndDate"
+                                   " group by a.FinaID")
+                  : QStringLiteral("select a.FinaID,") + entrySums + QStringLiteral(" group by +a.FinaID");
+    return QStringLiteral("select s.FinaID, b.FinaName, ' ' as Benifit, ' ' as ItemName, 1 as StatType,") + sums +
+           inner +
+           QStringLiteral(") s inner join dFinaInfo b on s.FinaID=b.FinaID"
+                          " group by s.FinaID, b.FinaName order by s.FinaID, b.FinaName");
+}
+
+}  // namespace
+
+void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin, const QDateTime& end) {
     qrFinaStatDetail.close();
-    qrFinaStatDetail.setSql(sql);
+    qrFinaStatDetail.setSql(DetailSql(statType, ReadsDayTotals(qrFinaStatDetail)));
     qrFinaStatDetail.clearParams();
     // BusiDate holds whole days as "yyyy-MM-dd": bounding by the days of the period takes in
     // every entry of the last day, and a begin with a time of day would leave out the first.

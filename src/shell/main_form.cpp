@@ -16,6 +16,7 @@
 #include "widgets/pick_list.h"
 #include "settings/sys_cfg_panel.h"
 #include "shell/application.h"
+#include "shell/open_busy.h"
 #include "shell/web_flow.h"
 #include "shell/window_place.h"
 #include "update/update_ver_form.h"
@@ -418,7 +419,12 @@ bool TForm1::FormCreate() {
     // the user is told which file and why instead of facing an empty window without a word.
     const QString path = DataFilePathInUse();
     useLock_.holdShared(path);
-    DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure);
+    {
+        // A stored file of an older shape is brought up to date as it opens, which takes a while
+        // on a large ledger: a busy dialog shows meanwhile.
+        OpenBusy busy;
+        DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.ticker());
+    }
     if (!DataFileOpen) {
         WarningBox(DataFileFailure);
         return true;

@@ -80,7 +80,9 @@ protected:
     QStringList Tables() {
         QStringList rows;
         for (const char* sql : {"select * from tFinaDetail order by ID", "select * from dFinaInfo order by ID",
-                                "select * from dIDInfo order by ID"}) {
+                                "select * from dIDInfo order by ID",
+                                "select * from tFinaDaySum order by BusiDate, BusiDir",
+                                "select * from tFinaDayFinaSum order by BusiDate, BusiDir, FinaID"}) {
             Statement stmt(ledger.conn, QString::fromLatin1(sql));
             while (stmt.step()) {
                 QStringList values;

@@ -301,7 +301,7 @@ TEST(FindTitles, TitleNamesPeriodAccountDirectionBeneficiaryAndCategory) {
 namespace {
 
 // On a user's file, which is never ANALYZEd, the breakdown by account must read the period's
-// entries by day: walking every account's entries through the account index reads the whole
+// day totals by day: walking every account's entries through the account index reads the whole
 // ledger for a short period and fetches every row out of order for a long one.
 TEST_F(ReportLedger, AccountBreakdownReadsThePeriodByDayWithoutStatistics) {
     ASSERT_EQ(ScalarInt(conn(), QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")), 0);
@@ -313,7 +313,7 @@ TEST_F(ReportLedger, AccountBreakdownReadsThePeriodByDayWithoutStatistics) {
     QStringList entrySteps;
     while (plan.step()) {
         const QString step = plan.text(3);
-        if (step.contains(QStringLiteral("tFinaDetail")))
+        if (step.contains(QStringLiteral("tFinaDetail")) || step.contains(QStringLiteral("tFinaDayFinaSum")))
             entrySteps << step;
     }
     ASSERT_EQ(entrySteps.size(), 1) << entrySteps.join(QStringLiteral("; ")).toStdString();

@@ -3,6 +3,7 @@ vestamor_add_test(shell_tests
           ${CMAKE_CURRENT_LIST_DIR}/navigation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/whole_window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/error_box_test.cpp ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/open_busy_test.cpp
   LIBS vestamor_shell_ui)
 # The command-line tools are tested on the real program, copied beside a ledger of the test's.
 target_compile_definitions(shell_tests PRIVATE VESTAMOR_EXE="$<TARGET_FILE:vestamor>")

@@ -1,0 +1,266 @@
+// The day totals must always be what a fresh grouping of the entries gives: after any write of
+// the program, after a write by hand (as an older version would make it), after a write that
+// fails half way, and after --repair of a damaged table; --check must name a damaged row; and a
+// file of the older shape gets them, once, when it is opened.
+
+#include "ledger_fixture.h"
+
+#include "data/data_file.h"
+#include "data/schema.h"
+#include "ledger/fina_move.h"
+#include "ledger/ledger_cli.h"
+
+#include <QTextStream>
+
+#include <functional>
+#include <random>
+
+namespace vestamor::testing {
+namespace {
+
+// Rows as text, with each value's storage class, so that 2 and '2' or 5 and 5.0 differ.
+QStringList Rows(Database& conn, const QString& sql) {
+    QStringList rows;
+    Statement stmt(conn, sql);
+    while (stmt.step()) {
+        QStringList values;
+        for (int c = 0; c < stmt.columnCount(); ++c) {
+            const QVariant v = stmt.value(c);
+            values << (stmt.isNull(c) ? QStringLiteral("<null>") : QStringLiteral("%1:%2").arg(v.typeName(), stmt.text(c)));
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+class DayTotalsTest : public LedgerTest {
+protected:
+    // Each totals table beside the same grouping made afresh from the entries.
+    void ExpectTotalsEqualEntries(const std::string& when) {
+        ASSERT_TRUE(HasDayTotals(ledger.conn)) << when;
+        for (const DayTotalsTable& t : DayTotalsTables()) {
+            const QString key = t.key.join(QStringLiteral(", "));
+            EXPECT_EQ(Rows(ledger.conn, QStringLiteral("select %1, RecNum, SumAmt from %2 order by %1").arg(key, t.name)),
+                      Rows(ledger.conn, QStringLiteral("select %1, count(*), coalesce(sum(OccurAmt), 0) from tFinaDetail"
+                                                       " group by %1 order by %1").arg(key)))
+                << when << " in " << t.name.toStdString();
+        }
+    }
+
+    QStringList DayTotalBreaches() {
+        QStringList texts;
+        for (const LedgerBreach& b : CheckLedger(ledger.conn).breaches) {
+            if (b.kind == LedgerBreach::Kind::DayTotal)
+                texts << b.text;
+        }
+        return texts;
+    }
+
+    QDate Day(int n) const { return QDate(2024, 1, 1).addDays(n); }
+};
+
+TEST_F(DayTotalsTest, RandomWritesOfTheProgramAndByHandKeepTotalsEqualToEntries) {
+    ledger.conn.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"));
+    std::mt19937 rng(20241213);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto amount = [&] { return Money::fromUnits(pick(10, 3'000'000)); };
+    std::vector<int> ids;
+    Dataset list(&ledger.conn);
+    int done[6] = {};
+    for (int step = 0; step < 500; ++step) {
+        const int op = ids.size() < 3 ? 0 : pick(0, 9);
+        const int id = ids.empty() ? 0 : ids[pick(0, static_cast<int>(ids.size()) - 1)];
+        // Entries written by hand have no numbers, so the program may refuse to move or amend
+        // them; a refused write must leave the totals as true as a done one.
+        try {
+        if (op <= 2) {
+            ids.push_back(Post(Day(pick(0, 6)), pick(1, 3), amount(), pick(1, 2)));
+        } else if (op == 3) {
+            // Day, account, direction and amount, each changed or not; a memo alone changes no total.
+            const bool memoOnly = pick(0, 3) == 0;
+            Amend(id, [&](Dataset& e) {
+                if (memoOnly) {
+                    e.setValue(QStringLiteral("MyMemo"), QStringLiteral("第%1步").arg(step));
+                    return;
+                }
+                if (pick(0, 1))
+                    e.setValue(QStringLiteral("BusiDate"), Day(pick(0, 6)));
+                if (pick(0, 1))
+                    e.setValue(QStringLiteral("FinaID"), pick(1, 3));
+                if (pick(0, 1))
+                    e.setValue(QStringLiteral("BusiDir"), pick(1, 2));
+                if (pick(0, 1))
+                    e.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(amount()));
+            });
+            ++done[memoOnly ? 0 : 1];
+        } else if (op == 4) {
+            Delete(id);
+            ids.erase(std::find(ids.begin(), ids.end(), id));
+            ++done[2];
+        } else if (op <= 6) {
+            list.close();
+            list.setSql(QStringLiteral("select a.ID, a.BusiDate, a.DayRecNo from tFinaDetail a order by a.BusiDate, a.DayRecNo"));
+            list.open();
+            list.setRecNo(pick(1, list.recordCount()));
+            if (MoveFinaDetail(list, pick(0, 1) ? QStringLiteral("UP") : QStringLiteral("DOWN")) == MoveResult::Moved)
+                ++done[3];
+        } else if (op == 7) {
+            // An amount with a change of account done by hand, as a version without the totals
+            // would write it: the file keeps its totals all the same.
+            Statement stmt(ledger.conn, QStringLiteral("update tFinaDetail set OccurAmt=:OccurAmt, FinaID=:FinaID where ID=:ID"));
+            stmt.bind(":OccurAmt", QVariant::fromValue(amount())).bind(":FinaID", pick(1, 3)).bind(":ID", id);
+            stmt.run();
+            ++done[4];
+        } else {
+            Statement stmt(ledger.conn, QStringLiteral("insert into tFinaDetail (BusiDate, OccurAmt, FinaID, BusiDir)"
+                                                       " values (:BusiDate, :OccurAmt, :FinaID, :BusiDir)"));
+            stmt.bind(":BusiDate", Day(pick(0, 6)))
+                .bind(":OccurAmt", pick(0, 4) == 0 ? QVariant() : QVariant::fromValue(amount()))
+                .bind(":FinaID", pick(1, 3))
+                .bind(":BusiDir", pick(0, 4) == 0 ? QVariant() : QVariant(pick(1, 2)));
+            stmt.run();
+            ids.push_back(static_cast<int>(ledger.conn.lastInsertId()));
+            ++done[5];
+        }
+        } catch (const DbError&) {
+        }
+        ExpectTotalsEqualEntries("step " + std::to_string(step));
+        if (HasFailure())
+            return;
+    }
+    for (int n : done)
+        EXPECT_GT(n, 10);
+}
+
+TEST_F(DayTotalsTest, WriteThatFailsAfterTheEntryIsWrittenLeavesTotalsAsTheyWere) {
+    const int kept = Post(Day(1), 1, Yuan("10"), 1);
+    Post(Day(2), 2, Yuan("20"), 2);
+    const QStringList before = Tables();
+    struct Case {
+        const char* name;
+        const char* failAt;  // the statement that fails, after the entry's own row is written
+        std::function<void()> write;
+    } cases[] = {
+        {"post", "update dFinaInfo", [&] { Post(Day(1), 1, Yuan("7"), 1); }},
+        {"amend day and amount", "update dFinaInfo",
+         [&] {
+             Amend(kept, [](Dataset& e) {
+                 e.setValue(QStringLiteral("BusiDate"), QDate(2024, 1, 5));
+                 e.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("99")));
+             });
+         }},
+        {"delete", "update dFinaInfo", [&] { Delete(kept); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ledger.conn.setStatementHook([&](const QString& sql) {
+            if (sql.startsWith(QLatin1String(c.failAt)))
+                throw DbError(QStringLiteral("模拟故障"));
+        });
+        EXPECT_THROW(c.write(), DbError);
+        ledger.conn.setStatementHook(nullptr);
+        EXPECT_EQ(Tables(), before);
+        ExpectTotalsEqualEntries(c.name);
+    }
+}
+
+// What a damaged totals table may look like, and how --check must name it.
+struct Damage {
+    const char* name;
+    const char* sql;
+    const char* says;
+};
+
+const Damage kDamages[] = {
+    {"SumChanged", "update tFinaDayFinaSum set SumAmt=SumAmt+1 where FinaID=2 and BusiDir=2",
+     "日合计 tFinaDayFinaSum (日期 2024-01-03, 收入, 账户 2): 记为 1 笔 共 20.0001, 各记录为 1 笔 共 20"},
+    {"CountChanged", "update tFinaDaySum set RecNum=5 where BusiDate='2024-01-02'",
+     "日合计 tFinaDaySum (日期 2024-01-02, 支出): 记为 5 笔 共 17, 各记录为 2 笔 共 17"},
+    {"RowMissing", "delete from tFinaDaySum where BusiDate='2024-01-03'",
+     "日合计 tFinaDaySum (日期 2024-01-03, 收入): 记为 0 笔 共 0, 各记录为 1 笔 共 20"},
+    {"StrayRow", "insert into tFinaDayFinaSum values ('2023-12-31', 1, 3, 1, 50000)",
+     "日合计 tFinaDayFinaSum (日期 2023-12-31, 支出, 账户 3): 记为 1 笔 共 5, 各记录为 0 笔 共 0"},
+    {"RowTwice", "insert into tFinaDaySum select * from tFinaDaySum where BusiDate='2024-01-03'",
+     "日合计 tFinaDaySum (日期 2024-01-03, 收入): 表中重复 2 行"},
+};
+
+class DamagedTotalsTest : public DayTotalsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedTotalsTest, CheckNamesTheRowAndRepairRebuildsTheTotals) {
+    Post(Day(1), 1, Yuan("10"), 1);
+    Post(Day(1), 2, Yuan("7"), 1);
+    Post(Day(2), 2, Yuan("20"), 2);
+    ledger.conn.exec(QString::fromLatin1(GetParam().sql));
+    EXPECT_EQ(DayTotalBreaches(), QStringList{QString::fromUtf8(GetParam().says)});
+    ledger.conn.close();
+
+    QString text;
+    QTextStream out(&text);
+    EXPECT_EQ(RunLedgerCommand({QStringLiteral("--check")}, ledger.path(), out), 1);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().says))) << text.toStdString();
+    text.clear();
+    EXPECT_EQ(RunLedgerCommand({QStringLiteral("--repair")}, ledger.path(), out), 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("行日合计"))) << text.toStdString();
+
+    ASSERT_TRUE(OpenExistingDataFile(ledger.path(), ledger.conn));
+    ExpectTotalsEqualEntries("after repair");
+    EXPECT_TRUE(DayTotalBreaches().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Totals, DamagedTotalsTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Takes the totals out of the file again, leaving it as a version before them wrote it.
+void MakeOlderShape(Database& conn) {
+    for (const char* trigger : {"TR_tFinaDaySumInsert", "TR_tFinaDaySumDelete", "TR_tFinaDaySumUpdate"})
+        conn.exec(QStringLiteral("drop trigger %1").arg(QLatin1String(trigger)));
+    for (const DayTotalsTable& t : DayTotalsTables())
+        conn.exec(QStringLiteral("drop table ") + t.name);
+    ASSERT_FALSE(HasDayTotals(conn));
+}
+
+TEST_F(DayTotalsTest, OlderFileGetsTotalsOnceWhenOpenedAndKeepsItsTablesAsTheyWere) {
+    MakeOlderShape(ledger.conn);
+    // Enough entries, over two years, for the build to take a few thousand engine steps.
+    ledger.conn.exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<5999)"
+        " insert into tFinaDetail (BusiDate, OccurAmt, FinaID, BusiDir, ItemName, Benifit)"
+        " select date('2023-01-01', '+'||(i%730)||' days'), 100+i*37, 1+i%3, 1+i%2, '食品用餐', '小甲' from n"));
+    const QString tables = Rows(ledger.conn, QStringLiteral("select sql from sqlite_master where type='table' order by name"))
+                               .join(QLatin1Char('\n'));
+    ledger.conn.close();
+
+    int ticks = 0;
+    bool firstRun = true;
+    ASSERT_TRUE(OpenDataFileAt(ledger.path(), ledger.conn, firstRun, nullptr, [&ticks] { ++ticks; }));
+    EXPECT_FALSE(firstRun);
+    EXPECT_GT(ticks, 0);
+    ExpectTotalsEqualEntries("after the first open");
+    EXPECT_EQ(Rows(ledger.conn, QStringLiteral("select sql from sqlite_master where type='table'"
+                                               " and name not like 'tFinaDay%' order by name"))
+                  .join(QLatin1Char('\n')),
+              tables);
+
+    // Built once: a later open leaves the totals as it finds them (a damaged row stays for
+    // --check to report), and writes keep them from then on.
+    ledger.conn.exec(QStringLiteral("update tFinaDaySum set RecNum=RecNum+1 where rowid=1"));
+    ledger.conn.close();
+    ASSERT_TRUE(OpenDataFileAt(ledger.path(), ledger.conn, firstRun));
+    EXPECT_EQ(DayTotalBreaches().size(), 1);
+    ledger.conn.exec(QStringLiteral("update tFinaDaySum set RecNum=RecNum-1 where rowid=1"));
+    Post(QDate(2023, 6, 1), 2, Yuan("3.5"), 2);
+    ExpectTotalsEqualEntries("after a post");
+}
+
+TEST_F(DayTotalsTest, OlderFileOpenedOnlyForReadingIsLeftAsItIs) {
+    Post(Day(1), 1, Yuan("10"), 1);
+    MakeOlderShape(ledger.conn);
+    ledger.conn.close();
+    ASSERT_TRUE(OpenDataFileForReading(ledger.path(), ledger.conn));
+    EXPECT_FALSE(HasDayTotals(ledger.conn));
+    // Nothing to compare, so nothing to report.
+    EXPECT_TRUE(CheckLedger(ledger.conn).ok());
+}
+
+}  // namespace
+}  // namespace vestamor::testing
