@@ -1,7 +1,7 @@
 # Two commands matter: `make run` and `make test`. Both install what is missing, then build.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            desktop-file-utils appstream dpkg-dev file
+            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev poppler-utils unzip
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS := $(shell nproc 2>/dev/null || echo 2)
