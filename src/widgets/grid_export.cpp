@@ -144,7 +144,7 @@ bool WriteSheetRow(XlsxSheet& sheet, int line, const QList<ExportColumn>& column
             // A zero amount is left blank, as the list shows it.
             if (!amount.isZero() || column.kind != ExportKind::Amount)
                 ok = sheet.writeNumber(line, c, amount.toDouble(), style);
-        } else if (column.kind == ExportKind::Integer && value.canConvert<qlonglong>()) {
+        } else if (IsExportedNumber(column, value)) {
             ok = sheet.writeNumber(line, c, static_cast<double>(value.toLongLong()), style);
         } else {
             const QString text = value.toString();

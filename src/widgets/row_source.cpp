@@ -109,6 +109,31 @@ RowSource GridRowSource(const DataGrid& grid) {
     return source;
 }
 
+namespace {
+
+// A whole number as a row holds it (a text in a number column, such as "合计", stays a text).
+bool IsWholeNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool IsExportedNumber(const ExportColumn& column, const QVariant& value) {
+    return column.kind == ExportKind::Integer && IsWholeNumber(value);
+}
+
 QString PlainCellText(const ExportColumn& column, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();
@@ -116,7 +141,7 @@ QString PlainCellText(const ExportColumn& column, const QVariant& value) {
         const Money amount = value.value<Money>();
         return amount.isZero() && column.kind == ExportKind::Amount ? QString() : amount.toPlainText();
     }
-    if (column.kind == ExportKind::Integer)
+    if (IsExportedNumber(column, value))
         return QString::number(value.toLongLong());
     return value.toString();
 }
@@ -126,7 +151,7 @@ QString ShownCellText(const ExportColumn& column, const QVariant& value) {
         return QString();
     if (value.metaType() == QMetaType::fromType<Money>())
         return value.value<Money>().toGridText();
-    if (column.kind == ExportKind::Integer)
+    if (IsExportedNumber(column, value))
         return QString::number(value.toLongLong());
     return value.toString();
 }

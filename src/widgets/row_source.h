@@ -46,6 +46,9 @@ RowSource GridRowSource(const DataGrid& grid);
 ExportColumn GridExportColumn(const GridColumn& column);
 QVariant GridCellValue(const DatasetModel& model, int row, int column);
 
+// Whether a value of an Integer column is a number to write as one (not a text such as "合计").
+bool IsExportedNumber(const ExportColumn& column, const QVariant& value);
+
 // One value as plain text: an amount with every significant decimal and a dot ("-1234.5678"),
 // never grouped or cut short; a zero amount, as on the screen, as nothing.
 QString PlainCellText(const ExportColumn& column, const QVariant& value);
