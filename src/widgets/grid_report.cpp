@@ -18,7 +18,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 
 namespace vestamor {
 
@@ -40,20 +40,23 @@ QFont Sized(QFont font, double points, bool bold = false) {
     return font;
 }
 
-// Lays `text` out in `width` (on `device`), breaking between words or, where a word is too long,
-// anywhere; a line break in the text starts a new line. Answers the height it takes.
-double LayOutText(QTextLayout& layout, const QString& text, const QFont& font, QPaintDevice* device, double width) {
+// A text laid out for `device` (whose resolution sizes the font), to be broken into lines by
+// LayOutText; a line break in the text starts a new line.
+std::unique_ptr<QTextLayout> TextFor(const QString& text, const QFont& font, QPaintDevice* device) {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    layout.setText(shown);
-    layout.setFont(font);
+    return std::make_unique<QTextLayout>(shown, font, device);
+}
+
+// Breaks the text into lines of `width`, between words or, where a word is too long, anywhere.
+// Answers the height it takes.
+double LayOutText(QTextLayout& layout, double width) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
-    Q_UNUSED(device);
     double height = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -185,11 +188,12 @@ GridReport::Layout GridReport::layOut(QPagedPaintDevice* device, bool widthsOnly
             const QString text = texts.value(c);
             if (text.isEmpty())
                 continue;
-            const bool wraps = Wraps(columns_[c].kind) || text.contains(QLatin1Char('\n'));
-            if (!wraps && metrics.horizontalAdvance(text) <= layout.widths[c] - 2 * layout.padX)
+            // Only a text wider than its column, or one with line breaks, takes more than a line.
+            if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= layout.widths[c] - 2 * layout.padX + 0.5)
                 continue;
-            QTextLayout lines;
-            h = std::max(h, LayOutText(lines, text, font, device, layout.widths[c] - 2 * layout.padX));
+            if (!Wraps(columns_[c].kind) && !text.contains(QLatin1Char('\n')))
+                continue;
+            h = std::max(h, LayOutText(*TextFor(text, font, device), layout.widths[c] - 2 * layout.padX));
         }
         return h + 2 * layout.padY;
     };
@@ -210,8 +214,7 @@ GridReport::Layout GridReport::layOut(QPagedPaintDevice* device, bool widthsOnly
     for (const QString& line : {period, filters}) {
         if (line.isEmpty())
             continue;
-        QTextLayout lines;
-        layout.titleHeight += LayOutText(lines, line, layout.body, device, layout.width) + 0.8 * mm;
+        layout.titleHeight += LayOutText(*TextFor(line, layout.body, device), layout.width) + 0.8 * mm;
     }
     if (!chart_.isNull() && chart_.boundingRect().width() > 0) {
         const QRect box = chart_.boundingRect();
@@ -256,9 +259,9 @@ void GridReport::paintTitle(QPainter& painter, const Layout& layout) const {
     for (const QString& line : {period, filters}) {
         if (line.isEmpty())
             continue;
-        QTextLayout lines;
-        const double h = LayOutText(lines, line, layout.body, layout.device, layout.width);
-        lines.draw(&painter, QPointF(0, y));
+        const auto lines = TextFor(line, layout.body, layout.device);
+        const double h = LayOutText(*lines, layout.width);
+        lines->draw(&painter, QPointF(0, y));
         y += h + 0.8 * mm;
     }
     if (layout.chartHeight > 0) {
@@ -295,9 +298,9 @@ void GridReport::paintRow(QPainter& painter, const Layout& layout, double y, dou
             painter.drawText(QRectF(room.left(), room.top(), room.width(), metrics.height()), align | Qt::AlignVCenter,
                              text);
         } else {
-            QTextLayout lines;
-            LayOutText(lines, text, font, layout.device, room.width());
-            lines.draw(&painter, room.topLeft());
+            const auto lines = TextFor(text, font, layout.device);
+            LayOutText(*lines, room.width());
+            lines->draw(&painter, room.topLeft());
         }
         x += w;
     }
