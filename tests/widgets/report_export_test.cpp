@@ -25,7 +25,10 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
@@ -323,6 +326,40 @@ TEST_F(ReportWindow, TheSearchPrintsToAPdfOfNumberedPages) {
     const QString tail = text.mid(lastPage);
     EXPECT_TRUE(tail.contains(QStringLiteral("合计"))) << tail.toStdString();
     EXPECT_TRUE(tail.contains(QStringLiteral("100000000304.84"))) << tail.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportWindow, ThePrintPreviewShowsTheStatisticsPages) {
+    int previewPages = -1;
+    bool seen = false;
+    // The preview is modal: it is read and closed from inside its own event loop.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        if (!preview || preview->pageCount() == 0)
+            return;
+        seen = true;
+        previewPages = preview->pageCount();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTimer::singleShot(60000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    // The statistics grid's own entry, not the one of the breakdown grid inside it.
+    auto* entry = form.statistics()->gridPart()->contextMenu()->findChild<QAction*>(QStringLiteral("gridPreviewAction"),
+                                                                                    Qt::FindDirectChildrenOnly);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(previewPages, 1);
 }
 
 }  // namespace
