@@ -269,8 +269,11 @@ void GridReport::paintTitle(QPainter& painter, const Layout& layout) const {
         const double scale = std::min(layout.width / box.width(), layout.chartHeight / box.height());
         painter.save();
         painter.translate((layout.width - box.width() * scale) / 2, y);
-        painter.scale(scale, scale);
-        painter.translate(-box.topLeft());
+        // A picture plays back enlarged by the device's resolution over its own: that is taken
+        // out again, so that the picture's box fills the room given.
+        const double playback = static_cast<double>(layout.device->logicalDpiX()) / chart_.logicalDpiX();
+        painter.scale(scale / playback, scale / playback);
+        painter.translate(-box.topLeft() * playback);
         painter.drawPicture(0, 0, chart_);
         painter.restore();
     }

@@ -127,6 +127,26 @@ TEST(CsvFieldTest, QuotesOnlyWhatRfc4180Needs) {
         EXPECT_EQ(CsvField(QString::fromUtf8(c.text)), QByteArray(c.field)) << c.text;
 }
 
+TEST(ReportTitleTest, NamesTheFileByReportAndPeriod) {
+    const struct {
+        ReportTitle title;
+        const char* stem;
+        const char* period;
+    } cases[] = {
+        {{QStringLiteral("收支查询"), QStringLiteral("2026-12-06"), QStringLiteral("2026-12-13"), {}},
+         "收支查询_2026-12-06_2026-12-13", "2026-12-06 至 2026-12-13"},
+        {{QStringLiteral("账户收支"), QStringLiteral("2026-3"), QStringLiteral("2026-3"), {}}, "账户收支_2026-3", "2026-3"},
+        {{QStringLiteral("家庭成员账户"), {}, {}, {}}, "家庭成员账户", ""},
+        // Characters a file name cannot hold.
+        {{QStringLiteral("a/b\\c:d*e?\"f<g>h|i\nj"), {}, {}, {}}, "a_b_c_d_e__f_g_h_i_j", ""},
+        {{}, "导出", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.title.fileStem(), QString::fromUtf8(c.stem));
+        EXPECT_EQ(c.title.periodText(), QString::fromUtf8(c.period));
+    }
+}
+
 TEST_F(ExportGrid, CsvHoldsTheShownColumnsTheRowsAndTheSums) {
     chosenPath = path("out.csv");
     grid.exportAction()->trigger();

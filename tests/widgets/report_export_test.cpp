@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QTimer>
 #include <QRegularExpression>
@@ -331,6 +333,60 @@ TEST_F(ReportWindow, TheSearchPrintsToAPdfOfNumberedPages) {
 }  // namespace
 
 namespace {
+
+// The place a chart takes in a printed report: a picture given to the report is drawn under the
+// title, above the table.
+TEST(GridReportChart, IsDrawnUnderTheTitle) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QPicture chart;
+    {
+        QPainter painter(&chart);
+        painter.fillRect(QRect(0, 0, 400, 200), QColor(255, 0, 0));
+    }
+    RowSource rows;
+    rows.columns = {{QStringLiteral("日期"), ExportKind::Date, {}}, {QStringLiteral("支出"), ExportKind::Amount, kExpenseColor}};
+    rows.next = [n = 0](QVariantList& row) mutable {
+        row = {QStringLiteral("2026-12-13"), QVariant::fromValue(Money::fromYuan(n))};
+        return n++ < 3;
+    };
+    GridReport report(ReportTitle{QStringLiteral("收支统计(日统计)"), {}, {}, {}}, rows);
+    report.setChart(chart);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
+    QString error;
+    ASSERT_TRUE(WriteReportPdf(report, pdf, &error)) << error.toStdString();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(120000));
+    const QImage page(out.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // Red rows from just under the title down to above the table, across the page.
+    int firstRed = -1, lastRed = -1, blueRow = -1, redWidth = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int red = 0, blue = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            red += pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+            blue += pixel.blue() > pixel.red() + 60 && pixel.blue() > pixel.green() + 60;
+        }
+        if (red > page.width() / 2) {
+            if (firstRed < 0)
+                firstRed = y;
+            redWidth = std::max(redWidth, red);
+            lastRed = y;
+        }
+        if (blue > 0 && blueRow < 0 && firstRed >= 0)
+            blueRow = y;
+    }
+    ASSERT_GT(firstRed, 0);
+    // As wide as the page less its margins, as high as the picture's proportions make it.
+    EXPECT_GT(redWidth, page.width() * 8 / 10);
+    EXPECT_NEAR(lastRed - firstRed + 1, redWidth / 2.0, 3);
+    // The amounts, in the expense colour, come after it.
+    EXPECT_GT(blueRow, lastRed);
+}
 
 TEST_F(ReportWindow, ThePrintPreviewShowsTheStatisticsPages) {
     int previewPages = -1;
