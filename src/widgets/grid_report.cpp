@@ -31,8 +31,19 @@ const QColor kFooterFill(244, 244, 244);
 const QColor kLineColor(160, 160, 160);
 
 bool IsRightAligned(ExportKind kind) { return kind == ExportKind::Amount || kind == ExportKind::Integer; }
-// Only plain text may be wrapped: a number or a date broken over two lines reads as two.
-bool Wraps(ExportKind kind) { return kind == ExportKind::Text; }
+// A text of digits and the signs of numbers and dates ("2026-12", "12:30"): broken over two
+// lines it would read as two numbers.
+bool ReadsAsNumber(const QString& text) {
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (u != '-' && u != '+' && u != '.' && u != ':' && u != '/' && u != ' ')
+            return false;
+    }
+    return digit;
+}
 
 QFont Sized(QFont font, double points, bool bold = false) {
     font.setPointSizeF(points);
@@ -80,6 +91,7 @@ struct GridReport::Layout {
     double lineWidth = 0;
     QFont body, bold, titleFont, pageFont;
     QVector<double> widths;    // per column
+    QVector<bool> wraps;       // whether a column's texts may take more than one line
     double tableWidth = 0;
     double naturalWidth = 0;   // the table's width with every text on one line
     QVector<double> rowHeights;
@@ -144,8 +156,19 @@ GridReport::Layout GridReport::layOut(QPagedPaintDevice* device, bool widthsOnly
         if (c < footer_.size())
             w = std::max(w, bold.horizontalAdvance(footer_[c]));
         natural[c] = w + 2 * layout.padX;
+        // Only plain text may be wrapped, never numbers, dates or a column of period labels.
+        bool wraps = columns_[c].kind == ExportKind::Text;
+        if (wraps) {
+            wraps = false;
+            for (const QStringList& row : rows_)
+                if (!row.value(c).isEmpty() && !ReadsAsNumber(row.value(c))) {
+                    wraps = true;
+                    break;
+                }
+        }
+        layout.wraps << wraps;
         // A wrapped column keeps room for its title and four characters a line.
-        least[c] = Wraps(columns_[c].kind)
+        least[c] = wraps
                        ? std::min(natural[c], std::max(bold.horizontalAdvance(columns_[c].title),
                                                        4 * body.horizontalAdvance(QStringLiteral("字"))) +
                                                   2 * layout.padX)
@@ -191,7 +214,7 @@ GridReport::Layout GridReport::layOut(QPagedPaintDevice* device, bool widthsOnly
             // Only a text wider than its column, or one with line breaks, takes more than a line.
             if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= layout.widths[c] - 2 * layout.padX + 0.5)
                 continue;
-            if (!Wraps(columns_[c].kind) && !text.contains(QLatin1Char('\n')))
+            if (!layout.wraps[c] && !text.contains(QLatin1Char('\n')))
                 continue;
             h = std::max(h, LayOutText(*TextFor(text, font, device), layout.widths[c] - 2 * layout.padX));
         }
@@ -294,7 +317,7 @@ void GridReport::paintRow(QPainter& painter, const Layout& layout, double y, dou
         painter.setPen(kind != kHeaderRow && column.color.isValid() ? column.color : QColor(Qt::black));
         const QRectF room(x + layout.padX, y + layout.padY, w - 2 * layout.padX, height - 2 * layout.padY);
         const bool oneLine = !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= room.width() + 0.5;
-        if (oneLine || !Wraps(column.kind)) {
+        if (oneLine || !layout.wraps[c]) {
             Qt::Alignment align = kind == kHeaderRow ? Qt::AlignHCenter
                                   : IsRightAligned(column.kind) ? Qt::AlignRight
                                                                 : Qt::AlignLeft;
