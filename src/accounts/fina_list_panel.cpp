@@ -62,6 +62,7 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),
     });
     accountsGrid->setRowNumbersVisible(true);
+    accountsGrid->setReportName(QStringLiteral("家庭成员账户"));
     accountsGrid->setFooterVisible(true);
     // Rows are added and retired only with the two buttons.
     accountsGrid->setKeyboardInsert(false);

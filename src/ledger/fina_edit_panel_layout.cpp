@@ -232,6 +232,7 @@ void TFinaEditPanel::buildRecentList() {
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 100),
     });
     recentGrid->setReadOnly(true);
+    recentGrid->setReportName(QStringLiteral("最近记录列表"));
     recentGrid->setFooterVisible(true);
     recentGrid->setKeyboardInsert(false);
     recentGrid->setKeyboardDelete(false);

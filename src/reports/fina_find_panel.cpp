@@ -6,8 +6,10 @@
 #include "data/dataset_helpers.h"
 #include "ledger/fina_move.h"
 #include "reports/report_controls.h"
+#include "reports/report_titles.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_report.h"
 #include "widgets/pick_list.h"
 
 #include <QAction>
@@ -142,6 +144,10 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint& pos) { moveMenu->popup(view->viewport()->mapToGlobal(pos)); });
     }
+    // The entries found go out as a report too: copied, exported, printed.
+    resultsGrid->setReportTitleSource([this] { return FindReportTitle(shownFilter_, *foundRows); });
+    resultsGrid->addStandardActions(moveMenu);
+    AddReportActions(moveMenu, resultsGrid);
 
     connect(searchButton, &QToolButton::clicked, this, &TFinaFindPanel::onSearchClicked);
     connect(directionGroup, &RadioGroup::clicked, this, &TFinaFindPanel::onDirectionClicked);
@@ -163,6 +169,7 @@ FindFilter TFinaFindPanel::filterFromControls() const {
 }
 
 void TFinaFindPanel::showFind(const FindFilter& filter) {
+    shownFilter_ = filter;
     OpenFinaFind(*foundRows, filter);
     resultsGrid->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
     resultsGrid->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);

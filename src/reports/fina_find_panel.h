@@ -87,6 +87,8 @@ private:
     QMenu* moveMenu = nullptr;
     QAction* moveUpAction = nullptr;    // "上移"
     QAction* moveDownAction = nullptr;  // "下移"
+    // What the results were found by, for the title of their export or print.
+    FindFilter shownFilter_;
 };
 
 }  // namespace vestamor

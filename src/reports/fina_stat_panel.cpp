@@ -6,7 +6,9 @@
 #include "reports/fina_find_panel.h"
 #include "reports/report_controls.h"
 #include "reports/stat_chart.h"
+#include "reports/report_titles.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_report.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -244,6 +246,27 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     connect(statGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::statEllipsisClicked);
     connect(detailGrid, &DataGrid::cellClicked, this, &TFinaStatPanel::detailCellClicked);
     connect(detailGrid, &DataGrid::ellipsisClicked, this, &TFinaStatPanel::detailEllipsisClicked);
+
+    // Both lists go out as reports: copied, exported, printed, titled by the period chosen.
+    statGrid->setReportTitleSource([this] {
+        const StatKind kind = statKind();
+        auto month = [](const QComboBox* year, const QComboBox* month) {
+            return QStringLiteral("%1-%2").arg(Chosen(year)).arg(Chosen(month), 2, 10, QLatin1Char('0'));
+        };
+        if (kind == StatKind::Month)
+            return StatReportTitle(kind, month(monthFromYearList, monthFromList), month(monthToYearList, monthToList));
+        if (kind == StatKind::Year)
+            return StatReportTitle(kind, QString::number(Chosen(yearFromList)), QString::number(Chosen(yearToList)));
+        return StatReportTitle(kind, DayText(dayFromEdit->date()), DayText(dayToEdit->date()));
+    });
+    detailGrid->setReportTitleSource([this] {
+        const int row = statGrid->expandedRow();
+        const int label = statRows->isOpen() ? statRows->fieldIndex(col::BusiDate) : -1;
+        return BreakdownReportTitle(statDetailType(), statKind(),
+                                    row >= 0 && label >= 0 ? statRows->valueAt(row, label).toString() : QString());
+    });
+    AddReportActions(statGrid->contextMenu(), statGrid);
+    AddReportActions(detailGrid->contextMenu(), detailGrid);
 }
 
 StatKind TFinaStatPanel::statKind() const {

@@ -138,6 +138,7 @@ TSysCfgPanel::TSysCfgPanel(Database& conn, QWidget* parent) : QWidget(parent), l
                             GridColumn::text(kSecondColumn, QStringLiteral("值2"), 150).withStretch()});
     itemsGrid->setDataset(&list_.qrSysCfg);
     itemsGrid->setFooterVisible(false);
+    itemsGrid->setReportTitleSource([this] { return ReportTitle{titleLabel->text(), {}, {}, {}}; });
     itemsGrid->setKeyboardInsert(true);
     itemsGrid->setKeyboardDelete(true);
     itemsGrid->setInsertHandler([this] { AppendSysCfg(list_); });

@@ -2,22 +2,29 @@
 
 #include "common/message_boxes.h"
 #include "data/dataset.h"
+#include "widgets/grid_export.h"
 #include "widgets/widest_text.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QToolTip>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace vestamor {
@@ -337,7 +344,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     view_->setItemDelegate(delegate_);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A block of cells can be selected (Shift with a click or the arrow keys) to be copied.
+    view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     // Tab leaves the grid for the next control; the arrow keys move between cells.
     view_->setTabKeyNavigation(false);
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
@@ -446,9 +454,101 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             Q_EMIT exited();
     });
     updateEditTriggers();
+    createStandardActions();
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::createStandardActions() {
+    // The shortcuts act only while this grid's view has the focus: a grid in another grid's
+    // detail area keeps its own.
+    copyAction_ = new QAction(QStringLiteral("复制"), this);
+    copyAction_->setObjectName(QStringLiteral("gridCopyAction"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetShortcut);
+    copyAction_->setShortcutVisibleInContextMenu(true);
+    connect(copyAction_, &QAction::triggered, this, [this] { copySelection(); });
+    exportAction_ = new QAction(QStringLiteral("导出…"), this);
+    exportAction_->setObjectName(QStringLiteral("gridExportAction"));
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction_->setShortcutContext(Qt::WidgetShortcut);
+    exportAction_->setShortcutVisibleInContextMenu(true);
+    connect(exportAction_, &QAction::triggered, this, [this] { ExportGrid(this); });
+    view_->addAction(copyAction_);
+    view_->addAction(exportAction_);
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("gridContextMenu"));
+    addStandardActions(contextMenu_);
+}
+
+void DataGrid::addStandardActions(QMenu* menu) const {
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    menu->addAction(copyAction_);
+    menu->addAction(exportAction_);
+}
+
+void DataGrid::setReportName(const QString& name) {
+    reportTitleSource_ = [name] {
+        ReportTitle title;
+        title.report = name;
+        return title;
+    };
+}
+
+ReportTitle DataGrid::reportTitle() const {
+    if (reportTitleSource_)
+        return reportTitleSource_();
+    ReportTitle title;
+    title.report = accessibleName().isEmpty() ? objectName() : accessibleName();
+    return title;
+}
+
+RowSource DataGrid::exportRows() const { return rowSourceMaker_ ? rowSourceMaker_() : GridRowSource(*this); }
+
+QString DataGrid::selectedText() const {
+    QModelIndexList cells = view_->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && view_->currentIndex().isValid())
+        cells << view_->currentIndex();
+    QSet<int> rowsTaken;
+    QSet<int> columnsTaken;
+    QSet<std::pair<int, int>> taken;
+    for (const QModelIndex& cell : std::as_const(cells)) {
+        rowsTaken.insert(cell.row());
+        columnsTaken.insert(cell.column());
+        taken.insert({cell.row(), cell.column()});
+    }
+    QList<int> rows(rowsTaken.begin(), rowsTaken.end());
+    std::sort(rows.begin(), rows.end());
+    QList<int> columnOrder;
+    const QHeaderView* header = view_->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (columnsTaken.contains(c) && !view_->isColumnHidden(c) && model_->column(c).kind != ColumnKind::Ellipsis)
+            columnOrder << c;
+    }
+    QStringList lines;
+    for (const int r : std::as_const(rows)) {
+        QStringList fields;
+        for (const int c : std::as_const(columnOrder)) {
+            QString text;
+            if (taken.contains({r, c}))
+                text = PlainCellText(GridExportColumn(model_->column(c)), GridCellValue(*model_, r, c));
+            // A tab or line break inside a text would start another cell or row.
+            text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            fields << text;
+        }
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void DataGrid::copySelection() const {
+    if (view_->selectionModel()->hasSelection() || view_->currentIndex().isValid())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
 
 void DataGrid::setDataset(Dataset* dataset) { model_->setDataset(dataset); }
 
@@ -995,6 +1095,19 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::ContextMenu && (watched == view_ || watched == view_->viewport() ||
+                                                 watched == frozen_->viewport())) {
+        // A panel with a menu of its own shows it through the view's custom context menu.
+        QTableView* source = watched == frozen_->viewport() ? frozen_ : view_;
+        if (source->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        QPoint at = request->globalPos();
+        if (request->reason() == QContextMenuEvent::Keyboard && view_->currentIndex().isValid())
+            at = view_->viewport()->mapToGlobal(view_->visualRect(view_->currentIndex()).center());
+        contextMenu_->popup(at);
+        return true;
+    }
     if (watched == view_) {
         if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
             return true;
@@ -1055,6 +1168,11 @@ void DataGrid::handleRelease(QTableView* source, const QPoint& pos) {
 
 bool DataGrid::handleKey(QKeyEvent* event) {
     Dataset* ds = dataset();
+    // The view would copy only the current cell's text as shown.
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
     // Escape outside a cell editor takes back the whole row: what was typed into it, or the
     // row itself when it was just added. An open editor takes its own Escape first.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -2,6 +2,8 @@
 
 #include "widgets/dataset_model.h"
 #include "widgets/grid_column.h"
+#include "widgets/report_title.h"
+#include "widgets/row_source.h"
 
 #include <QModelIndex>
 #include <QPointer>
@@ -10,6 +12,9 @@
 #include <QWidget>
 
 #include <functional>
+
+class QAction;
+class QMenu;
 
 namespace vestamor {
 
@@ -112,6 +117,30 @@ public:
     // and a cell's rectangle on it: where a click on that cell lands.
     QWidget* cellSurface(int column) const;
     QRect cellRect(int row, int column) const;
+    // What the rows are a report of, for the file name an export proposes and the title of a
+    // print; asked at the moment of the export. Without a source: the grid's accessible name,
+    // else its object name.
+    void setReportTitleSource(std::function<ReportTitle()> source) { reportTitleSource_ = std::move(source); }
+    void setReportName(const QString& name);
+    ReportTitle reportTitle() const;
+    // The rows an export or a print writes: by default the model's rows as the grid shows them
+    // (GridRowSource); a list that reads its rows straight from a statement hands out its own.
+    void setRowSourceMaker(std::function<RowSource()> maker) { rowSourceMaker_ = std::move(maker); }
+    RowSource exportRows() const;
+
+    // "复制" (Ctrl+C) and "导出..." (Ctrl+E), working while the grid has the focus. A right click
+    // opens contextMenu(), which holds them, unless the panel shows a menu of its own on the view
+    // (a custom context menu policy); addStandardActions() puts them at the end of that menu.
+    QAction* copyAction() const { return copyAction_; }
+    QAction* exportAction() const { return exportAction_; }
+    QMenu* contextMenu() const { return contextMenu_; }
+    void addStandardActions(QMenu* menu) const;
+    // The selected cells (the current one when none is selected) as tab-separated lines in the
+    // order of the columns on screen, amounts as plain numbers; copySelection() puts them on the
+    // clipboard.
+    QString selectedText() const;
+    void copySelection() const;
+
     // Where the mouse acts on this grid, for drag-to-scroll.
     QList<QWidget*> dragSurfaces() const;
     // The toggle's square within a cell of column 0.
@@ -159,6 +188,7 @@ private:
     void handleRelease(QTableView* source, const QPoint& pos);
     bool handleKey(QKeyEvent* event);
     void updateEditTriggers();
+    void createStandardActions();
 
     DatasetModel* model_ = nullptr;
     QTableView* view_ = nullptr;
@@ -183,6 +213,11 @@ private:
     bool applying_ = false;
     bool headerPressed_ = false;
     bool headerResized_ = false;
+    std::function<ReportTitle()> reportTitleSource_;
+    std::function<RowSource()> rowSourceMaker_;
+    QAction* copyAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
     QPersistentModelIndex pressedIndex_;
     QTableView* pressedView_ = nullptr;
 };

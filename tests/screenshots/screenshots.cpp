@@ -12,6 +12,7 @@
 #include "reports/fina_stat_panel.h"
 #include "settings/sys_cfg_panel.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_report.h"
 #include "help/help_forms.h"
 #include "login/login_form.h"
 #include "shell/main_form.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -93,6 +96,23 @@ int main(int argc, char* argv[]) {
         for (const auto& p : panels) {
             stripBar->setValue(std::min(p.panel->x(), stripBar->maximum()));
             save(&form, QString::fromLatin1(p.name));
+        }
+        // The search printed: its PDF, and the PDF's pages as pictures where poppler's pdftoppm
+        // is installed.
+        {
+            const QString pdf = out + QStringLiteral("/search-report.pdf");
+            QString error;
+            const bool written = WriteReportPdf(GridReport::ofGrid(*form.search()->resultsPart()), pdf, &error);
+            std::printf("%s %s %s\n", written ? "wrote" : "FAILED", qPrintable(pdf), qPrintable(error));
+            ok = ok && written;
+            if (written && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+                QProcess render;
+                render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                                                           pdf, out + QStringLiteral("/search-report-page")});
+                const bool rendered = render.waitForFinished(120000) && render.exitCode() == 0;
+                std::printf("%s %s/search-report-page-*.png\n", rendered ? "wrote" : "FAILED", qPrintable(out));
+                ok = ok && rendered;
+            }
         }
         // The statistics opened down to a breakdown, and the year statistics.
         auto scrollTo = [&](QWidget* panel) {

@@ -8,3 +8,11 @@ vestamor_add_test(widgets_tests
 vestamor_add_test(panel_grids_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_grids_test.cpp
   LIBS vestamor_shell_ui)
+# Export of a grid's rows to CSV and Excel files, and copying them.
+vestamor_add_test(grid_export_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grid_export_test.cpp
+  LIBS vestamor_widgets)
+# The lists of every panel exported and printed through their pop-up menus.
+vestamor_add_test(report_export_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_export_test.cpp
+  LIBS vestamor_shell_ui)

@@ -1,0 +1,159 @@
+#include "widgets/row_source.h"
+
+#include "common/money.h"
+#include "data/dataset.h"
+#include "widgets/data_grid.h"
+
+#include <QHeaderView>
+#include <QPointer>
+
+namespace vestamor {
+
+namespace {
+
+ExportKind KindOf(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Money:
+        return ExportKind::Amount;
+    case ColumnKind::Integer:
+        return ExportKind::Integer;
+    case ColumnKind::Date:
+        return ExportKind::Date;
+    default:
+        return ExportKind::Text;
+    }
+}
+
+bool IsBlank(const QVariant& value) {
+    return !value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+}  // namespace
+
+ExportColumn GridExportColumn(const GridColumn& column) { return {column.title, KindOf(column.kind), column.textColor}; }
+
+QVariant GridCellValue(const DatasetModel& model, int row, int column) {
+    const GridColumn& col = model.column(column);
+    const QVariant raw = model.rawValue(row, column);
+    switch (col.kind) {
+    case ColumnKind::Money:
+        if (!raw.isValid() || raw.isNull())
+            return QVariant();
+        return QVariant::fromValue(Dataset::coerce(FieldKind::Money, raw).value<Money>());
+    case ColumnKind::Integer:
+        if (!raw.isValid() || raw.isNull())
+            return QVariant();
+        return raw.toLongLong();
+    case ColumnKind::Text:
+        // An amount in a text column keeps every decimal, as in an amount column.
+        if (raw.metaType() == QMetaType::fromType<Money>())
+            return raw.value<Money>().toPlainText();
+        break;
+    default:
+        break;
+    }
+    return model.displayText(row, column);
+}
+
+RowSource GridRowSource(const DataGrid& grid) {
+    DatasetModel* model = grid.model();
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    RowSource source;
+    QList<int> shown;
+    QString buttonFooter;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (c < 0 || c >= model->columnCount() || grid.view()->isColumnHidden(c))
+            continue;
+        const GridColumn& col = model->column(c);
+        if (col.kind == ColumnKind::Ellipsis) {
+            if (buttonFooter.isEmpty() && col.footer == FooterKind::Text)
+                buttonFooter = col.footerText;
+            continue;
+        }
+        shown << c;
+        source.columns << GridExportColumn(col);
+    }
+
+    if (grid.footerVisible()) {
+        QVariantList footer;
+        bool any = false;
+        for (const int c : std::as_const(shown)) {
+            const GridColumn& col = model->column(c);
+            QVariant value;
+            if (col.footer == FooterKind::Sum)
+                value = grid.footerValue(c);
+            else if (col.footer == FooterKind::Text)
+                value = col.footerText;
+            any = any || !IsBlank(value);
+            footer << value;
+        }
+        if (!footer.isEmpty() && !buttonFooter.isEmpty() && IsBlank(footer.first())) {
+            footer.first() = buttonFooter;
+            any = true;
+        }
+        if (any)
+            source.footer = footer;
+    }
+
+    source.rowCount = model->rowCount();
+    source.next = [model = QPointer<DatasetModel>(model), shown, row = 0](QVariantList& out) mutable {
+        if (!model || row >= model->rowCount())
+            return false;
+        out.resize(shown.size());
+        for (int i = 0; i < shown.size(); ++i)
+            out[i] = GridCellValue(*model, row, shown[i]);
+        ++row;
+        return true;
+    };
+    return source;
+}
+
+namespace {
+
+// A whole number as a row holds it (a text in a number column, such as "合计", stays a text).
+bool IsWholeNumber(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool IsExportedNumber(const ExportColumn& column, const QVariant& value) {
+    return column.kind == ExportKind::Integer && IsWholeNumber(value);
+}
+
+QString PlainCellText(const ExportColumn& column, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.metaType() == QMetaType::fromType<Money>()) {
+        const Money amount = value.value<Money>();
+        return amount.isZero() && column.kind == ExportKind::Amount ? QString() : amount.toPlainText();
+    }
+    if (IsExportedNumber(column, value))
+        return QString::number(value.toLongLong());
+    return value.toString();
+}
+
+QString ShownCellText(const ExportColumn& column, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toGridText();
+    if (IsExportedNumber(column, value))
+        return QString::number(value.toLongLong());
+    return value.toString();
+}
+
+}  // namespace vestamor
