@@ -1,9 +1,11 @@
 #include "reports/fina_find_panel.h"
 
 #include "accounts/fina_list.h"
+#include "common/message_boxes.h"
+#include "data/background_query.h"
 #include "data/columns.h"
+#include "data/database.h"
 #include "data/dataset.h"
-#include "data/dataset_helpers.h"
 #include "ledger/fina_move.h"
 #include "reports/report_controls.h"
 #include "settings/sys_cfg_store.h"
@@ -44,6 +46,9 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("panelFinaFind"));
     foundRows = new Dataset(&conn, this);
     foundRows->setObjectName(QStringLiteral("qrFinaFind"));
+    foundRows->setFetchHandler([this](Dataset& rows) { fetchPage(rows); });
+    pageReader_ = new BackgroundQuery(conn, this);
+    totalsReader_ = new BackgroundQuery(conn, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -64,6 +69,9 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     directionGroup->setObjectName(QStringLiteral("rgBusiDirFind"));
     directionGroup->setItemIndex(FindOut);
     headerRow->addWidget(directionGroup, 1);
+    stateLabel = new QLabel(header);
+    stateLabel->setObjectName(QStringLiteral("lbFindState"));
+    headerRow->addWidget(stateLabel);
     column->addWidget(header);
 
     auto* filters = new QWidget(this);
@@ -104,6 +112,7 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     grid->addWidget(label(QStringLiteral("备注")), 2, 2);
     grid->addWidget(memoFilter, 2, 3);
     grid->addWidget(searchButton, 0, 4, 3, 1, Qt::AlignCenter);
+
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     column->addWidget(filters);
@@ -143,6 +152,10 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
                 [this, view](const QPoint& pos) { moveMenu->popup(view->viewport()->mapToGlobal(pos)); });
     }
 
+    for (BackgroundQuery* reader : {pageReader_, totalsReader_})
+        connect(reader, &BackgroundQuery::busyChanged, this, &TFinaFindPanel::showSearchState);
+    connect(foundRows, &Dataset::totalsChanged, this, &TFinaFindPanel::showSearchState);
+
     connect(searchButton, &QToolButton::clicked, this, &TFinaFindPanel::onSearchClicked);
     connect(directionGroup, &RadioGroup::clicked, this, &TFinaFindPanel::onDirectionClicked);
     connect(resultsGrid, &DataGrid::ellipsisClicked, this, &TFinaFindPanel::onRowButtonClicked);
@@ -163,12 +176,120 @@ FindFilter TFinaFindPanel::filterFromControls() const {
 }
 
 void TFinaFindPanel::showFind(const FindFilter& filter) {
-    OpenFinaFind(*foundRows, filter);
+    pageReader_->cancel();
+    totalsReader_->cancel();
+    wantedRecNo_ = 0;
+    lastFilter_ = filter;
+    searched_ = true;
     resultsGrid->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
     resultsGrid->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);
+    OpenFinaFind(*foundRows, filter);
+    readTotals();
+    showSearchState();
 }
 
-void TFinaFindPanel::ReopenFindKeepPlace() { ReopenKeepRecNo(*foundRows); }
+void TFinaFindPanel::ReopenFindKeepPlace() {
+    if (!foundRows->isOpen())
+        return;
+    reopenAt(foundRows->isEmpty() ? 1 : foundRows->recNo());
+}
+
+void TFinaFindPanel::reopenAt(int recNo) {
+    pageReader_->cancel();
+    totalsReader_->cancel();
+    foundRows->close();
+    foundRows->clearTotals();
+    wantedRecNo_ = recNo;
+    foundRows->open();
+    reachWantedRow();
+    readTotals();
+    showSearchState();
+}
+
+void TFinaFindPanel::reachWantedRow() {
+    while (wantedRecNo_ > 0) {
+        const bool more = foundRows->canFetchMore();
+        if (foundRows->recordCount() >= wantedRecNo_ || (!more && !foundRows->fetchPending())) {
+            const int recNo = std::min(wantedRecNo_, foundRows->recordCount());
+            wantedRecNo_ = 0;
+            if (recNo > 0)
+                foundRows->setRecNo(recNo);
+            return;
+        }
+        // A page read on the side comes back here when it arrives.
+        if (!more)
+            return;
+        foundRows->requestMore();
+    }
+}
+
+void TFinaFindPanel::fetchPage(Dataset& rows) {
+    if (foregroundBudget_ > 0) {
+        QueryBudget budget(conn_, foregroundBudget_);
+        try {
+            rows.fetchMore();
+            return;
+        } catch (const DbError&) {
+            if (!budget.spent())
+                throw;
+        }
+    }
+    // Too slow to wait for in the window (a rare memo over decades): read on the side.
+    rows.setFetchPending(true);
+    const PageStatement page = rows.nextPageStatement();
+    const QMap<QString, FieldKind> kinds = rows.kindOverrides();
+    pageReader_->run<PageRows>(
+        [page, kinds](Database& db) { return Dataset::readPage(db, page, kinds); },
+        [this](PageRows read) {
+            foundRows->appendPage(read);
+            reachWantedRow();
+        },
+        [this](const QString& message) {
+            foundRows->setFetchPending(false);
+            ErrorBox(message);
+        });
+}
+
+void TFinaFindPanel::readTotals() {
+    if (!searched_ || !foundRows->isOpen())
+        return;
+    const FindFilter filter = lastFilter_;
+    if (foregroundBudget_ > 0) {
+        // The totals get less time than a page: the list shows first.
+        QueryBudget budget(conn_, std::max(1, foregroundBudget_ / 2));
+        try {
+            SetFindTotals(*foundRows, ReadFindTotals(conn_, filter));
+            return;
+        } catch (const DbError&) {
+            if (!budget.spent())
+                throw;
+        }
+    }
+    totalsReader_->run<FindTotals>([filter](Database& db) { return ReadFindTotals(db, filter); },
+                                   [this](FindTotals totals) { SetFindTotals(*foundRows, totals); },
+                                   [](const QString& message) { ErrorBox(message); });
+}
+
+bool TFinaFindPanel::isSearching() const { return pageReader_->isBusy() || totalsReader_->isBusy(); }
+
+void TFinaFindPanel::showSearchState() {
+    if (isSearching()) {
+        stateLabel->setText(QStringLiteral("正在查询…"));
+        resultsGrid->setCursor(Qt::BusyCursor);
+        return;
+    }
+    resultsGrid->unsetCursor();
+    stateLabel->setText(foundRows->isOpen() && foundRows->hasTotals()
+                            ? QStringLiteral("共 %1 条").arg(foundRows->totalCount())
+                            : QString());
+}
+
+bool TFinaFindPanel::forEachFoundRow(const std::function<bool(const QVector<QVariant>&)>& row) {
+    if (!searched_)
+        return false;
+    ForEachFoundRow(conn_, lastFilter_, row);
+    return true;
+}
 
 void TFinaFindPanel::onSearchClicked() {
     showFind(filterFromControls());
@@ -195,9 +316,13 @@ void TFinaFindPanel::onMoveUpClicked() { moveEntry(QStringLiteral("UP")); }
 void TFinaFindPanel::onMoveDownClicked() { moveEntry(QStringLiteral("DOWN")); }
 
 void TFinaFindPanel::moveEntry(const QString& direction) {
+    // The row below the last one read is read first, so that the last row can go down too.
+    if (direction == QLatin1String("DOWN") && foundRows->isOpen() && foundRows->recNo() == foundRows->recordCount() &&
+        foundRows->canFetchMore())
+        foundRows->fetchMore();
     // Refusals (no neighbour, another day) are silent and leave the list unread.
     if (MoveFinaDetail(*foundRows, direction) == MoveResult::Moved)
-        ReopenKeepRecNo(*foundRows);
+        reopenAt(foundRows->recNo());
 }
 
 void TFinaFindPanel::focusResults() { resultsGrid->view()->setFocus(Qt::OtherFocusReason); }

@@ -159,6 +159,9 @@ private:
     void handleRelease(QTableView* source, const QPoint& pos);
     bool handleKey(QKeyEvent* event);
     void updateEditTriggers();
+    // Ctrl+End on a list that reads its rows a page at a time: pages are read one after another,
+    // the window painting in between, until the last row is current.
+    void seekEnd();
 
     DatasetModel* model_ = nullptr;
     QTableView* view_ = nullptr;
@@ -185,6 +188,7 @@ private:
     bool headerResized_ = false;
     QPersistentModelIndex pressedIndex_;
     QTableView* pressedView_ = nullptr;
+    bool seekingEnd_ = false;
 };
 
 }  // namespace vestamor

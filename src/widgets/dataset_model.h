@@ -50,10 +50,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // A paged dataset gives its rows a page at a time, as the view scrolls to them.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 Q_SIGNALS:
     // The dataset moved to another record (row counted from 0, -1 without rows).
     void currentRowChanged(int row);
+    // The totals of a paged dataset's whole result changed (the footer shows them).
+    void totalsChanged();
 
 private:
     void connectDataset();
