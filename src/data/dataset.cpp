@@ -272,7 +272,9 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
 PageRows Dataset::readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides) {
     Statement stmt(db, page.sql);
     bindParams(stmt, page.params);
-    return readStatement(stmt, kindOverrides, {}, {});
+    PageRows rows = readStatement(stmt, kindOverrides, {}, {});
+    rows.limit = page.limit;
+    return rows;
 }
 
 void Dataset::open() {
@@ -283,7 +285,8 @@ void Dataset::open() {
     if (pageSource_) {
         // The first page is asked for like every other one; the fields are known from the
         // statement before any row is read.
-        const PageStatement first = pageSource_(*this, pageSize_);
+        rows_.clear();
+        const PageStatement first = pageSource_(*this, firstPageSize_);
         Statement stmt(*db_, first.sql);
         fields_ = readStatement(stmt, kindOverrides_, readOnlyOverrides_, calculated_, true).fields;
         rows_.clear();
@@ -326,14 +329,15 @@ void Dataset::open() {
     }
 }
 
-void Dataset::setPaging(int pageSize, PageSource next) {
+void Dataset::setPaging(int pageSize, PageSource next, int firstPageSize) {
     pageSize_ = std::max(1, pageSize);
+    firstPageSize_ = firstPageSize > 0 ? firstPageSize : pageSize_;
     pageSource_ = std::move(next);
 }
 
 void Dataset::clearPaging() {
     pageSource_ = nullptr;
-    pageSize_ = 0;
+    pageSize_ = firstPageSize_ = 0;
     allFetched_ = true;
     fetchPending_ = false;
 }
@@ -350,7 +354,12 @@ void Dataset::requestMore() {
 }
 
 PageStatement Dataset::nextPageStatement() const {
-    return pageSource_ ? pageSource_(*this, pageSize_) : PageStatement{};
+    if (!pageSource_)
+        return PageStatement{};
+    const int size = rows_.isEmpty() ? firstPageSize_ : pageSize_;
+    PageStatement page = pageSource_(*this, size);
+    page.limit = size;
+    return page;
 }
 
 int Dataset::fetchMore() {
@@ -365,7 +374,7 @@ void Dataset::appendPage(const PageRows& page) {
     fetchPending_ = false;
     if (!isOpen() || allFetched_)
         return;
-    if (page.rows.size() < pageSize_)
+    if (page.rows.size() < (page.limit > 0 ? page.limit : pageSize_))
         allFetched_ = true;
     if (page.rows.isEmpty())
         return;

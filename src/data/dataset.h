@@ -33,6 +33,7 @@ struct Field {
 struct PageStatement {
     QString sql;
     QMap<QString, QVariant> params;
+    int limit = 0;  // the most rows it returns
 };
 
 // One page of rows as its statement gave them, typed by the dataset's field kinds. Read on any
@@ -40,6 +41,7 @@ struct PageStatement {
 struct PageRows {
     QList<Field> fields;
     QVector<QVector<QVariant>> rows;
+    int limit = 0;  // the most rows its statement could return: fewer means the end
 };
 
 // A snapshot of the rows of one statement, with a current record and the browse/edit/insert
@@ -75,9 +77,10 @@ public:
     // Paged reading, for lists that can grow with the ledger: open() reads only the first page
     // and fetchMore() the next one, so only what is looked at is ever held. `next` gives the
     // statement of the page after the rows read so far (none: the first page); it returns at most
-    // `pageSize` rows in a stable order, so a page shorter than that is the last.
-    using PageSource = std::function<PageStatement(const Dataset& rowsSoFar, int pageSize)>;
-    void setPaging(int pageSize, PageSource next);
+    // the rows asked for in a stable order, so a page shorter than that is the last. The first
+    // page may be smaller (a screen), to show sooner when matches are rare.
+    using PageSource = std::function<PageStatement(const Dataset& rowsSoFar, int rows)>;
+    void setPaging(int pageSize, PageSource next, int firstPageSize = 0);
     void clearPaging();
     bool isPaged() const { return static_cast<bool>(pageSource_); }
     int pageSize() const { return pageSize_; }
@@ -231,6 +234,7 @@ private:
     PageSource pageSource_;
     FetchHandler fetchHandler_;
     int pageSize_ = 0;
+    int firstPageSize_ = 0;
     bool allFetched_ = true;
     bool fetchPending_ = false;
     QMap<QString, QVariant> totals_;

@@ -92,7 +92,7 @@ QMap<QString, FieldKind> FoundKinds() {
 
 }  // namespace
 
-void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize) {
+void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize, int firstPageSize) {
     const Condition condition = BuildCondition(filter, true);
     qrFinaFind.close();
     qrFinaFind.clearTotals();
@@ -111,7 +111,7 @@ void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize) {
         return FoundPage(condition, rows.valueAt(last, rows.fieldIndex(col::BusiDate)),
                          rows.valueAt(last, rows.fieldIndex(col::DayRecNo)), rows.valueAt(last, rows.fieldIndex(col::ID)),
                          size);
-    });
+    }, firstPageSize);
     qrFinaFind.open();
 }
 

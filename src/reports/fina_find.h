@@ -30,15 +30,18 @@ struct FindFilter {
     QString memo;
 };
 
-// How many rows the search list reads at a time: a few screens.
+// How many rows the search list reads at a time: a few screens; the first page is about one, so
+// that a rare memo shows its first matches without waiting for a few screens of them.
 inline constexpr int kFindPageSize = 200;
+inline constexpr int kFindFirstPageSize = 50;
 
 // Opens the search dataset on the entries that match, oldest day first and within a day in the
 // day's order (the order moving within a day relies on; the entry's ID settles a tie that only a
 // damaged file has). Entries of retired accounts are found. The dataset is paged: it reads
 // `pageSize` rows at a time, each page starting after the last row read (day, place in the day,
 // ID), so a page costs the same at the end of twenty years as at their start.
-void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize = kFindPageSize);
+void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize = kFindPageSize,
+                  int firstPageSize = kFindFirstPageSize);
 void OpenFinaFind(Dataset& qrFinaFind, int dirIndex, const QString& finaValue, const QString& from, const QString& to,
                   const QString& itemName, const QString& benifit, const QString& memo);
 

@@ -406,6 +406,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             &QAbstractSlider::setValue);
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, view_->verticalScrollBar(),
             &QAbstractSlider::setValue);
+    // Rows added a page at a time reach the fixed column's view a moment after the main one has
+    // scrolled to them: once its range has grown, it takes the main view's place again.
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
+            [this] { frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value()); });
     connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { updateDetailGeometry(); });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
     // Numbers are fitted to the part of their cell that shows, which changes with every step
@@ -1066,20 +1070,26 @@ void DataGrid::handleRelease(QTableView* source, const QPoint& pos) {
 void DataGrid::seekEnd() {
     if (!seekingEnd_)
         return;
-    const int last = model_->rowCount() - 1;
-    if (last >= 0) {
+    auto toLast = [this] {
+        const int last = model_->rowCount() - 1;
+        if (last < 0)
+            return;
         const QModelIndex current = view_->currentIndex();
         view_->setCurrentIndex(model_->index(last, current.isValid() ? current.column() : 0));
         view_->scrollToBottom();
-    }
+    };
+    toLast();
     if (model_->canFetchMore(QModelIndex())) {
         // The next page's arrival (at once, or later from a read on the side) comes back here.
         model_->fetchMore(QModelIndex());
         return;
     }
     Dataset* ds = dataset();
-    if (!ds || !ds->fetchPending())
-        seekingEnd_ = false;
+    if (ds && ds->fetchPending())
+        return;
+    // The view may have read the last pages itself while scrolling.
+    toLast();
+    seekingEnd_ = false;
 }
 
 bool DataGrid::handleKey(QKeyEvent* event) {
