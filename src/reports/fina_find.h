@@ -30,10 +30,11 @@ struct FindFilter {
     QString memo;
 };
 
-// How many rows the search list reads at a time: a few screens; the first page is about one, so
-// that a rare memo shows its first matches without waiting for a few screens of them.
+// How many rows the search list reads at a time: a few screens; the first page is about one (the
+// view asks for more while its last row shows), so that a rare memo shows its first matches
+// without waiting for a few screens of them.
 inline constexpr int kFindPageSize = 200;
-inline constexpr int kFindFirstPageSize = 50;
+inline constexpr int kFindFirstPageSize = 30;
 
 // Opens the search dataset on the entries that match, oldest day first and within a day in the
 // day's order (the order moving within a day relies on; the entry's ID settles a tie that only a

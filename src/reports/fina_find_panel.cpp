@@ -178,6 +178,7 @@ FindFilter TFinaFindPanel::filterFromControls() const {
 void TFinaFindPanel::showFind(const FindFilter& filter) {
     pageReader_->cancel();
     totalsReader_->cancel();
+    totalsWaiting_ = false;
     wantedRecNo_ = 0;
     lastFilter_ = filter;
     searched_ = true;
@@ -197,6 +198,7 @@ void TFinaFindPanel::ReopenFindKeepPlace() {
 void TFinaFindPanel::reopenAt(int recNo) {
     pageReader_->cancel();
     totalsReader_->cancel();
+    totalsWaiting_ = false;
     foundRows->close();
     foundRows->clearTotals();
     wantedRecNo_ = recNo;
@@ -243,9 +245,13 @@ void TFinaFindPanel::fetchPage(Dataset& rows) {
         [this](PageRows read) {
             foundRows->appendPage(read);
             reachWantedRow();
+            if (totalsWaiting_)
+                readTotals();
         },
         [this](const QString& message) {
             foundRows->setFetchPending(false);
+            totalsWaiting_ = false;
+            showSearchState();
             ErrorBox(message);
         });
 }
@@ -253,8 +259,17 @@ void TFinaFindPanel::fetchPage(Dataset& rows) {
 void TFinaFindPanel::readTotals() {
     if (!searched_ || !foundRows->isOpen())
         return;
+    // While the first screen is read on the side, the totals wait for it: both read the same
+    // entries, and the screen is what the user is waiting for.
+    if (foundRows->isEmpty() && foundRows->fetchPending()) {
+        totalsWaiting_ = true;
+        return;
+    }
+    totalsWaiting_ = false;
     const FindFilter filter = lastFilter_;
-    if (foregroundBudget_ > 0) {
+    // Totals over more than one page are read on the side straight away: trying them here first
+    // would hold up the first screen for a statement that reads as many rows as were found.
+    if (foregroundBudget_ > 0 && foundRows->allFetched()) {
         // The totals get less time than a page: the list shows first.
         QueryBudget budget(conn_, std::max(1, foregroundBudget_ / 2));
         try {
@@ -270,7 +285,9 @@ void TFinaFindPanel::readTotals() {
                                    [](const QString& message) { ErrorBox(message); });
 }
 
-bool TFinaFindPanel::isSearching() const { return pageReader_->isBusy() || totalsReader_->isBusy(); }
+bool TFinaFindPanel::isSearching() const {
+    return pageReader_->isBusy() || totalsReader_->isBusy() || totalsWaiting_;
+}
 
 void TFinaFindPanel::showSearchState() {
     if (isSearching()) {

@@ -117,6 +117,7 @@ private:
     FindFilter lastFilter_;
     bool searched_ = false;
     int wantedRecNo_ = 0;
+    bool totalsWaiting_ = false;  // for the first page, read on the side
 };
 
 }  // namespace vestamor

@@ -270,9 +270,10 @@ TEST_F(SearchPanel, ShowsOnePageWithTheFooterAndCountOfEverythingFound) {
     const FindTotals totals = ReadFindTotals(ledger.conn, Everything());
     EXPECT_EQ(rows().recordCount(), kFindFirstPageSize);
     EXPECT_EQ(grid()->model()->rowCount(), kFindFirstPageSize);
+    // More than a page found: the totals are read on the side and come a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
     EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
     EXPECT_EQ(footer(col::InAmt), totals.inAmt);
-    EXPECT_EQ(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay));
     EXPECT_FALSE(find->isSearching());
 
     // Scrolling to the bottom reads the next page; the footer stays that of everything.
@@ -338,7 +339,7 @@ TEST_F(SearchPanel, MovesAndReReadsReachRowsBeyondThePagesRead) {
     EXPECT_EQ(rows().recNo(), 450);
     EXPECT_EQ(currentId(), there);
     EXPECT_EQ(rows().text(col::MyMemo), QStringLiteral("改过"));
-    EXPECT_EQ(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay));
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
 }
 
 // With every read sent to the side: the panel says it is searching and shows the rows and the
