@@ -210,27 +210,31 @@ QVariant Dataset::coerce(FieldKind kind, const QVariant& value) {
     return value;
 }
 
-void Dataset::open() {
-    if (isOpen())
-        return;
-    if (!db_)
-        throw DbError(QStringLiteral("数据库未打开"));
-    Statement stmt(*db_, sql_);
-    for (auto it = params_.cbegin(); it != params_.cend(); ++it) {
+namespace {
+
+void bindParams(Statement& stmt, const QMap<QString, QVariant>& params) {
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QByteArray name = (QLatin1Char(':') + it.key()).toUtf8();
         const int index = sqlite3_bind_parameter_index(stmt.handle(), name.constData());
         if (index > 0)
             bindVariant(stmt.handle(), index, it.value());
     }
-    fields_.clear();
+}
+
+}  // namespace
+
+PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>& kindOverrides,
+                                const QMap<QString, bool>& readOnlyOverrides, const QList<Field>& calculated,
+                                bool fieldsOnly) {
+    PageRows page;
     const int columns = stmt.columnCount();
     QVector<bool> kindKnown(columns, false);
     for (int c = 0; c < columns; ++c) {
         Field f;
         f.name = stmt.columnName(c);
         const QString declared = stmt.columnDeclaredType(c);
-        const auto override = kindOverrides_.constFind(f.name.toLower());
-        if (override != kindOverrides_.cend()) {
+        const auto override = kindOverrides.constFind(f.name.toLower());
+        if (override != kindOverrides.cend()) {
             f.kind = *override;
             kindKnown[c] = true;
         } else if (!declared.isEmpty()) {
@@ -238,30 +242,78 @@ void Dataset::open() {
             kindKnown[c] = true;
         }
         f.readOnly = f.kind == FieldKind::AutoInc;
-        const auto ro = readOnlyOverrides_.constFind(f.name.toLower());
-        if (ro != readOnlyOverrides_.cend())
+        const auto ro = readOnlyOverrides.constFind(f.name.toLower());
+        if (ro != readOnlyOverrides.cend())
             f.readOnly = *ro;
-        fields_.append(f);
+        page.fields.append(f);
     }
-    for (const Field& calc : calculated_)
-        fields_.append(calc);
+    for (const Field& calc : calculated)
+        page.fields.append(calc);
 
-    QList<Row> rows;
+    if (fieldsOnly)
+        return page;
     std::vector<RepeatedTexts> texts(columns);
     bool firstRow = true;
     while (stmt.step()) {
-        Row row;
-        row.values.resize(fields_.size());
+        QVector<QVariant> row(page.fields.size());
         for (int c = 0; c < columns; ++c) {
             if (firstRow && !kindKnown[c] && !stmt.isNull(c)) {
-                fields_[c].kind = kindOfStoredValue(sqlite3_column_type(stmt.handle(), c));
+                page.fields[c].kind = kindOfStoredValue(sqlite3_column_type(stmt.handle(), c));
                 kindKnown[c] = true;
             }
-            row.values[c] = readColumn(stmt, c, fields_[c].kind, texts[c]);
+            row[c] = readColumn(stmt, c, page.fields[c].kind, texts[c]);
         }
+        page.rows.append(std::move(row));
+        firstRow = false;
+    }
+    return page;
+}
+
+PageRows Dataset::readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides) {
+    Statement stmt(db, page.sql);
+    bindParams(stmt, page.params);
+    PageRows rows = readStatement(stmt, kindOverrides, {}, {});
+    rows.limit = page.limit;
+    return rows;
+}
+
+void Dataset::open() {
+    if (isOpen())
+        return;
+    if (!db_)
+        throw DbError(QStringLiteral("数据库未打开"));
+    if (pageSource_) {
+        // The first page is asked for like every other one; the fields are known from the
+        // statement before any row is read.
+        rows_.clear();
+        const PageStatement first = pageSource_(*this, firstPageSize_);
+        Statement stmt(*db_, first.sql);
+        fields_ = readStatement(stmt, kindOverrides_, readOnlyOverrides_, calculated_, true).fields;
+        rows_.clear();
+        deletedKeys_.clear();
+        current_ = -1;
+        allFetched_ = false;
+        fetchPending_ = false;
+        state_ = DatasetState::Browse;
+        if (!controlsDisabled()) {
+            Q_EMIT rowsReset();
+            Q_EMIT stateChanged();
+            Q_EMIT afterOpen();
+        }
+        requestMore();
+        return;
+    }
+    Statement stmt(*db_, sql_);
+    bindParams(stmt, params_);
+    PageRows read = readStatement(stmt, kindOverrides_, readOnlyOverrides_, calculated_);
+    fields_ = std::move(read.fields);
+    QList<Row> rows;
+    rows.reserve(read.rows.size());
+    for (QVector<QVariant>& values : read.rows) {
+        Row row;
+        row.values = std::move(values);
         row.stored = row.values;
         rows.append(std::move(row));
-        firstRow = false;
     }
     rows_ = std::move(rows);
     deletedKeys_.clear();
@@ -277,6 +329,100 @@ void Dataset::open() {
     }
 }
 
+void Dataset::setPaging(int pageSize, PageSource next, int firstPageSize) {
+    pageSize_ = std::max(1, pageSize);
+    firstPageSize_ = firstPageSize > 0 ? firstPageSize : pageSize_;
+    pageSource_ = std::move(next);
+}
+
+void Dataset::clearPaging() {
+    pageSource_ = nullptr;
+    pageSize_ = firstPageSize_ = 0;
+    allFetched_ = true;
+    fetchPending_ = false;
+}
+
+bool Dataset::canFetchMore() const { return isOpen() && pageSource_ && !allFetched_ && !fetchPending_; }
+
+void Dataset::requestMore() {
+    if (!canFetchMore())
+        return;
+    if (fetchHandler_)
+        fetchHandler_(*this);
+    else
+        fetchMore();
+}
+
+PageStatement Dataset::nextPageStatement() const {
+    if (!pageSource_)
+        return PageStatement{};
+    const int size = rows_.isEmpty() ? firstPageSize_ : pageSize_;
+    PageStatement page = pageSource_(*this, size);
+    page.limit = size;
+    return page;
+}
+
+int Dataset::fetchMore() {
+    if (!isOpen() || !pageSource_ || allFetched_)
+        return 0;
+    const int before = recordCount();
+    appendPage(readPage(*db_, nextPageStatement(), kindOverrides_));
+    return recordCount() - before;
+}
+
+void Dataset::appendPage(const PageRows& page) {
+    fetchPending_ = false;
+    if (!isOpen() || allFetched_)
+        return;
+    if (page.rows.size() < (page.limit > 0 ? page.limit : pageSize_))
+        allFetched_ = true;
+    if (page.rows.isEmpty())
+        return;
+    // Kinds that only the first row could tell.
+    if (rows_.isEmpty() && !page.fields.isEmpty()) {
+        for (int c = 0; c < page.fields.size() && c < fields_.size(); ++c)
+            if (fields_[c].role == FieldRole::Data)
+                fields_[c].kind = page.fields[c].kind;
+    }
+    const int first = recordCount();
+    const int last = first + static_cast<int>(page.rows.size()) - 1;
+    if (!controlsDisabled())
+        Q_EMIT rowsAboutToBeAppended(first, last);
+    rows_.reserve(last + 1);
+    for (const QVector<QVariant>& values : page.rows) {
+        Row row;
+        row.values = values;
+        row.values.resize(fields_.size());
+        row.stored = row.values;
+        rows_.append(std::move(row));
+    }
+    for (int r = first; r <= last; ++r)
+        recalc(r);
+    const bool wasEmpty = current_ < 0;
+    if (wasEmpty)
+        current_ = 0;
+    if (!controlsDisabled())
+        Q_EMIT rowsAppended(first, last);
+    if (wasEmpty)
+        notifyScroll();
+}
+
+void Dataset::setTotals(const QMap<QString, QVariant>& totals, int totalCount) {
+    totals_.clear();
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+        totals_[it.key().toLower()] = it.value();
+    totalCount_ = totalCount;
+    Q_EMIT totalsChanged();
+}
+
+void Dataset::clearTotals() {
+    if (totalCount_ < 0 && totals_.isEmpty())
+        return;
+    totals_.clear();
+    totalCount_ = -1;
+    Q_EMIT totalsChanged();
+}
+
 void Dataset::close() {
     if (!isOpen())
         return;
@@ -284,6 +430,8 @@ void Dataset::close() {
     rows_.clear();
     deletedKeys_.clear();
     current_ = -1;
+    fetchPending_ = false;
+    allFetched_ = true;
     state_ = DatasetState::Inactive;
     if (!controlsDisabled()) {
         Q_EMIT rowsReset();

@@ -16,6 +16,7 @@
 namespace vestamor {
 
 class Database;
+class Statement;
 
 enum class FieldKind { Integer, AutoInc, Float, Money, Text, Memo, Bool, Date, DateTime };
 enum class FieldRole { Data, Calculated };
@@ -26,6 +27,21 @@ struct Field {
     FieldKind kind = FieldKind::Text;
     FieldRole role = FieldRole::Data;
     bool readOnly = false;
+};
+
+// The statement and bound values that read one page of a paged dataset.
+struct PageStatement {
+    QString sql;
+    QMap<QString, QVariant> params;
+    int limit = 0;  // the most rows it returns
+};
+
+// One page of rows as its statement gave them, typed by the dataset's field kinds. Read on any
+// thread and connection (Dataset::readPage), taken in on the dataset's own (appendPage).
+struct PageRows {
+    QList<Field> fields;
+    QVector<QVector<QVariant>> rows;
+    int limit = 0;  // the most rows its statement could return: fewer means the end
 };
 
 // A snapshot of the rows of one statement, with a current record and the browse/edit/insert
@@ -57,6 +73,47 @@ public:
     const CalcHandler& calcHandler() const { return calcHandler_; }
     void setBatchMode(bool on) { batchMode_ = on; }
     bool batchMode() const { return batchMode_; }
+
+    // Paged reading, for lists that can grow with the ledger: open() reads only the first page
+    // and fetchMore() the next one, so only what is looked at is ever held. `next` gives the
+    // statement of the page after the rows read so far (none: the first page); it returns at most
+    // the rows asked for in a stable order, so a page shorter than that is the last. The first
+    // page may be smaller (a screen), to show sooner when matches are rare.
+    using PageSource = std::function<PageStatement(const Dataset& rowsSoFar, int rows)>;
+    void setPaging(int pageSize, PageSource next, int firstPageSize = 0);
+    void clearPaging();
+    bool isPaged() const { return static_cast<bool>(pageSource_); }
+    int pageSize() const { return pageSize_; }
+    // More rows lie beyond those read, and no page is on its way.
+    bool canFetchMore() const;
+    // Asks for the next page: through the fetch handler when one is set (which may read it
+    // elsewhere and hand it to appendPage later), else read here at once.
+    using FetchHandler = std::function<void(Dataset&)>;
+    void setFetchHandler(FetchHandler handler) { fetchHandler_ = std::move(handler); }
+    void requestMore();
+    // Reads the next page on the dataset's own connection; the number of rows added.
+    int fetchMore();
+    // The statement of the next page, for reading it elsewhere.
+    PageStatement nextPageStatement() const;
+    // A page is being read elsewhere: no other is asked for meanwhile.
+    void setFetchPending(bool pending) { fetchPending_ = pending; }
+    bool fetchPending() const { return fetchPending_; }
+    // Reads `page` on `db` with the given kinds for expression columns; touches no dataset, so it
+    // runs on any thread with a connection of its own.
+    static PageRows readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides);
+    const QMap<QString, FieldKind>& kindOverrides() const { return kindOverrides_; }
+    // Adds a page read elsewhere after the rows held; a page shorter than pageSize() is the last.
+    void appendPage(const PageRows& page);
+    // Whether the last page has been read.
+    bool allFetched() const { return allFetched_; }
+
+    // Totals over the whole result, from an aggregate statement, for lists that hold only part
+    // of their rows: the footer shows these rather than sums of the rows read.
+    void setTotals(const QMap<QString, QVariant>& totals, int totalCount);
+    void clearTotals();
+    bool hasTotals() const { return totalCount_ >= 0; }
+    QVariant total(const QString& field) const { return totals_.value(field.toLower()); }
+    int totalCount() const { return totalCount_; }
 
     void open();
     void close();
@@ -126,6 +183,11 @@ Q_SIGNALS:
     void rowsReset();
     // One row's values changed.
     void rowChanged(int row);
+    // A page of rows is about to be added after the rows held, and has been added.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
+    // The totals of the whole result arrived or were dropped.
+    void totalsChanged();
 
 private:
     enum class RowStatus { Unchanged, Modified, Inserted };
@@ -144,6 +206,9 @@ private:
     bool isTableColumn(int fieldIndex) const;
     void loadTableColumns();
     void notifyScroll();
+    static PageRows readStatement(Statement& stmt, const QMap<QString, FieldKind>& kindOverrides,
+                                  const QMap<QString, bool>& readOnlyOverrides, const QList<Field>& calculated,
+                                  bool fieldsOnly = false);
 
     Database* db_ = nullptr;
     QString sql_;
@@ -165,6 +230,15 @@ private:
     Row savedRow_;
     int controlsDisabled_ = 0;
     bool scrollPending_ = false;
+
+    PageSource pageSource_;
+    FetchHandler fetchHandler_;
+    int pageSize_ = 0;
+    int firstPageSize_ = 0;
+    bool allFetched_ = true;
+    bool fetchPending_ = false;
+    QMap<QString, QVariant> totals_;
+    int totalCount_ = -1;
 };
 
 }  // namespace vestamor

@@ -1,7 +1,10 @@
 #include "reports/fina_find.h"
 
 #include "data/columns.h"
+#include "data/database.h"
 #include "data/dataset.h"
+
+#include <QStringList>
 
 namespace vestamor {
 
@@ -11,52 +14,104 @@ const QString kAll = QStringLiteral("全部");
 
 bool HasAccount(const QString& finaValue) { return !finaValue.isEmpty() && finaValue != QLatin1String("0"); }
 
-}  // namespace
+const QString kFoundColumns = QStringLiteral(
+    "select a.ID, a.BusiDate, b.FinaName, b.FinaProp,"
+    " case when a.BusiDir=1 then a.OccurAmt else 0 end as OutAmt,"
+    " case when a.BusiDir=2 then a.OccurAmt else 0 end as InAmt, a.OccurAmt,"
+    " a.MyMemo, a.BusiDir, a.Benifit, a.ItemName, a.FinaBal, a.DutyMan, a.LogMan, a.LogTime,"
+    " a.DayRecNo, a.FinaRecNo, a.FinaID"
+    " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID where ");
+const QString kFoundOrder = QStringLiteral(" order by a.BusiDate, a.DayRecNo, a.ID");
 
-void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter) {
-    QString condition = QStringLiteral("1=1");
+// A filter's condition and its values. For the list the account is compared as "+a.FinaID", which
+// keeps the engine on the day index: a page is then read in the list's order and stops when full,
+// where the account's own index would sort all its later entries for every page.
+struct Condition {
+    QString text;
+    QMap<QString, QVariant> params;
+};
+
+Condition BuildCondition(const FindFilter& filter, bool forList) {
+    Condition c;
+    c.text = QStringLiteral("1=1");
     if (filter.dirIndex == FindOut)
-        condition += QStringLiteral(" and a.BusiDir=1");
+        c.text += QStringLiteral(" and a.BusiDir=1");
     else if (filter.dirIndex == FindIn)
-        condition += QStringLiteral(" and a.BusiDir=2");
-    condition += QStringLiteral(" and a.BusiDate between :FromDate and :ToDate");
-    if (HasAccount(filter.finaValue))
-        condition += QStringLiteral(" and a.FinaID=:FinaID");
-    if (filter.itemName != kAll)
-        condition += QStringLiteral(" and a.ItemName=:ItemName");
-    if (filter.benifit != kAll)
-        condition += QStringLiteral(" and a.Benifit=:Benifit");
-    if (!filter.memo.isEmpty())
-        condition += QStringLiteral(" and a.MyMemo like :MyMemo");
-
-    qrFinaFind.close();
-    qrFinaFind.setSql(QStringLiteral(
-        "select a.ID, a.BusiDate, b.FinaName, b.FinaProp,"
-        " case when a.BusiDir=1 then a.OccurAmt else 0 end as OutAmt,"
-        " case when a.BusiDir=2 then a.OccurAmt else 0 end as InAmt, a.OccurAmt,"
-        " a.MyMemo, a.BusiDir, a.Benifit, a.ItemName, a.FinaBal, a.DutyMan, a.LogMan, a.LogTime,"
-        " a.DayRecNo, a.FinaRecNo, a.FinaID"
-        " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
-        " where ") + condition + QStringLiteral(" order by a.BusiDate, a.DayRecNo"));
-    qrFinaFind.setFieldKind(col::OutAmt, FieldKind::Money);
-    qrFinaFind.setFieldKind(col::InAmt, FieldKind::Money);
-    // The list only shows the stamp; reading it as a local date-time costs a time-zone look-up
-    // per row, which a month of entries feels.
-    qrFinaFind.setFieldKind(col::LogTime, FieldKind::Text);
-    qrFinaFind.clearParams();
-    qrFinaFind.setParam(QStringLiteral("FromDate"), filter.from);
-    qrFinaFind.setParam(QStringLiteral("ToDate"), filter.to);
+        c.text += QStringLiteral(" and a.BusiDir=2");
+    c.text += QStringLiteral(" and a.BusiDate between :FromDate and :ToDate");
+    c.params[QStringLiteral("FromDate")] = filter.from;
+    c.params[QStringLiteral("ToDate")] = filter.to;
     if (HasAccount(filter.finaValue)) {
+        c.text += forList ? QStringLiteral(" and +a.FinaID=:FinaID") : QStringLiteral(" and a.FinaID=:FinaID");
         bool numeric = false;
         const qlonglong finaId = filter.finaValue.toLongLong(&numeric);
-        qrFinaFind.setParam(QStringLiteral("FinaID"), numeric ? QVariant(finaId) : QVariant(filter.finaValue));
+        c.params[QStringLiteral("FinaID")] = numeric ? QVariant(finaId) : QVariant(filter.finaValue);
     }
-    if (filter.itemName != kAll)
-        qrFinaFind.setParam(QStringLiteral("ItemName"), filter.itemName);
-    if (filter.benifit != kAll)
-        qrFinaFind.setParam(QStringLiteral("Benifit"), filter.benifit);
-    if (!filter.memo.isEmpty())
-        qrFinaFind.setParam(QStringLiteral("MyMemo"), QLatin1Char('%') + filter.memo + QLatin1Char('%'));
+    if (filter.itemName != kAll) {
+        c.text += QStringLiteral(" and a.ItemName=:ItemName");
+        c.params[QStringLiteral("ItemName")] = filter.itemName;
+    }
+    if (filter.benifit != kAll) {
+        c.text += QStringLiteral(" and a.Benifit=:Benifit");
+        c.params[QStringLiteral("Benifit")] = filter.benifit;
+    }
+    if (!filter.memo.isEmpty()) {
+        c.text += QStringLiteral(" and a.MyMemo like :MyMemo");
+        c.params[QStringLiteral("MyMemo")] = QString(QLatin1Char('%') + filter.memo + QLatin1Char('%'));
+    }
+    return c;
+}
+
+// The statement of the page that follows the row (day, place, ID) given, or the first page. The
+// day of that row replaces the range's start, so the engine seeks straight to it; the rest of the
+// key is compared only within that day.
+PageStatement FoundPage(const Condition& c, const QVariant& day, const QVariant& dayRecNo, const QVariant& id,
+                        int pageSize) {
+    PageStatement page;
+    page.params = c.params;
+    page.sql = kFoundColumns + c.text;
+    if (day.isValid()) {
+        page.sql += QStringLiteral(" and (a.BusiDate>:FromDate or a.DayRecNo>:KeyDayRecNo"
+                                   " or (a.DayRecNo=:KeyDayRecNo and a.ID>:KeyID))");
+        page.params[QStringLiteral("FromDate")] = day;
+        page.params[QStringLiteral("KeyDayRecNo")] = dayRecNo;
+        page.params[QStringLiteral("KeyID")] = id;
+    }
+    page.sql += kFoundOrder + QStringLiteral(" limit :PageSize");
+    page.params[QStringLiteral("PageSize")] = pageSize;
+    return page;
+}
+
+QMap<QString, FieldKind> FoundKinds() {
+    // The list only shows the stamp; reading it as a local date-time costs a time-zone look-up
+    // per row, which a month of entries feels.
+    return {{QStringLiteral("outamt"), FieldKind::Money},
+            {QStringLiteral("inamt"), FieldKind::Money},
+            {QStringLiteral("logtime"), FieldKind::Text}};
+}
+
+}  // namespace
+
+void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize, int firstPageSize) {
+    const Condition condition = BuildCondition(filter, true);
+    qrFinaFind.close();
+    qrFinaFind.clearTotals();
+    // The whole statement, for whoever reads the dataset's text; the rows come page by page.
+    qrFinaFind.setSql(kFoundColumns + condition.text + kFoundOrder);
+    qrFinaFind.clearParams();
+    for (auto it = condition.params.cbegin(); it != condition.params.cend(); ++it)
+        qrFinaFind.setParam(it.key(), it.value());
+    const QMap<QString, FieldKind> kinds = FoundKinds();
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        qrFinaFind.setFieldKind(it.key(), it.value());
+    qrFinaFind.setPaging(pageSize, [condition](const Dataset& rows, int size) {
+        if (rows.isEmpty())
+            return FoundPage(condition, QVariant(), QVariant(), QVariant(), size);
+        const int last = rows.recordCount() - 1;
+        return FoundPage(condition, rows.valueAt(last, rows.fieldIndex(col::BusiDate)),
+                         rows.valueAt(last, rows.fieldIndex(col::DayRecNo)), rows.valueAt(last, rows.fieldIndex(col::ID)),
+                         size);
+    }, firstPageSize);
     qrFinaFind.open();
 }
 
@@ -71,6 +126,73 @@ void OpenFinaFind(Dataset& qrFinaFind, int dirIndex, const QString& finaValue, c
     filter.benifit = benifit;
     filter.memo = memo;
     OpenFinaFind(qrFinaFind, filter);
+}
+
+FindTotals ReadFindTotals(Database& db, const FindFilter& filter) {
+    const Condition condition = BuildCondition(filter, false);
+    Statement stmt(db, QStringLiteral("select count(*), sum(case when a.BusiDir=1 then a.OccurAmt else 0 end),"
+                                      " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end)"
+                                      " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID where ") +
+                               condition.text);
+    for (auto it = condition.params.cbegin(); it != condition.params.cend(); ++it)
+        stmt.bind((QLatin1Char(':') + it.key()).toUtf8().constData(), it.value());
+    FindTotals totals;
+    if (stmt.step()) {
+        totals.count = static_cast<int>(stmt.int64(0));
+        totals.outAmt = Money::fromUnits(stmt.int64(1));
+        totals.inAmt = Money::fromUnits(stmt.int64(2));
+    }
+    return totals;
+}
+
+void SetFindTotals(Dataset& qrFinaFind, const FindTotals& totals) {
+    qrFinaFind.setTotals({{QStringLiteral("OutAmt"), QVariant::fromValue(totals.outAmt)},
+                          {QStringLiteral("InAmt"), QVariant::fromValue(totals.inAmt)}},
+                         totals.count);
+}
+
+QStringList FoundRowFields() {
+    return {QStringLiteral("ID"),       QStringLiteral("BusiDate"), QStringLiteral("FinaName"),
+            QStringLiteral("FinaProp"), QStringLiteral("OutAmt"),   QStringLiteral("InAmt"),
+            QStringLiteral("OccurAmt"), QStringLiteral("MyMemo"),   QStringLiteral("BusiDir"),
+            QStringLiteral("Benifit"),  QStringLiteral("ItemName"), QStringLiteral("FinaBal"),
+            QStringLiteral("DutyMan"),  QStringLiteral("LogMan"),   QStringLiteral("LogTime"),
+            QStringLiteral("DayRecNo"), QStringLiteral("FinaRecNo"), QStringLiteral("FinaID")};
+}
+
+FoundRowReader::FoundRowReader(Database& db, const FindFilter& filter) : db_(db), filter_(filter) {}
+
+bool FoundRowReader::next(QVector<QVariant>& row) {
+    constexpr int kStreamPage = 1000;
+    if (used_ >= page_.size()) {
+        if (lastPage_)
+            return false;
+        const Condition condition = BuildCondition(filter_, true);
+        PageStatement page;
+        if (!started_) {
+            page = FoundPage(condition, QVariant(), QVariant(), QVariant(), kStreamPage);
+        } else {
+            const QVector<QVariant>& last = page_.last();
+            // ID, BusiDate and DayRecNo stand first, second and sixteenth in the list's columns.
+            page = FoundPage(condition, last.at(1), last.at(15), last.at(0), kStreamPage);
+        }
+        started_ = true;
+        page_ = Dataset::readPage(db_, page, FoundKinds()).rows;
+        used_ = 0;
+        lastPage_ = page_.size() < kStreamPage;
+        if (page_.isEmpty())
+            return false;
+    }
+    row = page_.at(used_++);
+    return true;
+}
+
+void ForEachFoundRow(Database& db, const FindFilter& filter, const std::function<bool(const QVector<QVariant>&)>& row) {
+    FoundRowReader reader(db, filter);
+    QVector<QVariant> values;
+    while (reader.next(values))
+        if (!row(values))
+            return;
 }
 
 QString FindFromStatTitle(const QString& periodLabel, const FindFilter& filter, const QString& finaName) {

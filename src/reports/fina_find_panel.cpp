@@ -1,9 +1,11 @@
 #include "reports/fina_find_panel.h"
 
 #include "accounts/fina_list.h"
+#include "common/message_boxes.h"
+#include "data/background_query.h"
 #include "data/columns.h"
+#include "data/database.h"
 #include "data/dataset.h"
-#include "data/dataset_helpers.h"
 #include "ledger/fina_move.h"
 #include "reports/report_controls.h"
 #include "reports/report_titles.h"
@@ -11,6 +13,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/grid_report.h"
 #include "widgets/pick_list.h"
+#include "widgets/row_source.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -22,6 +25,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vestamor {
 
@@ -46,6 +51,9 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("panelFinaFind"));
     foundRows = new Dataset(&conn, this);
     foundRows->setObjectName(QStringLiteral("qrFinaFind"));
+    foundRows->setFetchHandler([this](Dataset& rows) { fetchPage(rows); });
+    pageReader_ = new BackgroundQuery(conn, this);
+    totalsReader_ = new BackgroundQuery(conn, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,6 +74,9 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     directionGroup->setObjectName(QStringLiteral("rgBusiDirFind"));
     directionGroup->setItemIndex(FindOut);
     headerRow->addWidget(directionGroup, 1);
+    stateLabel = new QLabel(header);
+    stateLabel->setObjectName(QStringLiteral("lbFindState"));
+    headerRow->addWidget(stateLabel);
     column->addWidget(header);
 
     auto* filters = new QWidget(this);
@@ -106,6 +117,7 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     grid->addWidget(label(QStringLiteral("备注")), 2, 2);
     grid->addWidget(memoFilter, 2, 3);
     grid->addWidget(searchButton, 0, 4, 3, 1, Qt::AlignCenter);
+
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     column->addWidget(filters);
@@ -145,9 +157,23 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
                 [this, view](const QPoint& pos) { moveMenu->popup(view->viewport()->mapToGlobal(pos)); });
     }
     // The entries found go out as a report too: copied, exported, printed.
-    resultsGrid->setReportTitleSource([this] { return FindReportTitle(shownFilter_, *foundRows); });
+    resultsGrid->setReportTitleSource([this] { return FindReportTitle(lastFilter_, *foundRows); });
+    // The list holds only the pages looked at; an export or a print reads every row found, a
+    // page at a time, as the list's own statement gives them.
+    resultsGrid->setRowSourceMaker([this] {
+        if (!searched_)
+            return GridRowSource(*resultsGrid);
+        auto reader = std::make_shared<FoundRowReader>(conn_, lastFilter_);
+        return PulledRowSource(
+            *resultsGrid, FoundRowFields(), [reader](QVector<QVariant>& values) { return reader->next(values); },
+            foundRows->hasTotals() ? foundRows->totalCount() : -1);
+    });
     resultsGrid->addStandardActions(moveMenu);
     AddReportActions(moveMenu, resultsGrid);
+
+    for (BackgroundQuery* reader : {pageReader_, totalsReader_})
+        connect(reader, &BackgroundQuery::busyChanged, this, &TFinaFindPanel::showSearchState);
+    connect(foundRows, &Dataset::totalsChanged, this, &TFinaFindPanel::showSearchState);
 
     connect(searchButton, &QToolButton::clicked, this, &TFinaFindPanel::onSearchClicked);
     connect(directionGroup, &RadioGroup::clicked, this, &TFinaFindPanel::onDirectionClicked);
@@ -169,13 +195,137 @@ FindFilter TFinaFindPanel::filterFromControls() const {
 }
 
 void TFinaFindPanel::showFind(const FindFilter& filter) {
-    shownFilter_ = filter;
-    OpenFinaFind(*foundRows, filter);
+    pageReader_->cancel();
+    totalsReader_->cancel();
+    totalsWaiting_ = false;
+    wantedRecNo_ = 0;
+    lastFilter_ = filter;
+    searched_ = true;
     resultsGrid->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
     resultsGrid->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);
+    OpenFinaFind(*foundRows, filter);
+    readTotals();
+    showSearchState();
 }
 
-void TFinaFindPanel::ReopenFindKeepPlace() { ReopenKeepRecNo(*foundRows); }
+void TFinaFindPanel::ReopenFindKeepPlace() {
+    if (!foundRows->isOpen())
+        return;
+    reopenAt(foundRows->isEmpty() ? 1 : foundRows->recNo());
+}
+
+void TFinaFindPanel::reopenAt(int recNo) {
+    pageReader_->cancel();
+    totalsReader_->cancel();
+    totalsWaiting_ = false;
+    foundRows->close();
+    foundRows->clearTotals();
+    wantedRecNo_ = recNo;
+    foundRows->open();
+    reachWantedRow();
+    readTotals();
+    showSearchState();
+}
+
+void TFinaFindPanel::reachWantedRow() {
+    while (wantedRecNo_ > 0) {
+        const bool more = foundRows->canFetchMore();
+        if (foundRows->recordCount() >= wantedRecNo_ || (!more && !foundRows->fetchPending())) {
+            const int recNo = std::min(wantedRecNo_, foundRows->recordCount());
+            wantedRecNo_ = 0;
+            if (recNo > 0)
+                foundRows->setRecNo(recNo);
+            return;
+        }
+        // A page read on the side comes back here when it arrives.
+        if (!more)
+            return;
+        foundRows->requestMore();
+    }
+}
+
+void TFinaFindPanel::fetchPage(Dataset& rows) {
+    if (foregroundBudget_ > 0) {
+        QueryBudget budget(conn_, foregroundBudget_);
+        try {
+            rows.fetchMore();
+            return;
+        } catch (const DbError&) {
+            if (!budget.spent())
+                throw;
+        }
+    }
+    // Too slow to wait for in the window (a rare memo over decades): read on the side.
+    rows.setFetchPending(true);
+    const PageStatement page = rows.nextPageStatement();
+    const QMap<QString, FieldKind> kinds = rows.kindOverrides();
+    pageReader_->run<PageRows>(
+        [page, kinds](Database& db) { return Dataset::readPage(db, page, kinds); },
+        [this](PageRows read) {
+            foundRows->appendPage(read);
+            reachWantedRow();
+            if (totalsWaiting_)
+                readTotals();
+        },
+        [this](const QString& message) {
+            foundRows->setFetchPending(false);
+            totalsWaiting_ = false;
+            showSearchState();
+            ErrorBox(message);
+        });
+}
+
+void TFinaFindPanel::readTotals() {
+    if (!searched_ || !foundRows->isOpen())
+        return;
+    // While the first screen is read on the side, the totals wait for it: both read the same
+    // entries, and the screen is what the user is waiting for.
+    if (foundRows->isEmpty() && foundRows->fetchPending()) {
+        totalsWaiting_ = true;
+        return;
+    }
+    totalsWaiting_ = false;
+    const FindFilter filter = lastFilter_;
+    // Totals over more than one page are read on the side straight away: trying them here first
+    // would hold up the first screen for a statement that reads as many rows as were found.
+    if (foregroundBudget_ > 0 && foundRows->allFetched()) {
+        // The totals get less time than a page: the list shows first.
+        QueryBudget budget(conn_, std::max(1, foregroundBudget_ / 2));
+        try {
+            SetFindTotals(*foundRows, ReadFindTotals(conn_, filter));
+            return;
+        } catch (const DbError&) {
+            if (!budget.spent())
+                throw;
+        }
+    }
+    totalsReader_->run<FindTotals>([filter](Database& db) { return ReadFindTotals(db, filter); },
+                                   [this](FindTotals totals) { SetFindTotals(*foundRows, totals); },
+                                   [](const QString& message) { ErrorBox(message); });
+}
+
+bool TFinaFindPanel::isSearching() const {
+    return pageReader_->isBusy() || totalsReader_->isBusy() || totalsWaiting_;
+}
+
+void TFinaFindPanel::showSearchState() {
+    if (isSearching()) {
+        stateLabel->setText(QStringLiteral("正在查询…"));
+        resultsGrid->setCursor(Qt::BusyCursor);
+        return;
+    }
+    resultsGrid->unsetCursor();
+    stateLabel->setText(foundRows->isOpen() && foundRows->hasTotals()
+                            ? QStringLiteral("共 %1 条").arg(foundRows->totalCount())
+                            : QString());
+}
+
+bool TFinaFindPanel::forEachFoundRow(const std::function<bool(const QVector<QVariant>&)>& row) {
+    if (!searched_)
+        return false;
+    ForEachFoundRow(conn_, lastFilter_, row);
+    return true;
+}
 
 void TFinaFindPanel::onSearchClicked() {
     showFind(filterFromControls());
@@ -202,9 +352,13 @@ void TFinaFindPanel::onMoveUpClicked() { moveEntry(QStringLiteral("UP")); }
 void TFinaFindPanel::onMoveDownClicked() { moveEntry(QStringLiteral("DOWN")); }
 
 void TFinaFindPanel::moveEntry(const QString& direction) {
+    // The row below the last one read is read first, so that the last row can go down too.
+    if (direction == QLatin1String("DOWN") && foundRows->isOpen() && foundRows->recNo() == foundRows->recordCount() &&
+        foundRows->canFetchMore())
+        foundRows->fetchMore();
     // Refusals (no neighbour, another day) are silent and leave the list unread.
     if (MoveFinaDetail(*foundRows, direction) == MoveResult::Moved)
-        ReopenKeepRecNo(*foundRows);
+        reopenAt(foundRows->recNo());
 }
 
 void TFinaFindPanel::focusResults() { resultsGrid->view()->setFocus(Qt::OtherFocusReason); }

@@ -3,7 +3,11 @@
 #include "reports/fina_find.h"
 
 #include <QDate>
+#include <QVariant>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class QDateEdit;
 class QLabel;
@@ -14,6 +18,7 @@ class QToolButton;
 
 namespace vestamor {
 
+class BackgroundQuery;
 class Database;
 class DataGrid;
 class Dataset;
@@ -49,6 +54,15 @@ public:
     void showFind(const FindFilter& filter);
     // Re-reads the results standing on the same row, when a search has run.
     void ReopenFindKeepPlace();
+    // Passes every row of the last search to `row` in the list's order without holding them
+    // (see ForEachFoundRow); false when no search has run.
+    bool forEachFoundRow(const std::function<bool(const QVector<QVariant>&)>& row);
+
+    // A page or the totals are read on the window's connection while they take less than this;
+    // past it they are read on the side while the window goes on. 0 reads them on the side always.
+    void setForegroundBudget(int msecs) { foregroundBudget_ = msecs; }
+    // A search is still being read on the side.
+    bool isSearching() const;
 
 signals:
     // The text for the main window's status pane.
@@ -65,6 +79,12 @@ private:
     void onMoveUpClicked();
     void onMoveDownClicked();
     void moveEntry(const QString& direction);
+    void fetchPage(Dataset& rows);
+    void readTotals();
+    // Reads pages until the row wanted after a re-read is there, then stands on it.
+    void reachWantedRow();
+    void reopenAt(int recNo);
+    void showSearchState();
     // Start-up gives the day range its first values.
     friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
 
@@ -87,8 +107,17 @@ private:
     QMenu* moveMenu = nullptr;
     QAction* moveUpAction = nullptr;    // "上移"
     QAction* moveDownAction = nullptr;  // "下移"
-    // What the results were found by, for the title of their export or print.
-    FindFilter shownFilter_;
+    QLabel* stateLabel = nullptr;       // "正在查询…", then the count found
+
+    // Pages and totals read on the side, each on a connection of its own: a new search drops
+    // what an older one still reads.
+    BackgroundQuery* pageReader_ = nullptr;
+    BackgroundQuery* totalsReader_ = nullptr;
+    int foregroundBudget_ = 50;
+    FindFilter lastFilter_;
+    bool searched_ = false;
+    int wantedRecNo_ = 0;
+    bool totalsWaiting_ = false;  // for the first page, read on the side
 };
 
 }  // namespace vestamor

@@ -5,8 +5,8 @@
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
 #include "reports/report_controls.h"
-#include "reports/stat_chart.h"
 #include "reports/report_titles.h"
+#include "reports/stat_chart.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_report.h"
 
@@ -15,6 +15,8 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
@@ -265,8 +267,24 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
         return BreakdownReportTitle(statDetailType(), statKind(),
                                     row >= 0 && label >= 0 ? statRows->valueAt(row, label).toString() : QString());
     });
-    AddReportActions(statGrid->contextMenu(), statGrid);
-    AddReportActions(detailGrid->contextMenu(), detailGrid);
+    // A printed list carries the chart that shows it: the periods' columns with the statistics,
+    // the pies with an expanded breakdown.
+    const auto chartOf = [this](bool breakdown) {
+        return [this, breakdown] {
+            QPicture picture;
+            if (!chartShown() || (statGrid->expandedRow() >= 0) != breakdown)
+                return picture;
+            const QImage image = chartPicture(QSize(1600, breakdown ? 800 : 900));
+            if (image.isNull())
+                return picture;
+            QPainter painter(&picture);
+            painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
+            painter.end();
+            return picture;
+        };
+    };
+    AddReportActions(statGrid->contextMenu(), statGrid, chartOf(false));
+    AddReportActions(detailGrid->contextMenu(), detailGrid, chartOf(true));
 }
 
 StatKind TFinaStatPanel::statKind() const {

@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QToolTip>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -413,6 +414,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             &QAbstractSlider::setValue);
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, view_->verticalScrollBar(),
             &QAbstractSlider::setValue);
+    // Rows added a page at a time reach the fixed column's view a moment after the main one has
+    // scrolled to them: once its range has grown, it takes the main view's place again.
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
+            [this] { frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value()); });
     connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { updateDetailGeometry(); });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
     // Numbers are fitted to the part of their cell that shows, which changes with every step
@@ -436,10 +441,17 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         footer_->invalidate();
         growToFit(first, last);
+        if (seekingEnd_)
+            QTimer::singleShot(0, this, [this] { seekEnd(); });
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, sumsChanged);
+    connect(model_, &DatasetModel::totalsChanged, this, [this] {
+        footer_->invalidate();
+        growToFit(0, -1);
+    });
     connect(model_, &QAbstractItemModel::headerDataChanged, this, sumsChanged);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        seekingEnd_ = false;
         footer_->invalidate();
         collapseAfterReset();
         applyColumns();
@@ -682,8 +694,9 @@ int DataGrid::contentWidth(int column, bool numbersOnly) const {
 void DataGrid::growToFit(int firstRow, int lastRow) {
     // An edited or added row can hold a wider number than the column had room for; columns
     // only grow here, the next refresh fits them anew.
+    // Called with no rows (lastRow < firstRow) when only the footer changed.
     const QList<GridColumn>& cols = columns();
-    if (firstRow < 0 || lastRow < firstRow)
+    if (firstRow < 0)
         return;
     applying_ = true;
     for (int c = 0; c < cols.size(); ++c) {
@@ -1120,6 +1133,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        seekingEnd_ = false;
         pressedView_ = source;
         pressedIndex_ = source->indexAt(mouse->position().toPoint());
         if (frozenSurface)
@@ -1166,11 +1180,43 @@ void DataGrid::handleRelease(QTableView* source, const QPoint& pos) {
         Q_EMIT ellipsisClicked(row);
 }
 
+void DataGrid::seekEnd() {
+    if (!seekingEnd_)
+        return;
+    auto toLast = [this] {
+        const int last = model_->rowCount() - 1;
+        if (last < 0)
+            return;
+        const QModelIndex current = view_->currentIndex();
+        view_->setCurrentIndex(model_->index(last, current.isValid() ? current.column() : 0));
+        view_->scrollToBottom();
+    };
+    toLast();
+    if (model_->canFetchMore(QModelIndex())) {
+        // The next page's arrival (at once, or later from a read on the side) comes back here.
+        model_->fetchMore(QModelIndex());
+        return;
+    }
+    Dataset* ds = dataset();
+    if (ds && ds->fetchPending())
+        return;
+    // The view may have read the last pages itself while scrolling.
+    toLast();
+    seekingEnd_ = false;
+}
+
 bool DataGrid::handleKey(QKeyEvent* event) {
     Dataset* ds = dataset();
     // The view would copy only the current cell's text as shown.
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
+        return true;
+    }
+    seekingEnd_ = false;
+    if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier &&
+        model_->canFetchMore(QModelIndex())) {
+        seekingEnd_ = true;
+        seekEnd();
         return true;
     }
     // Escape outside a cell editor takes back the whole row: what was typed into it, or the

@@ -189,6 +189,9 @@ private:
     bool handleKey(QKeyEvent* event);
     void updateEditTriggers();
     void createStandardActions();
+    // Ctrl+End on a list that reads its rows a page at a time: pages are read one after another,
+    // the window painting in between, until the last row is current.
+    void seekEnd();
 
     DatasetModel* model_ = nullptr;
     QTableView* view_ = nullptr;
@@ -220,6 +223,7 @@ private:
     QMenu* contextMenu_ = nullptr;
     QPersistentModelIndex pressedIndex_;
     QTableView* pressedView_ = nullptr;
+    bool seekingEnd_ = false;
 };
 
 }  // namespace vestamor

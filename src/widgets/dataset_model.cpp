@@ -45,6 +45,13 @@ void DatasetModel::connectDataset() {
         endResetModel();
         followRecNo();
     });
+    datasetConnections_ << connect(dataset_, &Dataset::rowsAboutToBeAppended, this,
+                                   [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    datasetConnections_ << connect(dataset_, &Dataset::rowsAppended, this, [this] {
+        endInsertRows();
+        followRecNo();
+    });
+    datasetConnections_ << connect(dataset_, &Dataset::totalsChanged, this, &DatasetModel::totalsChanged);
     datasetConnections_ << connect(dataset_, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -146,6 +153,16 @@ QVariant DatasetModel::columnSum(int column) const {
     if (column < 0 || column >= columns_.size())
         return QVariant();
     const ColumnKind kind = columns_[column].kind;
+    // A paged list holds only the rows looked at: its sums are those of the whole result, as the
+    // dataset was given them, and nothing until they come.
+    if (dataset_ && dataset_->isPaged()) {
+        const QVariant total = dataset_->total(columns_[column].field);
+        if (!total.isValid())
+            return QVariant();
+        if (kind == ColumnKind::Money)
+            return Dataset::coerce(FieldKind::Money, total);
+        return total.toLongLong();
+    }
     if (kind == ColumnKind::Money) {
         Money sum;
         for (int r = 0; r < rowCount(); ++r) {
@@ -190,9 +207,12 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 
 QString DatasetModel::displayText(int row, int column) const {
     const GridColumn& col = columns_[column];
+    return cellText(col, col.kind == ColumnKind::Ellipsis ? QVariant() : rawValue(row, column));
+}
+
+QString DatasetModel::cellText(const GridColumn& col, const QVariant& v) {
     if (col.kind == ColumnKind::Ellipsis)
         return QStringLiteral("...");
-    const QVariant v = rawValue(row, column);
     if (!v.isValid() || v.isNull())
         return QString();
     switch (col.kind) {
@@ -300,6 +320,20 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     }
     return true;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && dataset_ && dataset_->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !dataset_)
+        return;
+    try {
+        dataset_->requestMore();
+    } catch (const std::exception& e) {
+        ErrorBox(QString::fromStdString(e.what()));
+    }
 }
 
 }  // namespace vestamor

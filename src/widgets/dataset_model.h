@@ -43,6 +43,8 @@ public:
     static QString formatFooter(const GridColumn& column, const QVariant& sum);
     // The text a cell shows in full, before any fitting to the column's width.
     QString displayText(int row, int column) const;
+    // The text a column shows for a raw field value.
+    static QString cellText(const GridColumn& column, const QVariant& value);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,10 +52,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // A paged dataset gives its rows a page at a time, as the view scrolls to them.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 Q_SIGNALS:
     // The dataset moved to another record (row counted from 0, -1 without rows).
     void currentRowChanged(int row);
+    // The totals of a paged dataset's whole result changed (the footer shows them).
+    void totalsChanged();
 
 private:
     void connectDataset();

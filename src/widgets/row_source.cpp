@@ -32,9 +32,7 @@ bool IsBlank(const QVariant& value) {
 
 ExportColumn GridExportColumn(const GridColumn& column) { return {column.title, KindOf(column.kind), column.textColor}; }
 
-QVariant GridCellValue(const DatasetModel& model, int row, int column) {
-    const GridColumn& col = model.column(column);
-    const QVariant raw = model.rawValue(row, column);
+QVariant ExportCellValue(const GridColumn& col, const QVariant& raw) {
     switch (col.kind) {
     case ColumnKind::Money:
         if (!raw.isValid() || raw.isNull())
@@ -52,7 +50,52 @@ QVariant GridCellValue(const DatasetModel& model, int row, int column) {
     default:
         break;
     }
-    return model.displayText(row, column);
+    return DatasetModel::cellText(col, raw);
+}
+
+QVariant GridCellValue(const DatasetModel& model, int row, int column) {
+    return ExportCellValue(model.column(column), model.rawValue(row, column));
+}
+
+namespace {
+
+// The grid's visible columns in their order on screen, the "..." buttons left out.
+QList<int> ShownColumns(const DataGrid& grid) {
+    DatasetModel* model = grid.model();
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    QList<int> shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (c < 0 || c >= model->columnCount() || grid.view()->isColumnHidden(c))
+            continue;
+        if (model->column(c).kind != ColumnKind::Ellipsis)
+            shown << c;
+    }
+    return shown;
+}
+
+}  // namespace
+
+RowSource PulledRowSource(const DataGrid& grid, const QStringList& fields,
+                          std::function<bool(QVector<QVariant>& fieldValues)> pull, qint64 rowCount) {
+    RowSource source = GridRowSource(grid);
+    QList<GridColumn> columns;
+    QList<int> fieldOf;
+    for (const int c : ShownColumns(grid)) {
+        const GridColumn& col = grid.model()->column(c);
+        columns << col;
+        fieldOf << fields.indexOf(col.field, 0, Qt::CaseInsensitive);
+    }
+    source.rowCount = rowCount;
+    source.next = [pull = std::move(pull), columns, fieldOf, values = QVector<QVariant>()](QVariantList& out) mutable {
+        if (!pull(values))
+            return false;
+        out.resize(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            out[i] = ExportCellValue(columns[i], fieldOf[i] >= 0 && fieldOf[i] < values.size() ? values[fieldOf[i]] : QVariant());
+        return true;
+    };
+    return source;
 }
 
 RowSource GridRowSource(const DataGrid& grid) {

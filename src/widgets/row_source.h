@@ -42,9 +42,17 @@ struct RowSource {
 // button column carries in the footer moves to the first column written.
 RowSource GridRowSource(const DataGrid& grid);
 
+// The grid's columns and footer as GridRowSource gives them, over rows read from elsewhere (the
+// whole result of a list that holds only the pages looked at): `pull` fills the fields named in
+// `fields` for the next row, false at the end; `rowCount` is -1 when not known.
+RowSource PulledRowSource(const DataGrid& grid, const QStringList& fields,
+                          std::function<bool(QVector<QVariant>& fieldValues)> pull, qint64 rowCount);
+
 // How a grid column is written, and one of its cells' values as a row holds it.
 ExportColumn GridExportColumn(const GridColumn& column);
 QVariant GridCellValue(const DatasetModel& model, int row, int column);
+// The same for a column's raw field value.
+QVariant ExportCellValue(const GridColumn& column, const QVariant& raw);
 
 // Whether a value of an Integer column is a number to write as one (not a text such as "合计").
 bool IsExportedNumber(const ExportColumn& column, const QVariant& value);

@@ -1,0 +1,391 @@
+// The search list on a ledger longer than one page: the pages join into exactly the list a
+// single statement gives, the footer and count cover everything found, reads that take long go
+// to the side while the window goes on, and moving, re-reading and the keyboard reach rows that
+// were not read at first.
+#include "find_child.h"
+#include "gui_helpers.h"
+#include "temp_ledger.h"
+
+#include "data/background_query.h"
+#include "data/columns.h"
+#include "data/database.h"
+#include "data/dataset.h"
+#include "ledger/ledger_check.h"
+#include "reports/fina_find.h"
+#include "reports/fina_find_panel.h"
+#include "reports/report_controls.h"
+#include "widgets/data_grid.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <map>
+#include <vector>
+
+using namespace vestamor;
+using namespace vestamor::testing;
+
+namespace {
+
+constexpr int kDays = 12;
+constexpr int kPerDay = 90;
+const QDate kFirstDay(2024, 1, 1);
+
+// 1 080 entries, ninety a day over twelve days (so a page of 200 ends inside a day), spread over three accounts, numbered and
+// balanced as the ledger keeps them; every seventh one carries "发票" in its memo. Written in one
+// transaction straight into the tables, which a thousand saves would take long to do.
+void BuildLongLedger(Database& conn) {
+    conn.exec(QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, MyMemo, IsDel)"
+                             " values (2, '工行卡', 0, 1, '', 0), (3, '存折', 0, 1, '', 0)"));
+    conn.exec(QStringLiteral("update dIDInfo set IDValue=3 where IDType='FinaID'"));
+    Transaction tx(conn);
+    Statement insert(conn, QStringLiteral(
+                               "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir,"
+                               " FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values"
+                               " (:BusiDate, :OccurAmt, :FinaID, :ItemName, :MyMemo, '家庭共同', :BusiDir, :FinaBal,"
+                               " '小甲', '管理员', :LogTime, :DayRecNo, :FinaRecNo, 1)"));
+    std::map<int, int> recNo;
+    std::map<int, qint64> balance;
+    int n = 0;
+    for (int d = 0; d < kDays; ++d) {
+        const QDate day = kFirstDay.addDays(d);
+        for (int i = 1; i <= kPerDay; ++i, ++n) {
+            const int finaId = 1 + n % 3;
+            const int dir = n % 4 == 0 ? 2 : 1;
+            const qint64 units = (n % 50 + 1) * 10000 + n;
+            balance[finaId] += dir == 1 ? -units : units;
+            insert.bind(":BusiDate", day)
+                .bind(":OccurAmt", QVariant::fromValue(Money::fromUnits(units)))
+                .bind(":FinaID", finaId)
+                .bind(":ItemName", dir == 1 ? QStringLiteral("食品用餐") : QStringLiteral("工资"))
+                .bind(":MyMemo", n % 7 == 0 ? QStringLiteral("发票 %1").arg(n) : QStringLiteral("备注 %1").arg(n))
+                .bind(":BusiDir", dir)
+                .bind(":FinaBal", QVariant::fromValue(Money::fromUnits(balance[finaId])))
+                .bind(":LogTime", QStringLiteral("%1 12:00:00.000").arg(day.toString(Qt::ISODate)))
+                .bind(":DayRecNo", i)
+                .bind(":FinaRecNo", ++recNo[finaId]);
+            insert.run();
+        }
+    }
+    for (const auto& [finaId, units] : balance) {
+        Statement account(conn, QStringLiteral("update dFinaInfo set FinaBal=:FinaBal where FinaID=:FinaID"));
+        account.bind(":FinaBal", QVariant::fromValue(Money::fromUnits(units))).bind(":FinaID", finaId);
+        account.run();
+    }
+    tx.commit();
+}
+
+FindFilter Everything() {
+    FindFilter f;
+    f.dirIndex = FindAll;
+    f.from = kFirstDay.toString(Qt::ISODate);
+    f.to = kFirstDay.addDays(kDays - 1).toString(Qt::ISODate);
+    return f;
+}
+
+FindFilter Filtered(int dir, const char* account, const char* item, const char* memo) {
+    FindFilter f = Everything();
+    f.dirIndex = dir;
+    f.finaValue = QString::fromLatin1(account);
+    f.itemName = QString::fromUtf8(item);
+    f.memo = QString::fromUtf8(memo);
+    return f;
+}
+
+// The IDs of the entries a search finds, in the list's order, from one plain statement.
+std::vector<int> ExpectedIds(Database& conn, const FindFilter& f) {
+    QString sql = QStringLiteral("select a.ID from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID"
+                                 " where a.BusiDate between :FromDate and :ToDate");
+    if (f.dirIndex != FindAll)
+        sql += QStringLiteral(" and a.BusiDir=%1").arg(f.dirIndex == FindOut ? 1 : 2);
+    if (f.finaValue != QLatin1String("0"))
+        sql += QStringLiteral(" and a.FinaID=%1").arg(f.finaValue.toInt());
+    if (f.itemName != QStringLiteral("全部"))
+        sql += QStringLiteral(" and a.ItemName=:ItemName");
+    if (!f.memo.isEmpty())
+        sql += QStringLiteral(" and a.MyMemo like :MyMemo");
+    Statement stmt(conn, sql + QStringLiteral(" order by a.BusiDate, a.DayRecNo, a.ID"));
+    stmt.bind(":FromDate", f.from).bind(":ToDate", f.to);
+    if (f.itemName != QStringLiteral("全部"))
+        stmt.bind(":ItemName", f.itemName);
+    if (!f.memo.isEmpty())
+        stmt.bind(":MyMemo", QStringLiteral("%") + f.memo + QStringLiteral("%"));
+    std::vector<int> ids;
+    while (stmt.step())
+        ids.push_back(static_cast<int>(stmt.int64(0)));
+    return ids;
+}
+
+std::vector<int> HeldIds(const Dataset& d) {
+    std::vector<int> ids;
+    const int id = d.fieldIndex(col::ID);
+    for (int r = 0; r < d.recordCount(); ++r)
+        ids.push_back(d.valueAt(r, id).toInt());
+    return ids;
+}
+
+struct LongLedger : ::testing::Test {
+    LongLedger() { BuildLongLedger(ledger.conn); }
+    TempLedger ledger;
+};
+
+// Every filter, read in a first page of 3 and then pages of 7: the pages join into the one statement's list, each page
+// after the last row read, and the totals are those of every entry found.
+TEST_F(LongLedger, PagesJoinIntoTheWholeListAndTotalsCoverEverythingFound) {
+    // Two entries of one day with the same place, as only a damaged file has: the ID keeps
+    // both in the list, in a fixed order, across a page boundary.
+    ledger.conn.exec(QStringLiteral("update tFinaDetail set DayRecNo=7 where BusiDate='2024-01-03' and DayRecNo=8"));
+    const FindFilter cases[] = {
+        Everything(),
+        Filtered(FindOut, "0", "全部", ""),
+        Filtered(FindIn, "2", "全部", ""),
+        Filtered(FindAll, "3", "食品用餐", ""),
+        Filtered(FindAll, "0", "全部", "发票"),
+        Filtered(FindOut, "1", "全部", "发票 1"),
+        Filtered(FindAll, "0", "全部", "没有这样的备注"),
+    };
+    for (const FindFilter& f : cases) {
+        SCOPED_TRACE(QStringLiteral("dir %1 account %2 item %3 memo %4")
+                         .arg(f.dirIndex)
+                         .arg(f.finaValue, f.itemName, f.memo)
+                         .toStdString());
+        const std::vector<int> expected = ExpectedIds(ledger.conn, f);
+        Dataset found(&ledger.conn);
+        OpenFinaFind(found, f, 7, 3);
+        EXPECT_EQ(found.recordCount(), std::min<int>(3, static_cast<int>(expected.size())));
+        while (found.canFetchMore())
+            found.fetchMore();
+        EXPECT_EQ(HeldIds(found), expected);
+
+        std::vector<int> streamed;
+        ForEachFoundRow(ledger.conn, f, [&streamed](const QVector<QVariant>& row) {
+            streamed.push_back(row.at(0).toInt());
+            return true;
+        });
+        EXPECT_EQ(streamed, expected);
+
+        const FindTotals totals = ReadFindTotals(ledger.conn, f);
+        Money out, in;
+        for (int r = 0; r < found.recordCount(); ++r) {
+            out += found.valueAt(r, found.fieldIndex(col::OutAmt)).value<Money>();
+            in += found.valueAt(r, found.fieldIndex(col::InAmt)).value<Money>();
+        }
+        EXPECT_EQ(totals.count, static_cast<int>(expected.size()));
+        EXPECT_EQ(totals.outAmt, out);
+        EXPECT_EQ(totals.inAmt, in);
+    }
+}
+
+// On a file that was never ANALYZEd (a user's), a page is read through the day index in the
+// list's order and stops when full: no sort of everything found, whatever the filter.
+TEST_F(LongLedger, PagesReadTheDayIndexInOrderWithoutSorting) {
+    ASSERT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")), 0);
+    const FindFilter cases[] = {Everything(), Filtered(FindOut, "2", "全部", ""), Filtered(FindAll, "0", "食品用餐", "发票")};
+    for (const FindFilter& f : cases) {
+        Dataset found(&ledger.conn);
+        OpenFinaFind(found, f, 7);
+        for (int page = 0; page < 2; ++page) {
+            const PageStatement statement = found.nextPageStatement();
+            Statement plan(ledger.conn, QStringLiteral("explain query plan ") + statement.sql);
+            QStringList steps;
+            while (plan.step())
+                steps << plan.text(3);
+            const QString all = steps.join(QStringLiteral("; "));
+            EXPECT_TRUE(all.contains(QStringLiteral("IX_tFinaDetailDay"))) << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("TEMP B-TREE"))) << all.toStdString();
+            found.fetchMore();
+        }
+    }
+}
+
+// The newest request wins: an older one still running is stopped and its result never
+// delivered; a request's failure reaches its own handler.
+TEST_F(LongLedger, BackgroundQueryDeliversOnlyTheNewestRequest) {
+    BackgroundQuery reader(ledger.conn);
+    QSignalSpy busy(&reader, &BackgroundQuery::busyChanged);
+    std::vector<int> delivered;
+    auto countWhere = [](const QString& condition) {
+        return [condition](Database& db) {
+            Statement stmt(db, QStringLiteral("select count(*) from tFinaDetail a, tFinaDetail b where ") + condition);
+            return stmt.step() ? static_cast<int>(stmt.int64(0)) : -1;
+        };
+    };
+    // A self-join of 1 080 × 1 080 rows: long enough to be stopped on its way.
+    reader.run<int>(countWhere(QStringLiteral("a.ID<>b.ID")), [&delivered](int n) { delivered.push_back(n); });
+    EXPECT_TRUE(reader.isBusy());
+    reader.run<int>(countWhere(QStringLiteral("a.ID=b.ID")), [&delivered](int n) { delivered.push_back(n); });
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.isBusy(), 30000);
+    EXPECT_EQ(delivered, (std::vector<int>{kDays * kPerDay}));
+    EXPECT_EQ(busy.count(), 2);  // busy once, idle once
+
+    QString failure;
+    reader.run<int>([](Database& db) { return static_cast<int>(Statement(db, QStringLiteral("select nothing")).step()); },
+                    [&delivered](int n) { delivered.push_back(n); }, [&failure](const QString& m) { failure = m; });
+    QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 30000);
+    EXPECT_EQ(delivered.size(), 1u);
+
+    reader.run<int>(countWhere(QStringLiteral("a.ID<>b.ID")), [&delivered](int n) { delivered.push_back(n); });
+    reader.cancel();
+    EXPECT_FALSE(reader.isBusy());
+    // Whatever the cancelled read would have delivered, it would come before this one.
+    reader.run<int>(countWhere(QStringLiteral("a.ID=b.ID and a.ID<=5")), [&delivered](int n) { delivered.push_back(n); });
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.isBusy(), 30000);
+    EXPECT_EQ(delivered, (std::vector<int>{kDays * kPerDay, 5}));
+}
+
+// The panel over the long ledger, its day range covering all of it.
+struct SearchPanel : LongLedger {
+    SearchPanel() : find(new TFinaFindPanel(ledger.conn, &window)) {
+        window.resize(600, 500);
+        find->resize(600, 500);
+        QObject::connect(find, &TFinaFindPanel::entryOpenRequested, [this](int id) { opened.push_back(id); });
+        find->refillAccounts();
+        EXPECT_TRUE(ShowActive(&window));
+        Child<QDateEdit>(find, "dt11find")->setDate(kFirstDay);
+        Child<QDateEdit>(find, "dt12find")->setDate(kFirstDay.addDays(kDays - 1));
+        QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindAll), Qt::LeftButton);
+    }
+    void search() { QTest::mouseClick(Child<QToolButton>(find, "RzBitBtn3"), Qt::LeftButton); }
+    DataGrid* grid() { return Child<DataGrid>(find, "gridFind"); }
+    Dataset& rows() { return *find->findChild<Dataset*>(QStringLiteral("qrFinaFind")); }
+    QString state() { return Child<QLabel>(find, "lbFindState")->text(); }
+    Money footer(const QString& field) { return grid()->footerValue(grid()->columnIndex(field)).value<Money>(); }
+    int currentId() { return rows().integer(col::ID); }
+
+    QWidget window;
+    TFinaFindPanel* find;
+    std::vector<int> opened;
+};
+
+TEST_F(SearchPanel, ShowsOnePageWithTheFooterAndCountOfEverythingFound) {
+    search();
+    const FindTotals totals = ReadFindTotals(ledger.conn, Everything());
+    EXPECT_EQ(rows().recordCount(), kFindFirstPageSize);
+    EXPECT_EQ(grid()->model()->rowCount(), kFindFirstPageSize);
+    // More than a page found: the totals are read on the side and come a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
+    EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
+    EXPECT_EQ(footer(col::InAmt), totals.inAmt);
+    EXPECT_FALSE(find->isSearching());
+
+    // Scrolling to the bottom reads the next page; the footer stays that of everything.
+    QScrollBar* bar = grid()->view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(rows().recordCount() > kFindFirstPageSize, 10000);
+    const std::vector<int> all = ExpectedIds(ledger.conn, Everything());
+    EXPECT_EQ(HeldIds(rows()), std::vector<int>(all.begin(), all.begin() + rows().recordCount()));
+    EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
+
+    // "..." on a row of the second page opens that entry.
+    const int row = kFindFirstPageSize + 3;
+    Q_EMIT grid()->ellipsisClicked(row);
+    EXPECT_EQ(opened, (std::vector<int>{HeldIds(rows()).at(row)}));
+}
+
+TEST_F(SearchPanel, KeyboardReachesTheLastRowReadingPagesOnTheWay) {
+    search();
+    grid()->view()->setFocus();
+    QTest::keyClick(grid()->view(), Qt::Key_End, Qt::ControlModifier);
+    const int last = kDays * kPerDay;
+    QTRY_COMPARE_WITH_TIMEOUT(rows().recNo(), last, 30000);
+    EXPECT_EQ(currentId(), ExpectedIds(ledger.conn, Everything()).back());
+    EXPECT_EQ(grid()->view()->currentIndex().row(), last - 1);
+
+    // Page Down in a fresh search goes on past the rows read, to the end.
+    search();
+    ASSERT_EQ(rows().recordCount(), kFindFirstPageSize);
+    grid()->view()->setFocus();
+    for (int i = 0; i < 400 && rows().recNo() < last; ++i) {
+        QTest::keyClick(grid()->view(), Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(rows().recNo(), last);
+    EXPECT_EQ(currentId(), ExpectedIds(ledger.conn, Everything()).back());
+}
+
+TEST_F(SearchPanel, MovesAndReReadsReachRowsBeyondThePagesRead) {
+    search();
+    // The last row read and the first of the next page are one day's neighbours.
+    const int edge = kFindFirstPageSize;
+    grid()->view()->setCurrentIndex(grid()->model()->index(edge - 1, 2));
+    ASSERT_EQ(rows().recNo(), edge);
+    const int moving = currentId();
+    const std::vector<int> before = ExpectedIds(ledger.conn, Everything());
+    Child<QAction>(find, "N2")->trigger();
+    const std::vector<int> after = ExpectedIds(ledger.conn, Everything());
+    EXPECT_EQ(after.at(edge), moving);
+    EXPECT_EQ(after.at(edge - 1), before.at(edge));
+    // Read again in place: the list stands on the row the entry went to, and holds it.
+    EXPECT_EQ(rows().recNo(), edge + 1);
+    EXPECT_EQ(currentId(), moving);
+    EXPECT_EQ(grid()->view()->currentIndex().row(), edge);
+    EXPECT_TRUE(CheckLedger(ledger.conn).ok()) << CheckLedger(ledger.conn).summary().toStdString();
+
+    // A save elsewhere, then the editor's re-read in place, three pages down.
+    while (rows().recordCount() < 450)
+        grid()->model()->fetchMore(QModelIndex());
+    rows().setRecNo(450);
+    const int there = currentId();
+    ledger.conn.exec(QStringLiteral("update tFinaDetail set MyMemo='改过' where ID=%1").arg(there));
+    find->ReopenFindKeepPlace();
+    EXPECT_EQ(rows().recNo(), 450);
+    EXPECT_EQ(currentId(), there);
+    EXPECT_EQ(rows().text(col::MyMemo), QStringLiteral("改过"));
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
+}
+
+// With every read sent to the side: the panel says it is searching and shows the rows and the
+// totals when they come; a newer search replaces an older one, whose rows are never shown.
+TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
+    find->setForegroundBudget(0);
+    std::vector<int> shown;
+    QObject::connect(find->results(), &Dataset::rowsAppended, [this, &shown](int first, int last) {
+        for (int r = first; r <= last; ++r)
+            shown.push_back(rows().valueAt(r, rows().fieldIndex(col::ID)).toInt());
+    });
+    search();
+    EXPECT_TRUE(find->isSearching());
+    EXPECT_EQ(state(), QStringLiteral("正在查询…"));
+    EXPECT_EQ(grid()->cursor().shape(), Qt::BusyCursor);
+    // Meanwhile a narrower search; the first one's rows never arrive.
+    Child<QLineEdit>(find, "edMemoFind")->setText(QStringLiteral("发票"));
+    search();
+    QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    const FindFilter memo = Filtered(FindAll, "0", "全部", "发票");
+    const std::vector<int> expected = ExpectedIds(ledger.conn, memo);
+    while (rows().canFetchMore() || rows().fetchPending()) {
+        grid()->model()->fetchMore(QModelIndex());
+        QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    }
+    EXPECT_EQ(HeldIds(rows()), expected);
+    EXPECT_EQ(shown, expected);
+    const FindTotals totals = ReadFindTotals(ledger.conn, memo);
+    EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
+    EXPECT_EQ(state(), QStringLiteral("共 %1 条").arg(expected.size()));
+    EXPECT_NE(grid()->cursor().shape(), Qt::BusyCursor);
+
+    // Re-read in place with reads on the side: the wanted row comes when its page does.
+    Child<QLineEdit>(find, "edMemoFind")->clear();
+    search();
+    QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    while (rows().recordCount() < 300) {
+        grid()->model()->fetchMore(QModelIndex());
+        QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    }
+    rows().setRecNo(300);
+    const int there = currentId();
+    find->ReopenFindKeepPlace();
+    QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    EXPECT_EQ(rows().recNo(), 300);
+    EXPECT_EQ(currentId(), there);
+}
+
+}  // namespace
