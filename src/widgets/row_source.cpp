@@ -84,7 +84,11 @@ RowSource PulledRowSource(const DataGrid& grid, const QStringList& fields,
     for (const int c : ShownColumns(grid)) {
         const GridColumn& col = grid.model()->column(c);
         columns << col;
-        fieldOf << fields.indexOf(col.field, 0, Qt::CaseInsensitive);
+        int found = -1;
+        for (int f = 0; f < fields.size() && found < 0; ++f)
+            if (fields[f].compare(col.field, Qt::CaseInsensitive) == 0)
+                found = f;
+        fieldOf << found;
     }
     source.rowCount = rowCount;
     source.next = [pull = std::move(pull), columns, fieldOf, values = QVector<QVariant>()](QVariantList& out) mutable {

@@ -15,6 +15,7 @@
 #include "reports/fina_find_panel.h"
 #include "reports/report_controls.h"
 #include "widgets/data_grid.h"
+#include "widgets/row_source.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -389,3 +390,39 @@ TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
 }
 
 }  // namespace
+
+// An export or a print of the list reads every entry found, in the list's order, without
+// loading them into the list, which keeps holding only its first page.
+TEST_F(SearchPanel, ExportReadsEveryRowFoundNotOnlyThePagesHeld) {
+    search();
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
+    RowSource source = grid()->exportRows();
+    EXPECT_EQ(source.rowCount, kDays * kPerDay);
+    int dateColumn = -1;
+    int outColumn = -1;
+    for (int c = 0; c < source.columns.size(); ++c) {
+        if (source.columns[c].title == QStringLiteral("日期"))
+            dateColumn = c;
+        if (source.columns[c].title == QStringLiteral("支出"))
+            outColumn = c;
+    }
+    ASSERT_GE(dateColumn, 0);
+    ASSERT_GE(outColumn, 0);
+
+    QStringList dates;
+    Money outSum;
+    QVariantList row;
+    while (source.next(row)) {
+        dates << row.value(dateColumn).toString();
+        if (row.value(outColumn).isValid() && !row.value(outColumn).isNull())
+            outSum += row.value(outColumn).value<Money>();
+    }
+    Statement expected(ledger.conn, QStringLiteral("select BusiDate from tFinaDetail order by BusiDate, DayRecNo, ID"));
+    QStringList expectedDates;
+    while (expected.step())
+        expectedDates << expected.text(0).left(10);
+    EXPECT_EQ(dates, expectedDates);
+    EXPECT_EQ(outSum, ReadFindTotals(ledger.conn, Everything()).outAmt);
+    EXPECT_EQ(source.footer.value(outColumn).value<Money>(), outSum);
+    EXPECT_EQ(rows().recordCount(), kFindFirstPageSize);
+}
