@@ -36,20 +36,6 @@ bool IsNumberKind(ColumnKind kind) {
     return kind == ColumnKind::Money || kind == ColumnKind::Integer || kind == ColumnKind::Date;
 }
 
-// A text made of digits and the signs of numbers, dates and times ("2024-03", "12:30"): cut
-// short it would read as another number, so it is treated as one.
-bool ReadsAsNumber(const QString& text) {
-    bool digit = false;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= '0' && u <= '9')
-            digit = true;
-        else if (u != '-' && u != '+' && u != '.' && u != ':' && u != '/' && u != ' ')
-            return false;
-    }
-    return digit;
-}
-
 }  // namespace
 
 // Draws the cells of both views: keeps the cells of an expanded row in its top part, draws the

@@ -3,6 +3,7 @@
 #include "common/message_boxes.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_export.h"
+#include "widgets/widest_text.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -31,20 +32,6 @@ const QColor kFooterFill(244, 244, 244);
 const QColor kLineColor(160, 160, 160);
 
 bool IsRightAligned(ExportKind kind) { return kind == ExportKind::Amount || kind == ExportKind::Integer; }
-// A text of digits and the signs of numbers and dates ("2026-12", "12:30"): broken over two
-// lines it would read as two numbers.
-bool ReadsAsNumber(const QString& text) {
-    bool digit = false;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= '0' && u <= '9')
-            digit = true;
-        else if (u != '-' && u != '+' && u != '.' && u != ':' && u != '/' && u != ' ')
-            return false;
-    }
-    return digit;
-}
-
 QFont Sized(QFont font, double points, bool bold = false) {
     font.setPointSizeF(points);
     font.setBold(bold);

@@ -78,4 +78,16 @@ int WidestText::width() const {
     return std::max(widest, static_cast<int>(std::ceil(estimate_)));
 }
 
+bool ReadsAsNumber(const QString& text) {
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (u != '-' && u != '+' && u != '.' && u != ':' && u != '/' && u != ' ')
+            return false;
+    }
+    return digit;
+}
+
 }  // namespace vestamor

@@ -10,6 +10,11 @@
 
 namespace vestamor {
 
+// Whether a text is made of digits and the signs of numbers, dates and times ("2024-03",
+// "12:30"): cut short or broken over two lines it would read as another number, so it is shown
+// whole or not at all.
+bool ReadsAsNumber(const QString& text);
+
 // Finds how wide the widest of many texts is in one font, for fitting a grid column to every
 // value it holds. Shaping each text of a long list would take long, so each text is first
 // measured by the sum of its characters' advances (remembered per character), and only the
