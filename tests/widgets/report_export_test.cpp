@@ -330,6 +330,43 @@ TEST_F(ReportWindow, TheSearchPrintsToAPdfOfNumberedPages) {
     EXPECT_TRUE(tail.contains(QStringLiteral("100000000304.84"))) << tail.toStdString();
 }
 
+// The printed statistics carry the chart while it is shown: the expense columns (pure blue) fill
+// far more of the page than the blue amounts of the table alone.
+TEST_F(ReportWindow, ThePrintedStatisticsCarryTheChartWhileItIsShown) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    DataGrid* statistics = form.statistics()->gridPart();
+    int rendering = 0;
+    auto bluePixelsOfPdf = [&]() {
+        auto* pdf = statistics->contextMenu()->findChild<QAction*>(QStringLiteral("gridPdfAction"),
+                                                                   Qt::FindDirectChildrenOnly);
+        EXPECT_NE(pdf, nullptr);
+        if (!pdf)
+            return -1;
+        pdf->trigger();
+        const QString prefix = out.filePath(QStringLiteral("stat%1").arg(++rendering));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), out.filePath(proposedNames.last()),
+                                                   prefix});
+        EXPECT_TRUE(render.waitForFinished(120000));
+        const QImage page(prefix + QStringLiteral(".png"));
+        EXPECT_FALSE(page.isNull());
+        int blue = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            }
+        return blue;
+    };
+    const int tableOnly = bluePixelsOfPdf();
+    QTest::mouseClick(Child<QAbstractButton>(form.statistics(), "btnStatChart"), Qt::LeftButton);
+    QApplication::processEvents();
+    const int withChart = bluePixelsOfPdf();
+    EXPECT_GT(withChart, tableOnly + 300) << tableOnly << " " << withChart;
+}
+
 }  // namespace
 
 namespace {
