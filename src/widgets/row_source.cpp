@@ -74,6 +74,21 @@ QList<int> ShownColumns(const DataGrid& grid) {
     return shown;
 }
 
+// The "合计" a "..." button column carries in the footer, which the first column written takes.
+QString ButtonFooter(const DataGrid& grid) {
+    DatasetModel* model = grid.model();
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (c < 0 || c >= model->columnCount() || grid.view()->isColumnHidden(c))
+            continue;
+        const GridColumn& col = model->column(c);
+        if (col.kind == ColumnKind::Ellipsis && col.footer == FooterKind::Text && !col.footerText.isEmpty())
+            return col.footerText;
+    }
+    return QString();
+}
+
 }  // namespace
 
 RowSource PulledRowSource(const DataGrid& grid, const QStringList& fields,
@@ -104,23 +119,11 @@ RowSource PulledRowSource(const DataGrid& grid, const QStringList& fields,
 
 RowSource GridRowSource(const DataGrid& grid) {
     DatasetModel* model = grid.model();
-    const QHeaderView* header = grid.view()->horizontalHeader();
     RowSource source;
-    QList<int> shown;
-    QString buttonFooter;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int c = header->logicalIndex(visual);
-        if (c < 0 || c >= model->columnCount() || grid.view()->isColumnHidden(c))
-            continue;
-        const GridColumn& col = model->column(c);
-        if (col.kind == ColumnKind::Ellipsis) {
-            if (buttonFooter.isEmpty() && col.footer == FooterKind::Text)
-                buttonFooter = col.footerText;
-            continue;
-        }
-        shown << c;
-        source.columns << GridExportColumn(col);
-    }
+    const QList<int> shown = ShownColumns(grid);
+    for (const int c : shown)
+        source.columns << GridExportColumn(model->column(c));
+    const QString buttonFooter = ButtonFooter(grid);
 
     if (grid.footerVisible()) {
         QVariantList footer;
