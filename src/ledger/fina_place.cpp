@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vestamor {
 
 using namespace uFinaIntf;
@@ -66,15 +68,27 @@ void TakeOutEntry(Database& db, const EntryRow& row) {
     CheckBalancesInRange(db, row.finaId(), row.finaRecNo());
 }
 
-void PutBackEntry(Database& db, const EntryRow& row) {
+EntryRow PutBackEntry(Database& db, const EntryRow& row) {
     const Money s = row.signedAmount();
+    // The day may hold fewer entries than when this one stood there (another copy took one out
+    // of another account): the entry goes to the last free place then, which is still a place
+    // of the day. Its number and balance in the account come from the entries before it as they
+    // are now, never from the row: the account's other days may have changed since.
+    const int lastInDay = GetMaxDayRecNo(db, row.day());
+    const int dayRecNo = std::clamp(row.dayRecNo(), 1, lastInDay + 1);
+    const int before = GetMaxFinaRecNoBefore(db, row.finaId(), dayRecNo, row.day());
+    const Money balance = AddBalance(before > 0 ? GetFinaBal(db, row.finaId(), before) : Money(), s);
+    EntryRow placed = row;
+    placed.values[cDayRecNo] = qlonglong(dayRecNo);
+    placed.values[cFinaRecNo] = qlonglong(before + 1);
+    placed.values[cFinaBal] = qlonglong(balance.units());
     Statement day(db, QStringLiteral("update tFinaDetail set DayRecNo=DayRecNo+1"
                                      " where BusiDate=:BusiDate and DayRecNo>=:DayRecNo"));
-    day.bind(":BusiDate", row.busiDate()).bind(":DayRecNo", row.dayRecNo());
+    day.bind(":BusiDate", row.busiDate()).bind(":DayRecNo", dayRecNo);
     day.run();
     Statement account(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
-                                         " where FinaID=:FinaID and FinaRecNo>=:FinaRecNo"));
-    account.bind(":OccurAmt", QVariant::fromValue(s)).bind(":FinaID", row.finaId()).bind(":FinaRecNo", row.finaRecNo());
+                                         " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
+    account.bind(":OccurAmt", QVariant::fromValue(s)).bind(":FinaID", row.finaId()).bind(":FinaRecNo", before);
     account.run();
     AddAccountBal(db, row.finaId(), s);
     const QStringList names = ColumnNames();
@@ -84,9 +98,23 @@ void PutBackEntry(Database& db, const EntryRow& row) {
     Statement insert(db, QStringLiteral("insert into tFinaDetail (%1) values (%2)")
                              .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", "))));
     for (int c = 0; c < cCount; ++c)
-        insert.bind(params[c].toUtf8().constData(), row.values.value(c));
+        insert.bind(params[c].toUtf8().constData(), placed.values.value(c));
     insert.run();
-    CheckBalancesInRange(db, row.finaId(), row.finaRecNo());
+    CheckBalancesInRange(db, row.finaId(), before + 1);
+    return placed;
+}
+
+EntryRow AtStoredPlace(const EntryRow& stored, const EntryRow& row) {
+    EntryRow placed = row;
+    placed.values[cDayRecNo] = stored.values.value(cDayRecNo);
+    placed.values[cFinaRecNo] = stored.values.value(cFinaRecNo);
+    const Money balance = AddBalance(AddBalance(stored.values.value(cFinaBal).isNull()
+                                                    ? Money()
+                                                    : Money::fromUnits(stored.values.value(cFinaBal).toLongLong()),
+                                                -stored.signedAmount()),
+                                     row.signedAmount());
+    placed.values[cFinaBal] = qlonglong(balance.units());
+    return placed;
 }
 
 void WriteEntryRow(Database& db, const EntryRow& row) {

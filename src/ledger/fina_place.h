@@ -44,10 +44,14 @@ std::optional<EntryRow> ReadEntryRow(Database& db, int id);
 // Takes the stored entry `row` out of the ledger: the later entries of its day and account close
 // the gap, the account's balance loses its amount.
 void TakeOutEntry(Database& db, const EntryRow& row);
-// Puts `row` back at the place its numbers name, under its own ID: the entries from that place on
-// in its day and account make room, the account's balance gains its amount. Right only when the
-// ledger is as it was when the entry stood there.
-void PutBackEntry(Database& db, const EntryRow& row);
+// Puts `row` back under its own ID at the place in its day that its DayRecNo names (the day's
+// last free place when the day has fewer entries now); its FinaRecNo and FinaBal, and those of
+// the account's later entries, follow from the entries before it as they stand now, exactly as
+// a post numbers them. Returns the row as placed.
+EntryRow PutBackEntry(Database& db, const EntryRow& row);
+// `row` moved to the place the `stored` row of the same entry holds now: its day and account
+// numbers, and the balance the entries before that place give with `row`'s amount.
+EntryRow AtStoredPlace(const EntryRow& stored, const EntryRow& row);
 // The entry keeps its place and gets the values of `row`; the later balances of its account
 // follow the difference of the amounts.
 void RewriteEntryInPlace(Database& db, const EntryRow& stored, const EntryRow& row);

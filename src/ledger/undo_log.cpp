@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -36,10 +37,13 @@ void AddValue(QCryptographicHash& hash, const QVariant& v) {
 }
 
 // What the days and accounts a change touches hold now: the place, amount, balance and stamps of
-// every entry of each day, and each account's balance, flag and highest number. An entry of the
-// account on any other day that is posted, deleted or changed in amount moves one of these, so
-// a change made there by another copy of the program shows here without reading the account's
-// entries. The engine strings each day up in one statement, in the order of its day index.
+// every entry of the touched accounts in each day, and each account's balance, flag and highest
+// number. An entry of the account on any other day that is posted, deleted or changed in amount
+// moves one of these, so a change made there by another copy of the program shows here without
+// reading the account's entries. Entries of other accounts on the same day are left out: an
+// entry put back takes the day's place free now and the numbers of its own account, so their
+// coming and going cannot make it wrong. A move exchanges places within the day, so for it the
+// whole day counts. The engine strings each day up in one statement, in day order.
 QByteArray Fingerprint(Database& db, const LedgerChange& change) {
     std::set<QString> days;
     std::set<int> accounts;
@@ -53,13 +57,25 @@ QByteArray Fingerprint(Database& db, const LedgerChange& change) {
         note(r);
     for (const auto& r : change.entriesAfter)
         note(r);
+    const bool wholeDay = change.kind == LedgerChangeKind::Move;
+    QStringList accountParams;
+    for (size_t i = 0; i < accounts.size(); ++i)
+        accountParams << QStringLiteral(":F%1").arg(i);
+    const QString place = wholeDay ? QStringLiteral("ifnull(DayRecNo,'')||','||") : QString();
+    const QString which = wholeDay ? QString() : QStringLiteral(" and FinaID in (%1)").arg(accountParams.join(QLatin1Char(',')));
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString& day : days) {
         Statement stmt(db, QStringLiteral(
-            "select count(*), group_concat(ID||','||ifnull(DayRecNo,'')||','||ifnull(FinaID,'')||','||"
+            "select count(*), group_concat(x, ';') from (select ID||','||%1ifnull(FinaID,'')||','||"
             "ifnull(FinaRecNo,'')||','||ifnull(FinaBal,'')||','||ifnull(OccurAmt,'')||','||ifnull(BusiDir,'')||','||"
-            "ifnull(LogTime,'')||','||ifnull(OperBatchNo,''), ';') from tFinaDetail where BusiDate=:BusiDate"));
+            "ifnull(LogTime,'')||','||ifnull(OperBatchNo,'') as x from tFinaDetail where BusiDate=:BusiDate%2"
+            " order by DayRecNo)").arg(place, which));
         stmt.bind(":BusiDate", day);
+        if (!wholeDay) {
+            int i = 0;
+            for (int finaId : accounts)
+                stmt.bind(accountParams[i++].toUtf8().constData(), finaId);
+        }
         hash.addData(day.toUtf8());
         if (stmt.step()) {
             AddValue(hash, stmt.value(0));
@@ -80,6 +96,20 @@ QByteArray Fingerprint(Database& db, const LedgerChange& change) {
             AddValue(hash, last.value(0));
     }
     return hash.result();
+}
+
+// The stored entry is the one the change left, but for its place in the day where entries of
+// other accounts may have come or gone since (a move needs the exact place).
+bool SameEntryAs(const std::optional<EntryRow>& stored, const std::optional<EntryRow>& recorded, bool exactPlace) {
+    if (!stored || !recorded)
+        return !stored && !recorded;
+    if (exactPlace)
+        return *stored == *recorded;
+    EntryRow a = *stored;
+    EntryRow b = *recorded;
+    constexpr int kDayRecNoColumn = 12;
+    a.values[kDayRecNoColumn] = b.values.value(kDayRecNoColumn);
+    return a == b;
 }
 
 bool SamePlace(const EntryRow& a, const EntryRow& b) {
@@ -396,12 +426,14 @@ QString UndoLog::apply(bool undo) {
     const auto& binThen = undo ? change->binBefore : change->binAfter;
     bool fits = true;
     QByteArray print;
+    QVector<std::optional<EntryRow>> placed;
     {
         Replaying replaying(replaying_);
         Transaction tx(db_);
         fits = Fingerprint(db_, *change) == change->fingerprint;
+        const bool isMove = change->kind == LedgerChangeKind::Move && change->entryIds.size() == 2;
         for (int i = 0; fits && i < change->entryIds.size(); ++i)
-            fits = ReadEntryRow(db_, change->entryIds[i]) == entriesNow[i];
+            fits = SameEntryAs(ReadEntryRow(db_, change->entryIds[i]), entriesNow[i], isMove);
         for (int i = 0; fits && i < change->binIds.size(); ++i)
             fits = ReadBinRow(db_, change->binIds[i]) == binNow[i];
         for (const ListRowChange& row : change->listRows) {
@@ -412,23 +444,39 @@ QString UndoLog::apply(bool undo) {
             fits = SameListRow(row, ReadListRow(db_, row), now) && (then || ListRowMayGo(db_, row));
         }
         if (fits) {
-            if (change->kind == LedgerChangeKind::Move && change->entryIds.size() == 2) {
+            if (isMove) {
                 ExchangeAgain(db_, change->entryIds[0], change->entryIds[1]);
                 for (const auto& row : entriesThen)
-                    WriteEntryRow(db_, *row);
+                    WriteEntryRow(db_, AtStoredPlace(*ReadEntryRow(db_, row->id()), *row));
             } else {
+                // Entries leave first, each from the place it holds now; then those that stay
+                // take their values; then those that come back go in day order, so that each
+                // finds the places before it as the change left them.
+                QVector<int> comingBack;
+                for (int i = 0; i < change->entryIds.size(); ++i) {
+                    const auto& now = entriesNow[i];
+                    const auto& then = entriesThen[i];
+                    if (now && !(then && SamePlace(*now, *then)))
+                        TakeOutEntry(db_, *ReadEntryRow(db_, change->entryIds[i]));
+                    if (then && !(now && SamePlace(*now, *then)))
+                        comingBack << i;
+                }
                 for (int i = 0; i < change->entryIds.size(); ++i) {
                     const auto& now = entriesNow[i];
                     const auto& then = entriesThen[i];
                     if (now && then && SamePlace(*now, *then)) {
-                        RewriteEntryInPlace(db_, *now, *then);
-                        continue;
+                        const EntryRow stored = *ReadEntryRow(db_, change->entryIds[i]);
+                        RewriteEntryInPlace(db_, stored, AtStoredPlace(stored, *then));
                     }
-                    if (now)
-                        TakeOutEntry(db_, *now);
-                    if (then)
-                        PutBackEntry(db_, *then);
                 }
+                std::sort(comingBack.begin(), comingBack.end(), [&entriesThen](int a, int b) {
+                    const EntryRow& x = *entriesThen[a];
+                    const EntryRow& y = *entriesThen[b];
+                    const QString dx = x.busiDate().toString(), dy = y.busiDate().toString();
+                    return dx != dy ? dx < dy : x.dayRecNo() < y.dayRecNo();
+                });
+                for (int i : comingBack)
+                    PutBackEntry(db_, *entriesThen[i]);
             }
             for (int i = 0; i < change->binIds.size(); ++i) {
                 if (binNow[i])
@@ -438,6 +486,8 @@ QString UndoLog::apply(bool undo) {
             }
             for (const ListRowChange& row : change->listRows)
                 WriteListRow(db_, row, undo ? row.after : row.before, undo ? row.before : row.after);
+            for (int id : change->entryIds)
+                placed << ReadEntryRow(db_, id);
             print = Fingerprint(db_, *change);
             tx.commit();
         }
@@ -450,7 +500,11 @@ QString UndoLog::apply(bool undo) {
                                      "这一步已从%1列表中去掉。")
                           .arg(undo ? QStringLiteral("撤销") : QStringLiteral("重做"), what));
     }
+    // What the file holds now is what the next undo or redo compares with; an entry put back
+    // may stand at other numbers than it did when the change was made.
     change->fingerprint = print;
+    auto& entriesSide = undo ? change->entriesBefore : change->entriesAfter;
+    entriesSide = placed;
     from.removeLast();
     to.append(change);
     emit changed();

@@ -8,6 +8,7 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/ledger_cli_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/entry_rules_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/undo_log_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/undo_two_writers_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/recycle_bin_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/undo_plan_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/day_totals_test.cpp

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        LoadFinaEdit(edit, mine);
                                        DeleteFinaEdit(edit);
                                    }},
-                      PostThrough("SameDayOtherAccount", 1, 3), PostThrough("SameAccountLaterDay", 9, 1),
+                      PostThrough("SameAccountLaterDay", 9, 1),
                       PostThrough("SameAccountEarlierDay", 0, 1)),
     [](const auto& info) { return std::string(info.param.name); });
 
