@@ -4,8 +4,10 @@
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/main_form.h"
+#include "shell/single_window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -60,7 +62,19 @@ int main(int argc, char* argv[]) {
     // The user's data folder does not exist before the first start; a failure here shows when
     // the ledger cannot be made in it.
     vestamor::PrepareDataFolder(ledger);
+    vestamor::SingleWindow single(ledger.path);
+    if (!single.claim()) {
+        Print(stderr, QStringLiteral("vestamor: 账本 %1 已在另一个窗口中打开, 已把那个窗口调到前面。\n")
+                          .arg(QDir::toNativeSeparators(ledger.path)));
+        return 0;
+    }
     vestamor::TForm1 form({QString(), ledger.path});
+    QObject::connect(&single, &vestamor::SingleWindow::raiseRequested, &form, [&form] {
+        form.setWindowState((form.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        form.raise();
+        form.activateWindow();
+        form.ShowTip(QStringLiteral("这个账本已在本窗口中打开"));
+    });
     form.PlaceOnScreen();
     // An error inside a start-up step ends the remaining steps; it is shown, and the window
     // opens in the state the finished steps left.

@@ -9,13 +9,29 @@
 
 namespace vestamor {
 
+namespace {
+
+// Whoever stores an account row through the list's record set, the name is checked: the window's
+// own check before a save is not the only door.
+void GuardFinaNames(Dataset& qrFinaInfo) {
+    static const char kGuarded[] = "vestamorFinaNameGuard";
+    if (qrFinaInfo.property(kGuarded).toBool())
+        return;
+    qrFinaInfo.setProperty(kGuarded, true);
+    QObject::connect(&qrFinaInfo, &Dataset::beforePost, &qrFinaInfo, [&qrFinaInfo] { CheckFinaName(qrFinaInfo); });
+}
+
+}  // namespace
+
 void PrepareFinaList(Dataset& qrFinaInfo) {
+    GuardFinaNames(qrFinaInfo);
     qrFinaInfo.close();
     qrFinaInfo.setSql(QStringLiteral("select * from dFinaInfo where 1=2"));
     qrFinaInfo.setUpdateTable(QStringLiteral("dFinaInfo"));
 }
 
 void OpenFinaList(Dataset& qrFinaInfo) {
+    GuardFinaNames(qrFinaInfo);
     qrFinaInfo.close();
     qrFinaInfo.setSql(QStringLiteral("select * from dFinaInfo where IsDel=0 order by FinaProp, FinaName"));
     qrFinaInfo.open();

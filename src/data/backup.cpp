@@ -3,6 +3,7 @@
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/ledger_files.h"
+#include "common/engine_errors.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QPointer>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -51,6 +53,11 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure) {
         return fail(QStringLiteral("账本未打开"));
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("文件 %1 已存在, 未覆盖").arg(native(target)));
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(targetFolder).isDir())
+        return fail(QStringLiteral("文件夹 %1 不存在").arg(native(targetFolder)));
+    // A copy to the same name cut short by a run that was killed is no use to anyone.
+    RemoveLeftoverBuilds(target);
     // Named like an unfinished ledger build, so that a copy cut short is cleaned up as one.
     const QString building = target + QStringLiteral(".new-%1-%2")
                                           .arg(QCoreApplication::applicationPid())
@@ -64,11 +71,11 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure) {
         QString why;
         if (!copy.open(building, DatabaseKey(), true, &why)) {
             removeBuilding();
-            return fail(QStringLiteral("无法创建 %1: %2").arg(native(target), why));
+            return fail(QStringLiteral("无法创建 %1: %2").arg(native(target), DescribeEngineError(copy.openErrorCode(), why)));
         }
         sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
         if (!backup) {
-            why = QString::fromUtf8(sqlite3_errmsg(copy.handle()));
+            why = DescribeEngineError(sqlite3_extended_errcode(copy.handle()), QString::fromUtf8(sqlite3_errmsg(copy.handle())));
             copy.close();
             removeBuilding();
             return fail(QStringLiteral("无法复制账本: %1").arg(why));
@@ -98,7 +105,8 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure) {
         }
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-            why = QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+            const int code = stepped != SQLITE_DONE ? stepped : finished;
+            why = DescribeEngineError(code, QString::fromUtf8(sqlite3_errstr(code)));
             copy.close();
             removeBuilding();
             return fail(QStringLiteral("无法复制账本: %1").arg(why));
@@ -166,9 +174,17 @@ DailyBackupRunner::DailyBackupRunner() = default;
 
 DailyBackupRunner::~DailyBackupRunner() { wait(); }
 
-void DailyBackupRunner::start(const QString& ledgerPath, const QDate& today) {
+void DailyBackupRunner::start(const QString& ledgerPath, const QDate& today, QObject* context,
+                              std::function<void(const DailyBackup&)> done) {
     wait();
-    thread_.reset(QThread::create([this, ledgerPath, today] { result_ = MakeDailyBackup(ledgerPath, today); }));
+    QPointer<QObject> receiver(context);
+    thread_.reset(QThread::create([this, ledgerPath, today, receiver, done] {
+        result_ = MakeDailyBackup(ledgerPath, today);
+        if (done && receiver) {
+            const DailyBackup result = result_;
+            QMetaObject::invokeMethod(receiver.data(), [done, result] { done(result); }, Qt::QueuedConnection);
+        }
+    }));
     thread_->start(QThread::LowPriority);
 }
 

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class QThread;
 
 namespace vestamor {
@@ -49,7 +51,10 @@ public:
     DailyBackupRunner(const DailyBackupRunner&) = delete;
     DailyBackupRunner& operator=(const DailyBackupRunner&) = delete;
 
-    void start(const QString& ledgerPath, const QDate& today);
+    // `done`, when given, is called with what the run did on the thread of `context`, unless
+    // `context` is gone by then.
+    void start(const QString& ledgerPath, const QDate& today, QObject* context = nullptr,
+               std::function<void(const DailyBackup&)> done = {});
     // Waits for the copy; true when it finished within `msecs`.
     bool wait(int msecs = -1);
     // What the run did; valid once wait() returned true.

@@ -47,12 +47,16 @@ bool folderWritable(const QString& path) {
 #endif
 }
 
+// The engine's own English words go to the log (the callers write it), not to the user: the
+// Chinese sentence says all a household can act on.
 QString openFailure(const QString& path, const Database& conn, const QString& engineText) {
-    const QString why = DescribeEngineError(conn.openErrorCode(), engineText);
+    const int code = conn.openErrorCode() != 0 ? conn.openErrorCode() : EngineCodeFromText(engineText);
+    const QString sentence = EngineErrorSentence(code);
+    const QString why = sentence.isEmpty() ? DescribeEngineError(code, engineText) : sentence;
     // A file held by another program is not a wrong key: say so, or the user may think the
     // ledger is damaged.
     if (conn.openFailedOnLock())
-        return describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试): %1").arg(engineText));
+        return describe(path, QStringLiteral("无法打开 (正被其他程序使用, 请稍后再试)"));
     if (conn.openFailedOnHotJournal())
         return describe(path, QStringLiteral("旁边有未完成写入的日志文件 %1 (程序上次可能异常中止), 以只读方式打开时无法恢复")
                                   .arg(QDir::toNativeSeparators(JournalPath(path))));
@@ -129,6 +133,7 @@ bool OpenDataFileForReading(const QString& path, Database& conn, QString* failur
     if (!conn.openReadOnly(path, DatabaseKey(), &why)) {
         if (failure)
             *failure = openFailure(path, conn, why);
+        qCInfo(lcData) << "无法打开账本:" << path << why;
         return false;
     }
     return true;
@@ -195,6 +200,23 @@ bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString
         qCInfo(lcData) << "已删除未建完的新账本:" << leftovers;
     bool made = false;
     if (!QFileInfo::exists(path)) {
+        // A ledger that was there and is missing now (a restore cut short, a file moved by hand)
+        // must not be replaced by an empty one: the user would see every entry gone.
+        const QStringList traces = TracesOfMissingLedger(path, QDate::currentDate());
+        if (!traces.isEmpty()) {
+            QStringList shown;
+            for (const QString& trace : traces)
+                shown << QStringLiteral("  ") + QDir::toNativeSeparators(trace);
+            if (failure)
+                *failure = QStringLiteral("没有找到账本 %1, 但它旁边有这个账本的文件:\n%2\n"
+                                          "为免另建一个空账本而让人以为记录都不见了, 程序没有新建账本。"
+                                          "要用其中一个恢复账本, 请运行:\n  vestamor --restore \"%3\"\n"
+                                          "若确实要从空账本开始, 请先把这些文件移到别处。")
+                               .arg(QDir::toNativeSeparators(path), shown.join(QLatin1Char('\n')),
+                                    QDir::toNativeSeparators(traces.first()));
+            qCInfo(lcData) << "账本不见了, 旁边有它的文件, 未新建:" << path << traces;
+            return false;
+        }
         // The journal of a ledger that is gone would be played back into the new one.
         if (RemoveOrphanJournal(path))
             qCInfo(lcData) << "已删除没有账本的日志:" << JournalPath(path);

@@ -1,6 +1,8 @@
 #include "data/ledger_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -143,6 +145,29 @@ bool RemoveOrphanJournal(const QString& ledgerPath) {
     return QFileInfo::exists(journal) && QFile::remove(journal);
 }
 
+QString RestoreStagingPath(const QString& ledgerPath) {
+    return ledgerPath + QStringLiteral(".restore-%1-%2")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+QStringList TracesOfMissingLedger(const QString& ledgerPath, const QDate& today) {
+    const QFileInfo ledger(ledgerPath);
+    QDir folder = ledger.absoluteDir();
+    QStringList traces;
+    const QStringList patterns{ledger.fileName() + QStringLiteral(".before-restore-*"),
+                               ledger.fileName() + QStringLiteral(".restore-*")};
+    for (const QFileInfo& file : folder.entryInfoList(patterns, QDir::Files | QDir::Hidden, QDir::Time)) {
+        if (!file.fileName().endsWith(QStringLiteral("-journal")))
+            traces << file.absoluteFilePath();
+    }
+    const QString stem = ledger.completeBaseName().isEmpty() ? QStringLiteral("vestamor") : ledger.completeBaseName();
+    const QString daily = folder.filePath(QStringLiteral("backups/%1-%2.db").arg(stem, today.toString(QStringLiteral("yyyyMMdd"))));
+    if (QFileInfo(daily).isFile())
+        traces << daily;
+    return traces;
+}
+
 QStringList RemoveLeftoverBuilds(const QString& ledgerPath, const QDateTime& now) {
     const QFileInfo ledger(ledgerPath);
     const QRegularExpression pattern(QStringLiteral("^%1\\.new-(\\d+)-[0-9a-f]+(-journal)?$")
@@ -160,6 +185,17 @@ QStringList RemoveLeftoverBuilds(const QString& ledgerPath, const QDateTime& now
         const bool old = file.lastModified().secsTo(now) > 60;
         if ((old || !processRuns(match.captured(1).toLongLong())) && folder.remove(name))
             removed << name;
+    }
+    // A restore's copy that never took the ledger's name is only worth keeping while the
+    // ledger itself is missing: then it may be the last whole ledger there is.
+    if (QFileInfo::exists(ledgerPath)) {
+        const QRegularExpression staged(QStringLiteral("^%1\\.restore-(\\d+)-[0-9a-f]+(-journal)?$")
+                                            .arg(QRegularExpression::escape(ledger.fileName())));
+        for (const QString& name : folder.entryList({ledger.fileName() + QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden)) {
+            const QRegularExpressionMatch match = staged.match(name);
+            if (match.hasMatch() && !processRuns(match.captured(1).toLongLong()) && folder.remove(name))
+                removed << name;
+        }
     }
     return removed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,14 @@ bool RemoveOrphanJournal(const QString& ledgerPath);
 // died while building the ledger: those of a process that no longer runs, and any older than a
 // minute. Returns the names removed.
 QStringList RemoveLeftoverBuilds(const QString& ledgerPath, const QDateTime& now = QDateTime::currentDateTime());
+
+// Where --restore writes the checked copy before it takes the ledger's name:
+// "<ledger>.restore-<pid>-<hex>".
+QString RestoreStagingPath(const QString& ledgerPath);
+
+// What lies beside a ledger that is missing and tells that it was there: a ledger kept aside by a
+// restore ("<ledger>.before-restore-*"), a restore's copy that never took its name, and today's
+// daily copy. The program makes no new empty ledger while any of these is there. Newest first.
+QStringList TracesOfMissingLedger(const QString& ledgerPath, const QDate& today);
 
 }  // namespace vestamor

@@ -34,6 +34,9 @@ struct Totals {
     long long count = 0;
     Money sum;
     int rows = 0;
+    // A sum stored as anything but a whole number of ten-thousandths (a hand-edited file): read
+    // as a number it would pass for its whole part.
+    QString notWhole;
 };
 
 // Rows of `sql`: the key's columns first, then the count and the sum.
@@ -51,6 +54,9 @@ std::map<QString, Totals> Read(Database& db, const QString& sql, int keyColumns)
         t.shown = shown;
         t.count += stmt.int64(keyColumns);
         t.sum += Money::fromUnits(stmt.int64(keyColumns + 1));
+        const int sumType = sqlite3_column_type(stmt.handle(), keyColumns + 1);
+        if (sumType != SQLITE_INTEGER && sumType != SQLITE_NULL)
+            t.notWhole = stmt.text(keyColumns + 1);
         ++t.rows;
     }
     return rows;
@@ -101,6 +107,8 @@ QVector<DayTotalMismatch> CompareDayTotals(Database& db) {
             const QString where = QStringLiteral("日合计 %1").arg(Described(table, m.key));
             if (s && s->rows > 1)
                 m.text = QStringLiteral("%1: 表中重复 %2 行").arg(where).arg(s->rows);
+            else if (s && !s->notWhole.isEmpty())
+                m.text = QStringLiteral("%1: 合计存为 %2 (万分之一元的单位), 不是整数").arg(where, s->notWhole);
             else
                 m.text = QStringLiteral("%1: 记为 %2 笔 共 %3, 各记录为 %4 笔 共 %5")
                              .arg(where)
@@ -114,7 +122,7 @@ QVector<DayTotalMismatch> CompareDayTotals(Database& db) {
             const auto e = entries.find(k);
             if (e == entries.end())
                 report(&s, nullptr);
-            else if (s.rows > 1 || s.count != e->second.count || s.sum != e->second.sum)
+            else if (s.rows > 1 || !s.notWhole.isEmpty() || s.count != e->second.count || s.sum != e->second.sum)
                 report(&s, &e->second);
         }
         for (const auto& [k, e] : entries) {

@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace vestamor {
 
 namespace {
@@ -31,6 +33,23 @@ QString FreeName(const QString& base) {
     for (int n = 2; QFileInfo::exists(candidate) || QFileInfo::exists(JournalPath(candidate)); ++n)
         candidate = base + QStringLiteral("-%1").arg(n);
     return candidate;
+}
+
+std::function<void(int)>& RestoreStepHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void RestoreStep(int step) {
+    if (RestoreStepHook())
+        RestoreStepHook()(step);
+}
+
+// A second name for `file`: a hard link, or a copy where the file system has no links.
+bool KeepUnderSecondName(const QString& file, const QString& name) {
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0)
+        return true;
+    return QFile::copy(file, name);
 }
 
 void PrintBreaches(const LedgerCheck& check, QTextStream& out) {
@@ -139,7 +158,18 @@ void TellInUse(const QString& path, QTextStream& out) {
     out << QStringLiteral("账本 %1 正被另一个运行中的程序使用, 请先关闭它再试。未做任何修改。").arg(native(path)) << '\n';
 }
 
+// The folder lock cannot be taken in a folder that is not there; that is no running program.
+bool TellMissingFolder(const QString& path, QTextStream& out) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return false;
+    out << QStringLiteral("账本所在的文件夹 %1 不存在, 未做任何修改。").arg(native(folder)) << '\n';
+    return true;
+}
+
 int BackupCommand(const QString& path, const QString& target, QTextStream& out) {
+    if (TellMissingFolder(path, out))
+        return 2;
     LedgerUseLock lock;
     if (!lock.tryExclusive(path) || LedgerHeldByEngine(path)) {
         TellInUse(path, out);
@@ -163,6 +193,8 @@ int BackupCommand(const QString& path, const QString& target, QTextStream& out) 
 }
 
 int RestoreCommand(const QString& path, const QString& source, QTextStream& out) {
+    if (TellMissingFolder(path, out))
+        return 2;
     // Held to the end, so that no copy of the program starts on the ledger while it is swapped.
     LedgerUseLock lock;
     if (!lock.tryExclusive(path)) {
@@ -193,36 +225,45 @@ int RestoreCommand(const QString& path, const QString& source, QTextStream& out)
         TellInUse(path, out);
         return kInUse;
     }
-    // The copy goes in under a name of its own first (cleaned up like an unfinished ledger if the
-    // restore dies), so the ledger is moved aside only once its replacement is complete.
-    const QString staged = path + QStringLiteral(".new-%1-%2")
-                                      .arg(QCoreApplication::applicationPid())
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // The copy goes in under a name of its own first, so the ledger is touched only once its
+    // replacement is complete.
+    const QString staged = RestoreStagingPath(path);
     if (!BackupDatabase(copy, staged, &failure)) {
         out << QStringLiteral("无法复制备份文件, 未做任何修改: %1").arg(failure) << '\n';
         return 2;
     }
     copy.close();
-    // The ledger and its journal move aside together under one name, so they still open as the
-    // pair they were; the journal never meets the restored file.
+    // The ledger and its journal keep a second name first (a hard link, or a copy where the file
+    // system has none); only then does the restored file take the ledger's name in one rename.
+    // Killed at any instant, the ledger's name holds the old ledger or the restored one, and the
+    // old one is also under its aside name from the moment the swap begins.
     const QString aside = FreeName(path + QStringLiteral(".before-restore-") + Stamp());
     const QString journal = JournalPath(path);
     const bool hadLedger = QFileInfo::exists(path);
     const bool hadJournal = QFileInfo::exists(journal);
-    auto putBack = [&] {
-        if (hadLedger)
-            QFile::rename(aside, path);
-        if (hadJournal)
-            QFile::rename(JournalPath(aside), journal);
+    auto undoAside = [&] {
+        QFile::remove(aside);
+        QFile::remove(JournalPath(aside));
         QFile::remove(staged);
     };
-    if ((hadLedger && !QFile::rename(path, aside)) || (hadJournal && !QFile::rename(journal, JournalPath(aside)))) {
-        putBack();
-        out << QStringLiteral("无法移开现有账本 %1, 未做任何修改。").arg(native(path)) << '\n';
+    if ((hadLedger && !KeepUnderSecondName(path, aside)) || (hadJournal && !KeepUnderSecondName(journal, JournalPath(aside)))) {
+        undoAside();
+        out << QStringLiteral("无法在 %1 保留现有账本, 未做任何修改。").arg(native(aside)) << '\n';
         return 2;
     }
-    if (!QFile::rename(staged, path)) {
-        putBack();
+    // The old journal must never meet the restored file: it would be played back into it. The
+    // old ledger stays whole under its own name beside the journal's copy meanwhile.
+    RestoreStep(0);
+    if (hadJournal && !QFile::remove(journal)) {
+        undoAside();
+        out << QStringLiteral("无法移开账本的日志文件 %1, 未做任何修改。").arg(native(journal)) << '\n';
+        return 2;
+    }
+    RestoreStep(1);
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (hadJournal)
+            QFile::copy(JournalPath(aside), journal);
+        undoAside();
         out << QStringLiteral("无法放入恢复的账本, 原账本未改动。") << '\n';
         return 2;
     }
@@ -243,6 +284,8 @@ QString FileArgument(const QStringList& arguments, const QString& flag) {
 }
 
 }  // namespace
+
+void SetRestoreStepHook(std::function<void(int step)> hook) { RestoreStepHook() = std::move(hook); }
 
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& path, QTextStream& out) {
     const QString check = QStringLiteral("--check");

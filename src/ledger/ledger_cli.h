@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QTextStream;
@@ -22,13 +23,18 @@ namespace vestamor {
 //    breaches remain that it cannot mend (listed, e.g. entries of accounts that do not exist),
 //    2 when the file cannot be opened or copied.
 //  --backup FILE: writes a consistent copy of the ledger to FILE (never over an existing file).
-//  --restore FILE: checks that FILE opens with the key and passes the ledger check, moves the
-//    ledger and its journal aside as "vestamor.db.before-restore-YYYYMMDD-HHMMSS[-journal]" and
-//    puts a copy of FILE in its place.
+//  --restore FILE: checks that FILE opens with the key and passes the ledger check, keeps the
+//    ledger and its journal under "vestamor.db.before-restore-YYYYMMDD-HHMMSS[-journal]" and
+//    puts a copy of FILE in its place with one rename, so that a restore killed at any moment
+//    leaves the old or the restored ledger under the ledger's name, never none.
 //    Both exit 0 when done, 1 when FILE fails the check, 2 when a file cannot be read or written,
 //    3 while a running program (or any other connection) holds the ledger; they change nothing
 //    unless they succeed.
 // Nothing (no exit code) when the arguments ask for none of them.
+// For tests that stop a restore part-way: called with 0 once the old ledger has its second name,
+// and with 1 right before the restored copy takes the ledger's name.
+void SetRestoreStepHook(std::function<void(int step)> hook);
+
 std::optional<int> RunLedgerCommand(const QStringList& arguments);
 // The same on a given data file, writing to `out`.
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out);

@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "common/log_categories.h"
 #include "common/maker.h"
 #include "common/message_boxes.h"
 #include "data/counters.h"
@@ -256,18 +257,17 @@ void TForm1::wirePanels() {
 
     connect(editor_, &TFinaEditPanel::tipRequested, this, &TForm1::ShowTip);
     connect(editor_, &TFinaEditPanel::statusTextRequested, statusPane_, &QLabel::setText);
-    // Balances shown in the account list follow every save and delete; an amendment may also
-    // change what the search list shows.
-    connect(editor_, &TFinaEditPanel::entrySaved, this, [this](bool amended) {
+    // Every list that may show the entry follows every save, amendment, delete, undo, redo and
+    // restore: the account balances, the statistics and the search list with its count and
+    // sums (a new entry may match the search, a deleted one must leave it). Each reads again
+    // only what it shows, at the row the user was on.
+    auto followLedger = [this] {
         ReopenKeepRecNo(*accountList_->accountRows);
-        if (amended)
-            search_->ReopenFindKeepPlace();
+        search_->ReopenFindKeepPlace();
         statistics_->FollowLedger();
-    });
-    connect(editor_, &TFinaEditPanel::entryDeleted, this, [this] {
-        ReopenKeepRecNo(*accountList_->accountRows);
-        statistics_->FollowLedger();
-    });
+    };
+    connect(editor_, &TFinaEditPanel::entrySaved, this, followLedger);
+    connect(editor_, &TFinaEditPanel::entryDeleted, this, followLedger);
 }
 
 int TForm1::StripWidth() const {
@@ -435,7 +435,16 @@ bool TForm1::FormCreate() {
     // The first start of a day keeps a copy of the ledger; its own thread and connection, so a
     // large ledger does not hold up the window.
     dailyBackup = std::make_unique<DailyBackupRunner>();
-    dailyBackup->start(conn.path(), QDate::currentDate());
+    dailyBackup->start(conn.path(), QDate::currentDate(), this, [this](const DailyBackup& backup) {
+        if (backup.failure.isEmpty())
+            return;
+        // Nothing of it is left under the day's name, so the next start tries again.
+        const QString notice = QStringLiteral("今天的自动备份没有做成: %1。下次启动时会再试。").arg(backup.failure);
+        qCWarning(lcData) << "自动备份失败:" << backup.path << backup.failure;
+        statusPane_->setText(notice);
+        statusPane_->setToolTip(notice);
+        ShowTip(notice);
+    });
 
     // 3. On the first run the guide comes first; it is modal, so the login waits for it.
     if (FirstRun && runGuide)

@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vestamor;
 using namespace vestamor::testing;
 
@@ -177,6 +185,70 @@ TEST(LedgerInUse, ProgramLockAndEngineLocksAreSeen) {
     EXPECT_TRUE(LedgerHeldByEngine(ledger.path(), 100));  // a write under way, its journal beside
     reader.exec(QStringLiteral("ROLLBACK"));
     EXPECT_FALSE(LedgerHeldByEngine(ledger.path(), 100));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `work` in a child process whose files may not grow past `maxFileBytes`, as on a disk
+// that is full; the child's exit code is what `work` returns.
+int InChildOnAFullDisk(qint64 maxFileBytes, const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(maxFileBytes), static_cast<rlim_t>(maxFileBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DailyBackup, AFullDiskLeavesNoCopyNorLeftoversSaysSoAndTheNextRunMakesIt) {
+    TempLedger ledger;
+    ledger.conn.exec(QStringLiteral("create table Padding (Text text)"));
+    for (int i = 0; i < 200; ++i)
+        ledger.conn.exec(QStringLiteral("insert into Padding values (hex(randomblob(500)))"));
+    ledger.conn.close();
+    const QDate today(2026, 12, 13);
+    const QString folder = BackupFolder(ledger.path());
+    const int code = InChildOnAFullDisk(64 * 1024, [&] {
+        const DailyBackup backup = MakeDailyBackup(ledger.path(), today);
+        if (backup.made || backup.failure.isEmpty())
+            return 1;
+        // A file that may not grow fails as a write error, not as a full disk; either way the
+        // user reads why in Chinese, with the engine's words only in brackets.
+        std::fprintf(stderr, "%s\n", backup.failure.toUtf8().constData());
+        return backup.failure.contains(QStringLiteral("无法复制账本: 读写数据文件时出错")) ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: reported as made, 2: the message does not name the cause";
+    EXPECT_EQ(FilesIn(folder), QStringList{});
+    const DailyBackup again = MakeDailyBackup(ledger.path(), today);
+    EXPECT_TRUE(again.made) << again.failure.toStdString();
+    EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("vestamor-20261213.db")});
+}
+
+TEST(Backup, ACopyCutShortByAKilledRunIsClearedByTheNextOneToTheSameName) {
+    TempLedger ledger;
+    QTemporaryDir target;
+    const QString file = target.path() + QStringLiteral("/saved.db");
+    // A process that is gone left its half copy and journal.
+    const QString cutShort = file + QStringLiteral(".new-999999-0000beef");
+    WriteText(cutShort, "half");
+    WriteText(cutShort + QStringLiteral("-journal"), "journal");
+    QString failure;
+    ASSERT_TRUE(BackupDatabase(ledger.conn, file, &failure)) << failure.toStdString();
+    EXPECT_EQ(FilesIn(target.path()), QStringList{QStringLiteral("saved.db")});
+}
+
+TEST(Backup, AMissingFolderIsNamedAsTheCause) {
+    TempLedger ledger;
+    QTemporaryDir target;
+    QString failure;
+    EXPECT_FALSE(BackupDatabase(ledger.conn, target.path() + QStringLiteral("/没有/saved.db"), &failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("不存在"))) << failure.toStdString();
 }
 
 }  // namespace

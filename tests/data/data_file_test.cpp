@@ -120,6 +120,11 @@ TEST_P(OpenDataFileCase, OpensOrCreatesOrFailsCleanly) {
     } else {
         EXPECT_TRUE(failure.contains(QDir::toNativeSeparators(path))) << failure.toStdString();
         EXPECT_TRUE(failure.contains(QString::fromUtf8(c.reason))) << failure.toStdString();
+        // A file that is there but does not open (another key, not a ledger) is told in
+        // Chinese alone; the engine's English stays in the log.
+        if (c.fileUntouched) {
+            EXPECT_FALSE(failure.contains(QStringLiteral("database"))) << failure.toStdString();
+        }
         EXPECT_EQ(QFileInfo::exists(path), existed) << "a failed open made or removed the file";
     }
     conn.close();

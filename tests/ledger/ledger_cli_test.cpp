@@ -3,6 +3,7 @@
 #include "ledger_files_support.h"
 
 #include "data/backup.h"
+#include "data/data_file.h"
 #include "ledger/ledger_cli.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vestamor::testing {
 namespace {
@@ -305,6 +310,97 @@ TEST_F(LedgerCliTest, BackupAndRestoreRefuseWhileTheLedgerIsInUse) {
     }
     QString out;
     EXPECT_EQ(Run({QStringLiteral("--restore"), good}, &out), 0) << out.toStdString();
+}
+
+// A restore killed at each of its steps leaves a whole ledger under the ledger's name, the old
+// one or the restored one, which the next start opens as it is.
+TEST_F(LedgerCliTest, ARestoreKilledAtAnyStepLeavesAWholeLedgerUnderItsName) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.close();
+    const QString old = Fingerprint(ledger.path());
+    QTemporaryDir other;
+    const QString restored = MakeLedgerWithEntries(other.path(), 3);
+    const QString good = other.path() + QStringLiteral("/vestamor.db");
+    for (int step : {0, 1}) {
+        SCOPED_TRACE(step);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SetRestoreStepHook([step](int at) {
+                if (at == step)
+                    ::raise(SIGKILL);
+            });
+            QString text;
+            QTextStream out(&text);
+            RunLedgerCommand({QStringLiteral("vestamor"), QStringLiteral("--restore"), good}, ledger.path(), out);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(QFile::exists(ledger.path()));
+        EXPECT_EQ(Fingerprint(ledger.path()), old);
+        Database conn;
+        bool firstRun = true;
+        QString failure;
+        ASSERT_TRUE(OpenDataFileAt(ledger.path(), conn, firstRun, &failure)) << failure.toStdString();
+        EXPECT_FALSE(firstRun);
+        conn.close();
+        // The copy the killed restore staged goes at the next start; the old ledger's second
+        // name stays for the user.
+        EXPECT_TRUE(QDir(ledger.folder()).entryList({QStringLiteral("vestamor.db.restore-*")}).isEmpty());
+        EXPECT_FALSE(QDir(ledger.folder()).entryList({QStringLiteral("vestamor.db.before-restore-*")}).isEmpty());
+    }
+    QString out;
+    EXPECT_EQ(Run({QStringLiteral("--restore"), good}, &out), 0) << out.toStdString();
+    EXPECT_EQ(Fingerprint(ledger.path()), restored);
+}
+
+TEST_F(LedgerCliTest, AMissingLedgerWithItsRestoreTracesBesideItIsNotReplacedByAnEmptyOne) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.close();
+    const QString aside = ledger.path() + QStringLiteral(".before-restore-20261213-101010");
+    ASSERT_TRUE(QFile::rename(ledger.path(), aside));
+    Database conn;
+    bool firstRun = false;
+    QString failure;
+    EXPECT_FALSE(OpenDataFileAt(ledger.path(), conn, firstRun, &failure));
+    EXPECT_FALSE(QFile::exists(ledger.path()));
+    EXPECT_TRUE(failure.contains(QStringLiteral("--restore"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QDir::toNativeSeparators(aside))) << failure.toStdString();
+    // As the message says, the file found restores the ledger.
+    QString out;
+    EXPECT_EQ(Run({QStringLiteral("--restore"), aside}, &out), 0) << out.toStdString();
+    Database reopened;
+    ASSERT_TRUE(OpenExistingDataFile(ledger.path(), reopened));
+    EXPECT_EQ(ScalarInt(reopened, QStringLiteral("select count(*) from tFinaDetail")), 1);
+}
+
+TEST_F(LedgerCliTest, BackupAndRestoreNameAMissingFolder) {
+    ledger.conn.close();
+    QTemporaryDir other;
+    const QString ledgerInNoFolder = other.path() + QStringLiteral("/没有这个文件夹/vestamor.db");
+    for (const char* flag : {"--backup", "--restore"}) {
+        SCOPED_TRACE(flag);
+        QString text;
+        QTextStream out(&text);
+        const auto code = RunLedgerCommand({QStringLiteral("vestamor"), QString::fromLatin1(flag), ledger.path()},
+                                           ledgerInNoFolder, out);
+        EXPECT_EQ(code, 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("不存在"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("正被另一个运行中的程序使用"))) << text.toStdString();
+    }
+}
+
+TEST_F(LedgerCliTest, ADayTotalStoredAsAFractionIsReportedAndRepaired) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    ledger.conn.exec(QStringLiteral("update tFinaDaySum set SumAmt=SumAmt+0.4"));
+    ledger.conn.close();
+    QString out;
+    EXPECT_EQ(Run("--check", &out), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("不是整数"))) << out.toStdString();
+    EXPECT_EQ(Run("--repair", &out), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("账本无需修改"))) << out.toStdString();
+    EXPECT_EQ(Run("--check", &out), 0) << out.toStdString();
 }
 
 }  // namespace

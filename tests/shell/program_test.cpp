@@ -188,3 +188,28 @@ TEST(Program, BackupAndRestoreWaitForTheRunningProgramToClose) {
     EXPECT_EQ(copy.run({QStringLiteral("--restore"), good}, copy.dir.path(), &output), 0) << output.toStdString();
     EXPECT_EQ(Fingerprint(copy.ledger()), Fingerprint(good));
 }
+
+TEST(Program, ASecondStartOnTheSameLedgerHandsItToTheWindowThatHasIt) {
+    CopiedProgram copy;
+    copy.startWindow();
+    QProcess second;
+    second.setWorkingDirectory(copy.dir.path());
+    second.start(copy.program, {});
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second start did not end";
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("已在另一个窗口中打开"))) << said.toStdString();
+    EXPECT_EQ(copy.window.state(), QProcess::Running);
+    // The ledger tools still read beside the window.
+    QString output;
+    EXPECT_EQ(copy.run({QStringLiteral("--check")}, copy.dir.path(), &output), 0) << output.toStdString();
+    // A window that died holds nothing: the next start comes up.
+    copy.killWindow();
+    QProcess next;
+    next.setWorkingDirectory(copy.dir.path());
+    next.start(copy.program, {});
+    ASSERT_TRUE(next.waitForStarted(60000));
+    EXPECT_FALSE(next.waitForFinished(5000)) << QString::fromUtf8(next.readAllStandardError()).toStdString();
+    next.kill();
+    next.waitForFinished(60000);
+}

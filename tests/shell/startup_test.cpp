@@ -188,6 +188,31 @@ TEST(Startup, TheFirstStartOfADayLeavesACopyOfTheLedger) {
     EXPECT_EQ(Fingerprint(copy), Fingerprint(folder.path() + QStringLiteral("/vestamor.db")));
 }
 
+// A daily copy that cannot be made is said in the status pane and no copy is left under the
+// day's name, so that the next start tries again.
+TEST(Startup, ADailyCopyThatFailsIsShownAndLeavesNothing) {
+    QTemporaryDir folder;
+    {
+        // The copies' folder cannot be made: a file has its name.
+        QFile blocker(folder.path() + QStringLiteral("/backups"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    BoxRecorder boxes;
+    TForm1 form({folder.path()});
+    form.runGuide = [] {};
+    form.runLogin = [](Database&, QString& user) {
+        user = QStringLiteral("管理员");
+        return true;
+    };
+    ASSERT_TRUE(form.FormCreate());
+    ASSERT_TRUE(form.dailyBackup->wait(60000));
+    EXPECT_FALSE(form.dailyBackup->result().made);
+    auto* status = Child<QLabel>(&form, "RzStatusPane1");
+    ASSERT_TRUE(QTest::qWaitFor([status] { return status->text().contains(QStringLiteral("自动备份没有做成")); }, 5000))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("下次启动时会再试"))) << status->text().toStdString();
+}
+
 // Run only inside a copy of this program started by the test below, as an ordinary user.
 TEST(ReadOnlyStartChild, OpensWithTheNotice) {
     const QString folder = qEnvironmentVariable("VESTAMOR_TEST_READONLY_FOLDER");
