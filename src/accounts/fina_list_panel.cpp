@@ -9,12 +9,27 @@
 #include "ledger/undo_log.h"
 #include "widgets/data_grid.h"
 
+#include <QAction>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vestamor {
+
+namespace {
+
+// Account names are mostly four characters ("共同账户", "银行存款"): the column shows such a name
+// whole in the font the list is drawn with, whatever its size.
+int NameColumnWidth(const QFont& font) {
+    constexpr int kCellPadding = 14;
+    return std::max(66, QFontMetrics(font).horizontalAdvance(QStringLiteral("共同账户")) + kCellPadding);
+}
+
+}  // namespace
 
 TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("panelFinaList"));
@@ -44,7 +59,7 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
         button->setIcon(ButtonPicture(picture));
         button->setToolTip(tip);
         button->setFixedSize(24, 24);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         headerRow->addWidget(button);
         return button;
     };
@@ -56,7 +71,7 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     accountsGrid->setObjectName(QStringLiteral("DBGridEh1"));
     accountsGrid->setDataset(accountRows);
     accountsGrid->setColumns({
-        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66).withMaxLength(kNameColumnLength),
+        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), NameColumnWidth(font())).withMaxLength(kNameColumnLength),
         GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
         GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 62),
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),
@@ -64,9 +79,21 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     accountsGrid->setRowNumbersVisible(true);
     accountsGrid->setReportName(QStringLiteral("家庭成员账户"));
     accountsGrid->setFooterVisible(true);
-    // Rows are added and retired only with the two buttons.
+    // Rows are added and retired only as the two buttons do it (a new row opens its name, a
+    // retirement asks first); Insert and Delete in the list are the same two buttons.
     accountsGrid->setKeyboardInsert(false);
     accountsGrid->setKeyboardDelete(false);
+    auto keyFor = [this](const QKeySequence& key, void (TFinaListPanel::*handler)()) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        accountsGrid->view()->addAction(action);
+    };
+    keyFor(QKeySequence(Qt::Key_Insert), &TFinaListPanel::onAddClicked);
+    keyFor(QKeySequence(Qt::Key_Delete), &TFinaListPanel::onRetireClicked);
+    addButton->setToolTip(QStringLiteral("增加账户 (Insert)"));
+    retireButton->setToolTip(QStringLiteral("删除账户 (Delete)"));
     column->addWidget(accountsGrid, 1);
 
     connect(addButton, &QToolButton::clicked, this, &TFinaListPanel::onAddClicked);

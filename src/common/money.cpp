@@ -189,12 +189,16 @@ QString formatTwoDecimals(std::int64_t units, bool dropTrailingZeros) {
 
 }  // namespace
 
+// An amount with a third or fourth decimal is shown with them: rounded to cents, 0.0001 would
+// read as nothing at all and 12.345 as an amount it is not.
 QString Money::toGridText() const {
+    if (units_ % 100 != 0)
+        return toPlainText();
     const QString text = formatTwoDecimals(units_, true);
     return text == QLatin1String("0") ? QString() : text;
 }
 
-QString Money::toEditText() const { return formatTwoDecimals(units_, true); }
+QString Money::toEditText() const { return units_ % 100 != 0 ? toPlainText() : formatTwoDecimals(units_, true); }
 
 QString Money::toFixed2() const { return formatTwoDecimals(units_, false); }
 

@@ -45,9 +45,10 @@ public:
     Money& operator-=(Money other) { units_ -= other.units_; return *this; }
     constexpr auto operator<=>(const Money&) const = default;
 
-    // "#.##": at most two decimals, trailing zeros dropped, zero shows as an empty text.
+    // "#.##": two decimals at most, trailing zeros dropped, zero shows as an empty text; an
+    // amount with a third or fourth decimal shows every one of them.
     QString toGridText() const;
-    // "0.##": at most two decimals, trailing zeros dropped, zero shows as "0".
+    // "0.##": the same, but zero shows as "0".
     QString toEditText() const;
     // "%.2f": always two decimals.
     QString toFixed2() const;

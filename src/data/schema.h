@@ -14,6 +14,10 @@ class Dataset;
 
 // The varchar(50) columns hold names: accounts, categories, beneficiaries, handlers, users.
 inline constexpr int kNameColumnLength = 50;
+// The most characters a memo takes from the clipboard. The column itself has no limit, but a
+// memo of a pasted page (a megabyte on one line) takes the entry field minutes to lay out and
+// fills every list that shows it; two thousand characters hold any note about a payment.
+inline constexpr int kMemoPasteLength = 2000;
 // A text's length as a person counts it: characters, not UTF-16 units.
 inline int TextLength(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
 // "全部" stands for "no condition" in the search filters and the breakdown's drill-down, so an

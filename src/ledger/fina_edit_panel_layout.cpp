@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "widgets/data_grid.h"
 #include "widgets/pick_list.h"
+#include "widgets/plain_text_field.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -179,7 +180,9 @@ void TFinaEditPanel::buildEditor() {
     nextDayButton->setToolTip(QStringLiteral("后一天"));
 
     caption(QStringLiteral("备注"), 276);
-    memoEdit = new QPlainTextEdit(editorArea);
+    auto* memoField = new PlainTextField(editorArea);
+    memoField->setMaxLength(kMemoPasteLength);
+    memoEdit = memoField;
     place(memoEdit, "RzDBMemo2", 276, 48);
     memoEdit->setTabChangesFocus(true);
 

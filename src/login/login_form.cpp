@@ -43,12 +43,9 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Quillmoor  -- 用户登录"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(377, 203);
-    move(366, 316);
-    // That place is for a desktop of a given size; where it would put the dialog partly off the
-    // screen (a small or scaled screen) the dialog is centred instead.
-    const QRect outer(pos(), size().grownBy(WindowFrameMargins(this)));
-    if (!AvailableAreaFor(this).contains(outer))
-        CentreOnScreen(this);
+    // The sign-in comes before the main window shows: in the middle of the screen is where the
+    // eye looks for it on any desktop, a small one at 150 % as a wide one.
+    CentreOnScreen(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -474,20 +475,28 @@ QImage TFinaStatPanel::chartPicture(const QSize& size) const {
 }
 
 void TFinaStatPanel::FollowLedger() {
-    if (!chartShown() || !statRows->isOpen())
+    if (!statRows->isOpen())
         return;
-    const int expanded = statGrid->expandedRow();
-    const QString label =
-        expanded >= 0 ? statRows->valueAt(expanded, statRows->fieldIndex(col::BusiDate)).toString() : QString();
-    RefreshStat(statKind());
-    if (label.isEmpty())
-        return;
+    // The periods are read from the day totals, a few rows: the grid, its breakdown and the chart
+    // are read again whole, and the row the user was on and the one expanded stay so.
     const int field = statRows->fieldIndex(col::BusiDate);
-    for (int row = 0; row < statRows->recordCount(); ++row)
-        if (statRows->valueAt(row, field).toString() == label) {
-            statGrid->setRowExpanded(row, true);
-            break;
-        }
+    const int expanded = statGrid->expandedRow();
+    const QString label = expanded >= 0 ? statRows->valueAt(expanded, field).toString() : QString();
+    const QString current = statRows->isEmpty() ? QString() : statRows->text(col::BusiDate);
+    const int scrolled = statGrid->view()->verticalScrollBar()->value();
+    RefreshStat(statKind());
+    if (!statRows->isOpen())
+        return;
+    if (!current.isEmpty())
+        statRows->locate(col::BusiDate, current);
+    if (!label.isEmpty()) {
+        for (int row = 0; row < statRows->recordCount(); ++row)
+            if (statRows->valueAt(row, field).toString() == label) {
+                statGrid->setRowExpanded(row, true);
+                break;
+            }
+    }
+    statGrid->view()->verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace vestamor

@@ -68,8 +68,9 @@ public:
     StatChart* chartPart() const { return statChart; }
     // The chart as shown, drawn at `size` for a page or a file; null while it is not shown.
     QImage chartPicture(const QSize& size) const;
-    // An entry was saved or deleted: a chart on show is counted again so that it never shows a
-    // ledger that is no more; an expanded row stays expanded.
+    // An entry was saved, deleted, undone or restored: the periods, their breakdown and the
+    // chart are counted again so that they never show a ledger that is no more; the current row
+    // and an expanded one stay so.
     void FollowLedger();
 
 signals:

@@ -531,7 +531,7 @@ QString DataGrid::selectedText() const {
         for (const int c : std::as_const(columnOrder)) {
             QString text;
             if (taken.contains({r, c}))
-                text = PlainCellText(GridExportColumn(model_->column(c)), GridCellValue(*model_, r, c));
+                text = SpreadsheetCellText(GridExportColumn(model_->column(c)), GridCellValue(*model_, r, c));
             // A tab or line break inside a text would start another cell or row.
             text.replace(QLatin1Char('\t'), QLatin1Char(' '));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -1211,6 +1211,26 @@ bool DataGrid::handleKey(QKeyEvent* event) {
         if (!ds || !ds->isEditing())
             return false;
         ds->cancel();
+        return true;
+    }
+    const Qt::KeyboardModifiers plain = event->modifiers() & ~Qt::KeypadModifier;
+    const int current = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+    // Enter on a list that only shows does what its "..." button does for the current row
+    // (open the entry, find what a period holds), so the keyboard reaches it too.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain == Qt::NoModifier &&
+        isReadOnly() && current >= 0) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (model_->column(c).kind == ColumnKind::Ellipsis) {
+                Q_EMIT ellipsisClicked(current);
+                return true;
+            }
+        }
+        return false;
+    }
+    // "+" and "-" open and close the current row's detail area, as its toggle does.
+    if ((event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) && plain == Qt::NoModifier && detailWidget_ &&
+        current >= 0) {
+        setRowExpanded(current, event->key() == Qt::Key_Plus);
         return true;
     }
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {

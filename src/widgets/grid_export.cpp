@@ -74,7 +74,7 @@ ExportOutcome WriteCsv(RowSource& source, const QString& path, const ExportProgr
         QStringList fields;
         fields.reserve(source.columns.size());
         for (int i = 0; i < source.columns.size(); ++i)
-            fields << PlainCellText(source.columns[i], values.value(i));
+            fields << SpreadsheetCellText(source.columns[i], values.value(i));
         return fields;
     };
 

@@ -196,6 +196,19 @@ QString PlainCellText(const ExportColumn& column, const QVariant& value) {
     return value.toString();
 }
 
+QString SpreadsheetCellText(const ExportColumn& column, const QVariant& value) {
+    QString text = PlainCellText(column, value);
+    // Only a text someone typed or a file brought can carry a formula.
+    if (text.isEmpty() || value.metaType() != QMetaType::fromType<QString>() || IsExportedNumber(column, value))
+        return text;
+    // A spreadsheet reads a cell that starts so as a formula and runs it; the apostrophe is the
+    // spreadsheets' own mark for "this is text", and it does not show in the cell.
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (kFormulaStarts.contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    return text;
+}
+
 QString ShownCellText(const ExportColumn& column, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();

@@ -60,6 +60,10 @@ bool IsExportedNumber(const ExportColumn& column, const QVariant& value);
 // One value as plain text: an amount with every significant decimal and a dot ("-1234.5678"),
 // never grouped or cut short; a zero amount, as on the screen, as nothing.
 QString PlainCellText(const ExportColumn& column, const QVariant& value);
+// The same for a file or the clipboard that a spreadsheet opens: a text (a memo, a name) that
+// starts with "=", "+", "-", "@", a tab or a carriage return gets a leading apostrophe, so that it
+// shows as the text it is instead of running as a formula. Amounts and numbers stay numbers.
+QString SpreadsheetCellText(const ExportColumn& column, const QVariant& value);
 // One value as the list shows it: amounts as "#.##".
 QString ShownCellText(const ExportColumn& column, const QVariant& value);
 

@@ -9,6 +9,7 @@
 #include "widgets/data_grid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -93,6 +94,37 @@ TEST_F(AccountPanelFixture, DeletingAsksAndRetiresTheAccountKeepingItsRow) {
     QTest::mouseClick(retireButton(), Qt::LeftButton);
     EXPECT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo")), 1);
+}
+
+TEST_F(AccountPanelFixture, InsertAndDeleteInTheListDoWhatThePlusAndMinusButtonsDo) {
+    ASSERT_TRUE(ShowActive(&panel));
+    QTableView* view = accountsGrid()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_EQ(panel.accountRows->recordCount(), 2);
+    // The new row's name is open for typing, as after "+".
+    auto* nameEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(nameEditor, nullptr);
+    nameEditor->insert(QStringLiteral("银行存款"));
+    QTest::keyClick(nameEditor, Qt::Key_Tab);
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo where FinaName='银行存款'")), 1);
+
+    BoxRecorder boxes;
+    boxes.answerNext(QMessageBox::Yes);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("您确实要删除这个账户吗?"));
+    EXPECT_EQ(panel.accountRows->recordCount(), 1);
+    // The buttons themselves are in the Tab chain.
+    EXPECT_NE(addButton()->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_NE(retireButton()->focusPolicy() & Qt::TabFocus, 0);
+}
+
+TEST_F(AccountPanelFixture, AFourCharacterNameShowsWholeInTheListAsItComes) {
+    ASSERT_TRUE(ShowActive(&panel));
+    const int width = accountsGrid()->view()->columnWidth(0);
+    EXPECT_GE(width, QFontMetrics(accountsGrid()->view()->font()).horizontalAdvance(QStringLiteral("共同账户")) + 6);
 }
 
 TEST_F(AccountPanelFixture, DeletingANeverStoredRowStoresItRetiredAndAdvancesTheCounter) {
@@ -269,4 +301,24 @@ TEST_F(AccountPanelFixture, PlusPutsTheCursorInTheNewNameAndTabStoresTheAccount)
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select FinaID from dFinaInfo where FinaName='工资卡'")), 2);
     layout->removeWidget(&panel);
     panel.setParent(nullptr);
+}
+
+// The store itself refuses what the window refuses, without any window in front of it.
+TEST(AccountStore, ARecordSetOfTheListRefusesALongNameWhoeverStoresIt) {
+    TempLedger ledger;
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened list" : "prepared list");
+        Dataset accounts(&ledger.conn);
+        if (opened) {
+            OpenFinaList(accounts);
+        } else {
+            PrepareFinaList(accounts);
+            accounts.open();
+        }
+        AppendFina(accounts);
+        AssignFinaID(accounts);
+        accounts.setValue(QStringLiteral("FinaName"), QString(10000, QChar(0x8d26)));
+        EXPECT_THROW(accounts.post(), DbError);
+        EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select max(length(FinaName)) from dFinaInfo")) <= 50, true);
+    }
 }

@@ -64,7 +64,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.units << " units"
 
 class MoneyFormat : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(MoneyFormat, ShowsTwoDecimalsRoundedHalfAwayFromZero) {
+TEST_P(MoneyFormat, ShowsTwoDecimalsOrEveryDecimalThatIsThere) {
     const FormatCase& c = GetParam();
     const Money m = Money::fromUnits(c.units);
     EXPECT_EQ(m.toGridText().toStdString(), c.grid);
@@ -79,16 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{1000000, "100", "100", "100.00"},
                       FormatCase{500, "0.05", "0.05", "0.05"},
                       FormatCase{5000, "0.5", "0.5", "0.50"},
-                      FormatCase{123450, "12.35", "12.35", "12.35"},
-                      FormatCase{123449, "12.34", "12.34", "12.34"},
-                      FormatCase{-123450, "-12.35", "-12.35", "-12.35"},
+                      // A third or fourth decimal is shown, never rounded away.
+                      FormatCase{123450, "12.345", "12.345", "12.35"},
+                      FormatCase{123449, "12.3449", "12.3449", "12.34"},
+                      FormatCase{-123450, "-12.345", "-12.345", "-12.35"},
                       FormatCase{-50000, "-5", "-5", "-5.00"},
-                      FormatCase{99950, "10", "10", "10.00"},
-                      // Rounds to zero: no "-0".
-                      FormatCase{40, "", "0", "0.00"},
-                      FormatCase{-40, "", "0", "0.00"},
-                      FormatCase{-50, "-0.01", "-0.01", "-0.01"},
-                      FormatCase{12345678912, "1234567.89", "1234567.89", "1234567.89"},
+                      FormatCase{99950, "9.995", "9.995", "10.00"},
+                      FormatCase{1, "0.0001", "0.0001", "0.00"},
+                      FormatCase{40, "0.004", "0.004", "0.00"},
+                      FormatCase{-40, "-0.004", "-0.004", "0.00"},
+                      FormatCase{-50, "-0.005", "-0.005", "-0.01"},
+                      FormatCase{12345678912, "1234567.8912", "1234567.8912", "1234567.89"},
+                      FormatCase{12345678900, "1234567.89", "1234567.89", "1234567.89"},
                       FormatCase{92233720368540000, "9223372036854", "9223372036854", "9223372036854.00"}));
 
 struct JudgeCase {

@@ -17,4 +17,5 @@ vestamor_add_test(ledger_tests
 vestamor_add_test(editor_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fina_edit_panel_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/fina_edit_history_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/fina_edit_paste_test.cpp
   LIBS vestamor_ledger_ui vestamor_accounts_ui vestamor_settings_ui)

@@ -272,23 +272,23 @@ TEST_F(StatCharts, ColumnsFollowEverySelectorFromTheRowsRead) {
     EXPECT_EQ(reads.count(), 0);
 }
 
-// After a save the statistics on show are counted again, an expanded row stays expanded and
-// the pies take in the new entry; with the chart off nothing is counted, as before.
+// After a save the statistics on show are counted again, with the chart or without it; an
+// expanded row stays expanded and the pies take in the new entry.
 TEST_F(StatCharts, ChartFollowsTheLedgerAfterASave) {
     pick("RadioButton2");
     QSignalSpy reads(stat->statRows, &Dataset::afterOpen);
     PostEntry(ledger.conn, {"2024-03-15", 2, 1, "12.3456", "交通", "小乙", ""});
     stat->FollowLedger();
-    EXPECT_EQ(reads.count(), 0);
+    EXPECT_EQ(reads.count(), 1);
     const int march = RowOf(*stat->statRows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
-    EXPECT_EQ(MoneyAt(*stat->statRows, march, "OutAmt"), Yuan("135"));
+    EXPECT_EQ(MoneyAt(*stat->statRows, march, "OutAmt"), Yuan("147.3456"));
 
     showChart();
     ExpandRow(statGrid(), march);
     ASSERT_TRUE(stat->chartPart()->breakdownShown());
     PostEntry(ledger.conn, {"2024-12-02", 1, 2, "0.5", "奖金", "小甲", ""});
     stat->FollowLedger();
-    EXPECT_EQ(reads.count(), 1);
+    EXPECT_EQ(reads.count(), 2);
     ASSERT_EQ(statGrid()->expandedRow(), march);
     EXPECT_EQ(MoneyAt(*stat->statRows, march, "OutAmt"), Yuan("147.3456"));
     EXPECT_EQ(MoneyAt(*stat->statRows, 0, "InAmt"), Yuan("7.5"));

@@ -136,17 +136,14 @@ TEST_F(OnThisScreen, TheMainWindowOpensWhereItWasClosedOrBackOnTheScreen) {
     EXPECT_TRUE(area.contains(OnScreen(Child<QToolBar>(&form, "RzToolbar1"))));
 }
 
-TEST_F(OnThisScreen, TheLoginStaysAtItsPlaceWhereThatFitsAndIsCentredWhereNot) {
+TEST_F(OnThisScreen, TheLoginIsCentredOnTheScreen) {
     TLoginForm login;
     login.show();
     QTest::qWait(20);
     const QRect area = Area();
     EXPECT_TRUE(area.contains(login.frameGeometry())) << Describe(login.frameGeometry()).toStdString();
-    const bool fixedPlaceFits = area.contains(QRect(QPoint(366, 316), login.frameGeometry().size() + QSize(16, 40)));
-    if (fixedPlaceFits)
-        EXPECT_EQ(login.pos(), QPoint(366, 316));
-    else
-        EXPECT_LE(std::abs(login.frameGeometry().center().y() - area.center().y()), 30);
+    EXPECT_LE(std::abs(login.frameGeometry().center().x() - area.center().x()), 30) << Describe(login.frameGeometry()).toStdString();
+    EXPECT_LE(std::abs(login.frameGeometry().center().y() - area.center().y()), 30) << Describe(login.frameGeometry()).toStdString();
 }
 
 TEST_F(OnThisScreen, TheGuideFromTheMenuOpensWholeWithItsCloseButtonOnTheScreen) {

@@ -18,11 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace vestamor;
+using vestamor::testing::BoxRecorder;
 using vestamor::testing::Child;
 using vestamor::testing::ScalarInt;
 using vestamor::testing::ShowActive;
@@ -77,9 +79,9 @@ TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) 
     EXPECT_EQ(Child<TipPanel>(&form, "panelTip")->text(), QStringLiteral("保存成功!"));
 }
 
-// The statistics are counted again after a save only while their chart is shown: a chart
-// must not show a ledger that is no more, and the grid shows the same rows as the chart.
-TEST_F(StartedWindow, ASaveRecountsTheStatisticsWhileTheirChartIsShown) {
+// The statistics are counted again after every save, chart or not: neither the grid nor the
+// chart may show a ledger that is no more.
+TEST_F(StartedWindow, ASaveRecountsTheStatisticsWithTheirChartOrWithout) {
     auto save = [this](const QString& amount) {
         QTest::mouseClick(Child<QToolButton>(&form, "btnFinaEdit"), Qt::LeftButton);
         auto* edit = Child<QLineEdit>(form.editor(), "RzDBNumericEdit2");
@@ -90,7 +92,8 @@ TEST_F(StartedWindow, ASaveRecountsTheStatisticsWhileTheirChartIsShown) {
     };
     const Dataset& rows = *form.statistics()->statRows;
     save(QStringLiteral("12.5"));
-    EXPECT_EQ(rows.recordCount(), 0);
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.money(QStringLiteral("OutAmt")), Money::fromUnits(125000));
     QTest::mouseClick(Child<QToolButton>(form.statistics(), "btnStatChart"), Qt::LeftButton);
     save(QStringLiteral("7.5"));
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 2);
@@ -116,6 +119,72 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
     QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
     ASSERT_EQ(form.search()->results()->recordCount(), 1);
     form.search()->resultsPart()->ellipsisClicked(0);
+    EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
+}
+
+// A search list on show follows every change to the ledger made in the window: a new entry
+// that matches appears, a deleted one goes with its amount and count, an undo brings it back.
+TEST_F(StartedWindow, TheSearchListFollowsSavesDeletesAndUndos) {
+    auto save = [this](const QString& amount) {
+        auto* edit = Child<QLineEdit>(form.editor(), "RzDBNumericEdit2");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, amount);
+        QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
+    };
+    save(QStringLiteral("30"));
+    QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    const Dataset& found = *form.search()->results();
+    ASSERT_EQ(found.recordCount(), 1);
+    save(QStringLiteral("12"));
+    ASSERT_EQ(found.recordCount(), 2);
+    auto footerOut = [this] {
+        const DataGrid* grid = form.search()->resultsPart();
+        return grid->footerText(grid->columnIndex(QStringLiteral("OutAmt")));
+    };
+    EXPECT_EQ(footerOut(), QStringLiteral("42"));
+
+    // The first entry, opened from the list and deleted in the editor, leaves the list.
+    form.search()->resultsPart()->ellipsisClicked(0);
+    BoxRecorder boxes;
+    boxes.answerNext(QMessageBox::Yes);
+    QTest::mouseClick(Child<QPushButton>(form.editor(), "btnFinaDel"), Qt::LeftButton);
+    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
+    ASSERT_EQ(found.recordCount(), 1);
+    EXPECT_EQ(footerOut(), QStringLiteral("12"));
+    EXPECT_EQ(found.money(QStringLiteral("OutAmt")), Money::fromYuan(12));
+
+    QTest::mouseClick(Child<QPushButton>(form.editor(), "btnUndo"), Qt::LeftButton);
+    EXPECT_EQ(found.recordCount(), 2);
+    EXPECT_EQ(footerOut(), QStringLiteral("42"));
+}
+
+// Found by keyboard: Enter opens the current row of the search list in the editor; a
+// statistics row opens its breakdown with "+" and Enter finds what its period holds.
+TEST_F(StartedWindow, EnterOpensAFoundEntryAndAStatisticsRowExpandsAndDrillsDownByKey) {
+    auto* amount = Child<QLineEdit>(form.editor(), "RzDBNumericEdit2");
+    amount->setFocus();
+    QTest::keyClicks(amount, QStringLiteral("30"));
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
+
+    QTableView* stats = form.statistics()->gridPart()->view();
+    ASSERT_GT(form.statistics()->statRows->recordCount(), 0);
+    stats->setFocus();
+    stats->setCurrentIndex(stats->model()->index(0, 1));
+    QTest::keyClick(stats, Qt::Key_Plus);
+    EXPECT_EQ(form.statistics()->gridPart()->expandedRow(), 0);
+    QTest::keyClick(stats, Qt::Key_Minus);
+    EXPECT_EQ(form.statistics()->gridPart()->expandedRow(), -1);
+    QTest::keyClick(stats, Qt::Key_Return);
+    const Dataset& found = *form.search()->results();
+    ASSERT_EQ(found.recordCount(), 1);
+
+    QTableView* results = form.search()->resultsPart()->view();
+    results->setFocus();
+    results->setCurrentIndex(results->model()->index(0, 2));
+    QTest::keyClick(results, Qt::Key_Return);
     EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
 }

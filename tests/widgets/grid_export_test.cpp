@@ -127,6 +127,30 @@ TEST(CsvFieldTest, QuotesOnlyWhatRfc4180Needs) {
         EXPECT_EQ(CsvField(QString::fromUtf8(c.text)), QByteArray(c.field)) << c.text;
 }
 
+TEST(SpreadsheetCellTextTest, TextsThatASpreadsheetWouldRunAreKeptAsTextAndNumbersStayNumbers) {
+    const ExportColumn text{QStringLiteral("备注"), ExportKind::Text, {}};
+    const ExportColumn amount{QStringLiteral("金额"), ExportKind::Amount, {}};
+    const struct {
+        const char* name;
+        ExportColumn column;
+        QVariant value;
+        QString cell;
+    } cases[] = {
+        {"formula", text, QStringLiteral("=1+2"), QStringLiteral("'=1+2")},
+        {"hyperlink", text, QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("'=HYPERLINK(\"http://x\")")},
+        {"phone", text, QStringLiteral("+86 138"), QStringLiteral("'+86 138")},
+        {"minus text", text, QStringLiteral("-找零"), QStringLiteral("'-找零")},
+        {"at", text, QStringLiteral("@SUM(1)"), QStringLiteral("'@SUM(1)")},
+        {"tab", text, QStringLiteral("\tx"), QStringLiteral("'\tx")},
+        {"return", text, QStringLiteral("\rx"), QStringLiteral("'\rx")},
+        {"plain", text, QStringLiteral("早饭"), QStringLiteral("早饭")},
+        {"negative amount", amount, QVariant::fromValue(Money::fromUnits(-355000)), QStringLiteral("-35.5")},
+        {"negative number", text, QVariant::fromValue(qlonglong(-3)), QStringLiteral("-3")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpreadsheetCellText(c.column, c.value), c.cell) << c.name;
+}
+
 TEST(ReportTitleTest, NamesTheFileByReportAndPeriod) {
     const struct {
         ReportTitle title;
