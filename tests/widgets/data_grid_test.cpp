@@ -24,8 +24,8 @@ using vestamor::testing::TempLedger;
 
 namespace {
 
-// Three accounts of 0.105 each: added exactly they make 0.315, shown "0.32"; added as binary
-// fractions they make 0.31499..., which would show "0.31".
+// Three accounts of 0.105 each: added exactly they make 0.315, shown so; added as binary
+// fractions they make 0.31499..., which would show something else.
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +71,7 @@ protected:
 TEST_F(GridTest, FooterSumsAreExactAndFollowEdits) {
     const int bal = col("FinaBal");
     EXPECT_EQ(grid.footerValue(bal).value<Money>(), Money::fromUnits(3150));
-    EXPECT_EQ(grid.footerText(bal), "0.32");
+    EXPECT_EQ(grid.footerText(bal), "0.315");
     EXPECT_EQ(grid.footerText(col("FinaID")), "6");
     EXPECT_EQ(grid.footerText(0), "合计");
     EXPECT_EQ(grid.footerText(col("FinaName")), "");
@@ -85,7 +85,7 @@ TEST_F(GridTest, FooterSumsAreExactAndFollowEdits) {
     EXPECT_EQ(ds.recNo(), 2);
     EXPECT_EQ(ds.money("FinaBal"), Money::fromUnits(12345678));
     EXPECT_EQ(grid.footerValue(bal).value<Money>(), Money::fromUnits(12345678 + 2100));
-    EXPECT_EQ(grid.footerText(bal), "1234.78");
+    EXPECT_EQ(grid.footerText(bal), "1234.7778");
 
     // Text that is no amount is refused and leaves the value as it was.
     editor = qobject_cast<QLineEdit*>(openEditor(0, bal));
@@ -103,12 +103,14 @@ TEST_F(GridTest, FooterSumsAreExactAndFollowEdits) {
     EXPECT_EQ(grid.footerValue(bal).value<Money>(), Money::fromUnits(12345678 + 1050));
 }
 
-TEST_F(GridTest, MoneyCellsShowTwoDecimalsZeroEmptyInTheColumnColour) {
+// Two decimals at most, but a third or fourth one is never rounded away: 0.0001 is no zero.
+TEST_F(GridTest, MoneyCellsShowTheirDecimalsZeroEmptyInTheColumnColour) {
     struct Case {
         qint64 units;
         const char* shown;
     };
-    const Case cases[] = {{0, ""}, {125000, "12.5"}, {31416, "3.14"}, {-50000, "-5"}, {1, ""}, {50, "0.01"}};
+    const Case cases[] = {{0, ""},         {125000, "12.5"}, {31400, "3.14"}, {31416, "3.1416"},
+                          {-50000, "-5"},  {1, "0.0001"},    {50, "0.005"},   {100, "0.01"}};
     const int bal = col("FinaBal");
     for (const Case& c : cases) {
         ds.setRecNo(1);

@@ -327,7 +327,8 @@ TEST_F(ReportWindow, TheSearchPrintsToAPdfOfNumberedPages) {
     const qsizetype lastPage = text.lastIndexOf(QChar(u'\f'), text.size() - 2);
     const QString tail = text.mid(lastPage);
     EXPECT_TRUE(tail.contains(QStringLiteral("合计"))) << tail.toStdString();
-    EXPECT_TRUE(tail.contains(QStringLiteral("100000000304.84"))) << tail.toStdString();
+    // A sum with a third or fourth decimal is printed with every one of them.
+    EXPECT_TRUE(tail.contains(QStringLiteral("100000000304.8371"))) << tail.toStdString();
 }
 
 // The printed statistics carry the chart while it is shown: the expense columns (pure blue) fill
