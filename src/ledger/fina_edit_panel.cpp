@@ -100,8 +100,14 @@ void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
     }
 }
 
-void TFinaEditPanel::onAddClicked() {
-    const EditOutcome outcome = NewFinaEdit(*entry);
+void TFinaEditPanel::onAddClicked() { prepareNewEntry(1); }
+
+void TFinaEditPanel::prepareNewEntry(int busiDir) {
+    EditOutcome outcome = NewFinaEdit(*entry);
+    if ((busiDir == 1 || busiDir == 2) && busiDir != outcome.busiDir) {
+        entry->setValue(col::BusiDir, busiDir);
+        outcome.busiDir = busiDir;
+    }
     followOutcome(outcome);
     refillAccounts();
     refillBeneficiaries();
@@ -109,12 +115,17 @@ void TFinaEditPanel::onAddClicked() {
 }
 
 void TFinaEditPanel::onSaveClicked() {
+    if (!hasEntry()) {
+        emit tipRequested(QStringLiteral("没有要保存的记录, 请先点“增加”。"));
+        return;
+    }
     const QString text = amountEdit->text();
     if (const auto refusal = AmountRefusal(text)) {
         emit tipRequested(*refusal);
         amountEdit->setFocus();
         return;
     }
+    // A stored entry shown unchanged: there is nothing to store.
     if (!entry->isEditing())
         return;
     // What the field shows is what is stored.
@@ -141,7 +152,14 @@ void TFinaEditPanel::onSaveClicked() {
 }
 
 void TFinaEditPanel::onCancelClicked() {
+    // A new entry given up leaves a fresh one of the same direction, ready for the next
+    // amount, never an empty form; an amendment given up shows the stored entry again.
+    const int dir = hasEntry() ? entry->integer(col::BusiDir) : 1;
     CancelFinaEdit(*entry);
+    if (!hasEntry()) {
+        prepareNewEntry(dir);
+        return;
+    }
     showStoredDirection();
 }
 
@@ -176,13 +194,18 @@ void TFinaEditPanel::onDeleteClicked() {
         return;
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
+    int dir = entry->integer(col::BusiDir);
     try {
-        if (const auto outcome = DeleteFinaEdit(*entry, loginUser_))
-            followOutcome(*outcome);
+        // A stored entry's direction is the one it was stored with.
+        if (const auto outcome = DeleteFinaEdit(*entry, loginUser_); outcome && outcome->busiDir != 0)
+            dir = outcome->busiDir;
     } catch (const std::exception& error) {
         reportFailure(error);
         return;
     }
+    // Whatever went, a stored entry or one not yet saved, a new entry of its direction stands
+    // ready with every list filled.
+    prepareNewEntry(dir);
     emit entryDeleted();
     ReopenRecentList();
     emit tipRequested(QStringLiteral("删除成功!"));
@@ -256,7 +279,17 @@ void TFinaEditPanel::onRecentRowChanged() {
 
 // --- Calls from the main window and the search panel ---------------------------------------
 
-void TFinaEditPanel::LoadEntry(int id) { followOutcome(LoadFinaEdit(*entry, id)); }
+void TFinaEditPanel::LoadEntry(int id) {
+    const EditOutcome outcome = LoadFinaEdit(*entry, id);
+    if (outcome.holds == EditorHolds::Nothing) {
+        // Gone since it was listed (deleted by another copy of the program): the editor stands
+        // on a new entry rather than an empty form.
+        prepareNewEntry(1);
+        emit tipRequested(QStringLiteral("这条记录已不存在。"));
+        return;
+    }
+    followOutcome(outcome);
+}
 
 void TFinaEditPanel::OpenRecentList() { OpenFinaEditHist(*recentEntries, operBatchNo_); }
 

@@ -56,7 +56,8 @@ public:
 
     // --- What the main window and the search panel call ------------------------------------
     // Opens a stored entry for amendment (the search list's row button); unsaved changes of the
-    // entry shown are dropped without a question.
+    // entry shown are dropped without a question. An entry that is gone leaves a new entry, and
+    // a tip says why.
     void LoadEntry(int id);
     // Prepares a new entry, as "增加" does.
     void StartNewEntry() { onAddClicked(); }
@@ -113,6 +114,8 @@ private:
 
     // Behaviour (fina_edit_panel.cpp).
     void onAddClicked();
+    // A new entry of direction `busiDir`, every pick list filled, ready for its amount.
+    void prepareNewEntry(int busiDir);
     void onSaveClicked();
     void onCancelClicked();
     void onDeleteClicked();

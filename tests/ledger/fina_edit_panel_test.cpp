@@ -463,13 +463,27 @@ TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
     EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
 }
 
-TEST_F(FinaEditPanelTest, DayButtonsWithoutEntryDoNothing) {
-    Click(Child<QPushButton>(panel, "RzBitBtn8"));  // cancel the new entry: no entry left
-    ASSERT_TRUE(edit().isEmpty());
-    Click(Child<QPushButton>(panel, "RzBitBtn6"));
-    Click(Child<QPushButton>(panel, "RzBitBtn9"));
-    EXPECT_TRUE(edit().isEmpty());
-    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QString());
+// Before start-up has given the editor its first entry, the buttons find nothing to work on;
+// a save says so rather than doing nothing.
+TEST_F(FinaEditPanelTest, BeforeTheFirstEntryTheButtonsDoNothingAndSaveSaysWhy) {
+    TFinaEditPanel fresh(ledger.conn);
+    QStringList freshTips;
+    QObject::connect(&fresh, &TFinaEditPanel::tipRequested, [&freshTips](const QString& text) { freshTips << text; });
+    ASSERT_TRUE(testing::ShowActive(&fresh));
+    Dataset& freshEntry = *Child<Dataset>(&fresh, "qrFinaEdit");
+    ASSERT_TRUE(freshEntry.isEmpty());
+    for (const char* name : {"RzBitBtn6", "RzBitBtn9", "btnFinaDel"})
+        Click(Child<QPushButton>(&fresh, name));
+    EXPECT_TRUE(freshEntry.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(freshTips.isEmpty());
+    EXPECT_EQ(Child<QLineEdit>(&fresh, "RzDBNumericEdit2")->text(), QString());
+
+    QLineEdit* amount = Child<QLineEdit>(&fresh, "RzDBNumericEdit2");
+    amount->setFocus();
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(freshTips, QStringList({"没有要保存的记录, 请先点“增加”。"}));
+    EXPECT_EQ(EntryCount(), 0);
 }
 
 TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
@@ -483,30 +497,22 @@ TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
     EXPECT_EQ(Stored(id).occurAmt, 420000);
 }
 
-TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndEmptiesEditor) {
+TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndStandsOnAFreshEntry) {
     SaveNew(QStringLiteral("5"));
+    TypeAmount(QStringLiteral("6"));
     tips.clear();
     boxes.answerNext(QMessageBox::Yes);
     Click(Child<QPushButton>(panel, "btnFinaDel"));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("您确实要删除这个收支记录吗?"));
     EXPECT_EQ(EntryCount(), 1);
-    EXPECT_TRUE(edit().isEmpty());
     EXPECT_EQ(tips, QStringList({"删除成功!"}));
     EXPECT_EQ(deletes, 1);
-    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QString());
-    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentIndex(), -1);
-
-    // With nothing in the editor the button asks nothing and says nothing.
-    boxes.clear();
-    tips.clear();
-    Click(Child<QPushButton>(panel, "btnFinaDel"));
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_TRUE(tips.isEmpty());
-    EXPECT_EQ(deletes, 1);
-    // Nor does a save.
-    Click(Child<QPushButton>(panel, "RzBitBtn7"));
-    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money());
+    QLineEdit* amount = Child<QLineEdit>(panel, "RzDBNumericEdit2");
+    EXPECT_EQ(amount->text(), amount->hasFocus() ? QString() : QStringLiteral("0"));
+    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("共同账户"));
 }
 
 TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
@@ -532,23 +538,24 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
     EXPECT_EQ(tips, QStringList({"删除成功!"}));
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(RecentIds(), QList<int>({keep}));
-    // A new entry of the deleted one's direction, with no account chosen.
+    // A new entry of the deleted one's direction, with the first of every list chosen.
     EXPECT_EQ(edit().state(), DatasetState::Insert);
     EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
-    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
+    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 1);
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
+}
 
-    // Saving it without an account is refused: it would belong to no account.
-    tips.clear();
+// With every account retired a new entry has none to take: the save says so and points at the
+// list rather than storing an entry of no account.
+TEST_F(FinaEditPanelTest, NewEntryWithNoAccountToChooseSaysWhyItIsNotSaved) {
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1"));
+    panel->StartNewEntry();
+    ASSERT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
     TypeAmount(QStringLiteral("3"));
     Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(tips, QStringList({"请选择账户!"}));
-    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(EntryCount(), 0);
     EXPECT_EQ(QApplication::focusWidget(), Child<PickList>(panel, "cbFinaName"));
-    Choose(Child<PickList>(panel, "cbFinaName"), QStringLiteral("共同账户"));
-    Click(Child<QPushButton>(panel, "RzBitBtn7"));
-    EXPECT_EQ(tips.last(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(EntryCount(), 2);
 }
 
 TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
@@ -792,6 +799,82 @@ TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_EQ(edit().state(), DatasetState::Insert);
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("8"));
+}
+
+// After 取消, Escape or 删除 the editor stands on a new entry ready to be typed: every list
+// filled, the direction of the entry given up shown, and an amount typed then Ctrl+S saves it.
+// An entry gone before it is opened leaves the same, with a word why.
+TEST_F(FinaEditPanelTest, AfterCancelEscapeOrDeleteANewEntryIsReadyForCtrlS) {
+    auto amount = [this] { return Child<QLineEdit>(panel, "RzDBNumericEdit2"); };
+    struct Case {
+        const char* name;
+        int busiDir;
+        std::function<void()> giveUp;
+        const char* tip;  // said on the way; empty: nothing
+    };
+    const Case cases[] = {
+        {"取消 of a new entry", 1,
+         [&] {
+             TypeAmount(QStringLiteral("9"));
+             Click(Child<QPushButton>(panel, "RzBitBtn8"));
+         },
+         ""},
+        {"Escape in a new income entry", 2,
+         [&] {
+             Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
+             TypeAmount(QStringLiteral("9"));
+             QTest::keyClick(amount(), Qt::Key_Escape);
+         },
+         ""},
+        {"删除 of a new entry", 1,
+         [&] {
+             TypeAmount(QStringLiteral("9"));
+             boxes.answerNext(QMessageBox::Yes);
+             Click(Child<QPushButton>(panel, "btnFinaDel"));
+         },
+         "删除成功!"},
+        {"删除 of a stored income entry", 2,
+         [&] {
+             panel->LoadEntry(SaveNew(QStringLiteral("5"), QStringLiteral("银行卡"), true));
+             boxes.answerNext(QMessageBox::Yes);
+             Click(Child<QPushButton>(panel, "btnFinaDel"));
+         },
+         "删除成功!"},
+        {"an entry gone before it is opened", 1, [&] { panel->LoadEntry(9999); }, "这条记录已不存在。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->StartNewEntry();
+        tips.clear();
+        c.giveUp();
+        if (*c.tip) {
+            EXPECT_EQ(tips.last(), QString::fromUtf8(c.tip));
+        }
+        const bool expense = c.busiDir == 1;
+        EXPECT_EQ(edit().state(), DatasetState::Insert);
+        EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
+        EXPECT_TRUE(Child<QRadioButton>(panel, expense ? "rgBusiDirEdit_1" : "rgBusiDirEdit_2")->isChecked());
+        EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), expense ? QStringLiteral("支 出") : QStringLiteral("收 入"));
+        EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("共同账户"));
+        EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), (expense ? kPayItems : kIncomeItems).first());
+        EXPECT_EQ(Child<PickList>(panel, "cbBenifit")->currentText(), QStringLiteral("家庭共同"));
+        // Nothing typed is left; the amount field, still holding the focus, is empty to type into.
+        EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money());
+        EXPECT_EQ(amount()->text(), amount()->hasFocus() ? QString() : QStringLiteral("0"));
+
+        const long long before = EntryCount();
+        tips.clear();
+        TypeAmount(QStringLiteral("7.5"));
+        QTest::keyClick(amount(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(tips, QStringList({"保存成功!"}));
+        ASSERT_EQ(EntryCount(), before + 1);
+        const StoredEntry e = Stored(static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail"))));
+        EXPECT_EQ(e.occurAmt, 75000);
+        EXPECT_EQ(e.finaId, 1);
+        EXPECT_EQ(e.busiDir, c.busiDir);
+        EXPECT_EQ(e.itemName, (expense ? kPayItems : kIncomeItems).first());
+        EXPECT_EQ(e.benifit, QStringLiteral("家庭共同"));
+    }
 }
 
 }  // namespace
