@@ -801,6 +801,47 @@ TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("8"));
 }
 
+// Escape in an open list closes the list and nothing else: what was typed stays. The key
+// reaches the open list as a keyboard's does, at the list's own view or through its window; a
+// second Escape, with the list closed, gives the entry up as always.
+TEST_F(FinaEditPanelTest, EscapeInAnOpenListOnlyClosesTheList) {
+    enum class Route { FocusWidget, PopupWindow };
+    for (const Route route : {Route::FocusWidget, Route::PopupWindow}) {
+        for (const char* name : {"cbFinaName", "cbItemName", "cbBenifit", "cbDutyMan"}) {
+            SCOPED_TRACE(std::string(name) + (route == Route::FocusWidget ? " view" : " window"));
+            panel->StartNewEntry();
+            TypeAmount(QStringLiteral("66"));
+            Choose(Child<PickList>(panel, "cbBenifit"), QStringLiteral("孩子"));
+            PickList* list = Child<PickList>(panel, name);
+            list->setFocus();
+            list->showPopup();
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+            QWidget* popup = QApplication::activePopupWidget();
+            if (route == Route::FocusWidget) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus && popup->isAncestorOf(focus));
+                QTest::keyClick(focus, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+            EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("66"));
+            EXPECT_EQ(edit().state(), DatasetState::Insert);
+            EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money::fromYuan(66));
+            EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("孩子"));
+
+            // The offscreen platform leaves the closed list's window active; a desktop gives the
+            // keys back to the editor's window.
+            ASSERT_TRUE(testing::ShowActive(&host));
+            ASSERT_TRUE(QApplication::focusWidget() == list || list->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
+            EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("家庭共同"));
+        }
+    }
+    EXPECT_EQ(EntryCount(), 0);
+}
+
 // After 取消, Escape or 删除 the editor stands on a new entry ready to be typed: every list
 // filled, the direction of the entry given up shown, and an amount typed then Ctrl+S saves it.
 // An entry gone before it is opened leaves the same, with a word why.
