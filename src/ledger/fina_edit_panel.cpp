@@ -10,6 +10,7 @@
 #include "ledger/fina_edit_hist.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
 void TFinaEditPanel::onAddClicked() { prepareNewEntry(1); }
 
 void TFinaEditPanel::prepareNewEntry(int busiDir) {
+    dateEdit->cancelTyping();
     EditOutcome outcome = NewFinaEdit(*entry);
     if ((busiDir == 1 || busiDir == 2) && busiDir != outcome.busiDir) {
         entry->setValue(col::BusiDir, busiDir);
@@ -115,6 +117,10 @@ void TFinaEditPanel::prepareNewEntry(int busiDir) {
 }
 
 void TFinaEditPanel::onSaveClicked() {
+    // Ctrl+S and the button leave the focus in the date field: a date typed there is read
+    // first, and one that is no day stops the save (the field has said why).
+    if (!dateEdit->finishTyping())
+        return;
     if (!hasEntry()) {
         emit tipRequested(QStringLiteral("没有要保存的记录, 请先点“增加”。"));
         return;
@@ -152,6 +158,7 @@ void TFinaEditPanel::onSaveClicked() {
 }
 
 void TFinaEditPanel::onCancelClicked() {
+    dateEdit->cancelTyping();
     // A new entry given up leaves a fresh one of the same direction, ready for the next
     // amount, never an empty form; an amendment given up shows the stored entry again.
     const int dir = hasEntry() ? entry->integer(col::BusiDir) : 1;
@@ -194,6 +201,7 @@ void TFinaEditPanel::onDeleteClicked() {
         return;
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
+    dateEdit->cancelTyping();
     int dir = entry->integer(col::BusiDir);
     try {
         // A stored entry's direction is the one it was stored with.
@@ -212,7 +220,8 @@ void TFinaEditPanel::onDeleteClicked() {
 }
 
 void TFinaEditPanel::moveDay(int days) {
-    if (!hasEntry())
+    // The day buttons leave the focus in the date field: a day typed there is the one moved from.
+    if (!hasEntry() || !dateEdit->finishTyping())
         return;
     if (entry->state() == DatasetState::Browse)
         entry->edit();
@@ -280,6 +289,7 @@ void TFinaEditPanel::onRecentRowChanged() {
 // --- Calls from the main window and the search panel ---------------------------------------
 
 void TFinaEditPanel::LoadEntry(int id) {
+    dateEdit->cancelTyping();
     const EditOutcome outcome = LoadFinaEdit(*entry, id);
     if (outcome.holds == EditorHolds::Nothing) {
         // Gone since it was listed (deleted by another copy of the program): the editor stands

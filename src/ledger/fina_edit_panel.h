@@ -6,7 +6,6 @@
 #include <exception>
 
 class QButtonGroup;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -19,6 +18,7 @@ namespace vestamor {
 
 class Database;
 class DataGrid;
+class DateField;
 class Dataset;
 class PickList;
 class TFinaRecycleDialog;
@@ -180,7 +180,7 @@ private:
     PickList* accountList = nullptr;
     PickList* categoryList = nullptr;
     PickList* beneficiaryList = nullptr;
-    QDateEdit* dateEdit = nullptr;
+    DateField* dateEdit = nullptr;
     QPushButton* previousDayButton = nullptr;
     QPushButton* nextDayButton = nullptr;
     QPlainTextEdit* memoEdit = nullptr;

@@ -3,11 +3,11 @@
 #include "data/columns.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 #include "data/columns.h"
 #include "data/schema.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -148,7 +148,7 @@ void TFinaEditPanel::buildEditor() {
     place(beneficiaryList, "cbBenifit", 194);
 
     caption(QStringLiteral("日期"), 222);
-    dateEdit = new QDateEdit(editorArea);
+    dateEdit = new DateField(editorArea);
     place(dateEdit, "RzDBDateTimeEdit2", 222);
     dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // The lowest date stands for "no entry" and shows as a blank field.
@@ -197,6 +197,10 @@ void TFinaEditPanel::buildEditor() {
     recentCaption->setFont(bold);
     recentCaption->setGeometry(kCaptionX, 394, 200, 20);
 
+    // The buttons take no focus from a click: the focus stays in the field the user was typing
+    // in, and a date still being typed there is read by the button's action (finishTyping).
+    for (QPushButton* button : {saveButton, cancelButton, addButton})
+        button->setFocusPolicy(Qt::TabFocus);
     // Tab walks the fields top to bottom.
     QWidget* order[] = {addButton, deleteButton, expenseButton, incomeButton, amountEdit, accountList, categoryList,
                         beneficiaryList, dateEdit, previousDayButton, nextDayButton, memoEdit, handlerList, saveButton,

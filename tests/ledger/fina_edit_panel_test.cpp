@@ -685,18 +685,99 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
     }
 }
 
-// The date typed into the date field, one digit at a time, stays in the field.
-TEST_F(FinaEditPanelTest, TypingADateIntoAStoredEntryKeepsIt) {
-    const int id = SaveNew(QStringLiteral("3"));
-    panel->LoadEntry(id);
-    QDateEdit* date = Child<QDateEdit>(panel, "RzDBDateTimeEdit2");
-    date->setFocus();
-    date->setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClicks(date, QStringLiteral("2021"));
-    EXPECT_EQ(date->date().year(), 2021);
-    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")).year(), 2021);
-    Click(Child<QPushButton>(panel, "RzBitBtn7"));
-    EXPECT_TRUE(Stored(id).busiDate.startsWith(QStringLiteral("2021-")));
+// A date typed whole into the editor's date field is the entry's day, however the save is
+// reached: by Ctrl+S or 保存 with the focus still in the field, or after Enter or Tab; 前一天
+// moves from the day typed. A text that is no day stops the save, says why, and leaves the day
+// as it was.
+TEST_F(FinaEditPanelTest, DateTypedAsPeopleTypeItIsTheStoredDay) {
+    enum class Then { CtrlS, SaveButton, EnterThenCtrlS, TabThenSaveButton, PreviousDayThenCtrlS };
+    struct Case {
+        bool stored;  // amend a stored entry rather than a new one
+        const char* typed;
+        Then then;
+        QDate day;  // invalid: refused
+    };
+    const Case cases[] = {
+        {false, "2024-01-01", Then::CtrlS, QDate(2024, 1, 1)},
+        {false, "2024-1-1", Then::SaveButton, QDate(2024, 1, 1)},
+        {false, "20240101", Then::EnterThenCtrlS, QDate(2024, 1, 1)},
+        {false, "2023/12/31", Then::TabThenSaveButton, QDate(2023, 12, 31)},
+        {false, "2024-3-1", Then::PreviousDayThenCtrlS, QDate(2024, 2, 29)},
+        {true, "2021-3-4", Then::CtrlS, QDate(2021, 3, 4)},
+        {true, "20210304", Then::SaveButton, QDate(2021, 3, 4)},
+        {false, "2024-02-30", Then::CtrlS, QDate()},
+        {true, "2024-02-30", Then::SaveButton, QDate()},
+        {false, "2024-2", Then::CtrlS, QDate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.stored ? " stored" : " new"));
+        int id = 0;
+        if (c.stored) {
+            panel->StartNewEntry();
+            id = SaveNew(QStringLiteral("3"));
+            panel->LoadEntry(id);
+        } else {
+            panel->StartNewEntry();
+            TypeAmount(QStringLiteral("4"));
+        }
+        const long long before = EntryCount();
+        boxes.clear();
+        tips.clear();
+        QDateEdit* date = Child<QDateEdit>(panel, "RzDBDateTimeEdit2");
+        const QDate dayBefore = date->date();
+        ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), dayBefore);
+        // A click lands on the text of the field, not on its buttons.
+        QLineEdit* dateText = date->findChild<QLineEdit*>();
+        QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(dateText->width() / 2, dateText->height() / 2));
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+        switch (c.then) {
+        case Then::CtrlS:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        case Then::SaveButton:
+            Click(Child<QPushButton>(panel, "RzBitBtn7"));
+            break;
+        case Then::EnterThenCtrlS:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        case Then::TabThenSaveButton:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            Click(Child<QPushButton>(panel, "RzBitBtn7"));
+            break;
+        case Then::PreviousDayThenCtrlS:
+            Click(Child<QPushButton>(panel, "RzBitBtn6"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        }
+        if (c.day.isValid()) {
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_EQ(tips, QStringList({"保存成功!"}));
+            const int saved = c.stored ? id : static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+            EXPECT_EQ(EntryCount(), c.stored ? before : before + 1);
+            EXPECT_EQ(Stored(saved).busiDate, c.day.toString(Qt::ISODate));
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8(c.typed))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(tips.isEmpty());
+        EXPECT_EQ(EntryCount(), before);
+        EXPECT_EQ(date->date(), dayBefore);
+        EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), dayBefore);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        // Saved again, the entry keeps the day it had; a stored entry was not even changed.
+        QTest::keyClick(date, Qt::Key_S, Qt::ControlModifier);
+        if (c.stored) {
+            EXPECT_EQ(edit().state(), DatasetState::Browse);
+            EXPECT_EQ(Stored(id).busiDate, dayBefore.toString(Qt::ISODate));
+        } else {
+            EXPECT_EQ(tips, QStringList({"保存成功!"}));
+            ASSERT_EQ(EntryCount(), before + 1);
+            const int saved = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+            EXPECT_EQ(Stored(saved).busiDate, dayBefore.toString(Qt::ISODate));
+        }
+    }
 }
 
 // Cancel of an amendment whose direction was switched shows the stored direction with its own
