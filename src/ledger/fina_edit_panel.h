@@ -109,6 +109,7 @@ private:
     void writeAmount(const QString& text);
     void writeMemo();
     void writeDate();
+    void showDirectionTabStop();
     void onFocusChanged(QWidget* old, QWidget* now);
     bool insideEditor(QWidget* widget) const;
 

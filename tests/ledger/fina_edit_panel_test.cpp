@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vestamor {
@@ -182,6 +183,19 @@ protected:
         return grid->model()->data(grid->model()->index(row, grid->columnIndex(field))).toString();
     }
 
+    // The editor's control that holds the focus, by its name; the line edit inside a list or
+    // the date field counts as that field.
+    QString FocusedField() {
+        QWidget* area = Child<QWidget>(panel, "panelFinaEdit");
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget()) {
+            QWidget* parent = w->parentWidget();
+            if (parent == area || (parent && parent->objectName() == QLatin1String("rgBusiDirEdit")))
+                return w->objectName();
+        }
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    }
+
     Dataset& edit() { return *Child<Dataset>(panel, "qrFinaEdit"); }
     QString Field(const QString& name) { return edit().text(name); }
 
@@ -212,8 +226,8 @@ TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
     EXPECT_EQ(Child<QPushButton>(panel, "RzBitBtn7")->text(), QStringLiteral("保存"));
     EXPECT_EQ(Child<QPushButton>(panel, "RzBitBtn8")->text(), QStringLiteral("取消"));
     EXPECT_EQ(Child<QLabel>(panel, "Label11")->text(), QStringLiteral("最近记录列表"));
-    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->text(), QStringLiteral("支出"));
-    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->text(), QStringLiteral("收入"));
+    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->text(), QStringLiteral("支出(&Z)"));
+    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->text(), QStringLiteral("收入(&S)"));
     EXPECT_TRUE(Child<QWidget>(panel, "Shape1")->isAncestorOf(Child<QLabel>(panel, "lbFinaEditOper")));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->palette().color(QPalette::WindowText), QColor(255, 0, 255));
     EXPECT_TRUE(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->calendarPopup());
@@ -880,6 +894,96 @@ TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_EQ(edit().state(), DatasetState::Insert);
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("8"));
+}
+
+// Tab walks the fields in the order an entry is typed, the direction one stop at its checked
+// button, and Shift+Tab walks them back; Tab types nothing into them.
+TEST_F(FinaEditPanelTest, TabWalksTheFieldsInTheOrderAnEntryIsTyped) {
+    const QStringList after = {"cbFinaName", "cbItemName", "cbBenifit", "RzDBDateTimeEdit2",
+                               "RzDBMemo2",  "cbDutyMan",  "RzBitBtn7"};
+    for (const char* stop : {"rgBusiDirEdit_2", "rgBusiDirEdit_1"}) {
+        SCOPED_TRACE(stop);
+        Click(Child<QRadioButton>(panel, stop));
+        TypeAmount(QStringLiteral("12"));
+        const QStringList forward = QStringList{QString::fromLatin1(stop)} + after;
+        QStringList walked;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusedField();
+        }
+        EXPECT_EQ(walked, forward);
+
+        QStringList back;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back << FocusedField();
+        }
+        QStringList expectedBack = QStringList{QStringLiteral("RzDBNumericEdit2")} + forward.mid(0, forward.size() - 1);
+        std::reverse(expectedBack.begin(), expectedBack.end());
+        EXPECT_EQ(back, expectedBack);
+        EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
+        EXPECT_EQ(edit().state(), DatasetState::Insert);
+    }
+}
+
+// "删除" lies on no Tab path: Shift+Tab from the amount (a Shift+Tab too many) and Tab all the
+// way round the window never stop on it, nor on the day buttons.
+TEST_F(FinaEditPanelTest, NoTabPathReachesTheDeleteButton) {
+    for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        Child<QLineEdit>(panel, "RzDBNumericEdit2")->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 40 && (walked.isEmpty() || walked.last() != QStringLiteral("RzDBNumericEdit2")); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            walked << FocusedField();
+        }
+        EXPECT_EQ(walked.last(), QStringLiteral("RzDBNumericEdit2")) << walked.join(QLatin1Char(' ')).toStdString();
+        for (const char* never : {"btnFinaDel", "RzBitBtn6", "RzBitBtn9"})
+            EXPECT_FALSE(walked.contains(QString::fromLatin1(never))) << walked.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(deletes, 0);
+    }
+}
+
+// Alt+Z chooses 支出 and Alt+S 收入 from any field of the editor; the focus stays in the field and
+// what was typed stays typed.
+TEST_F(FinaEditPanelTest, AltZAndAltSChooseTheDirectionFromAnyField) {
+    TypeAmount(QStringLiteral("12"));
+    const char* fields[] = {"RzDBNumericEdit2", "rgBusiDirEdit_1", "cbFinaName", "cbItemName", "cbBenifit",
+                            "RzDBDateTimeEdit2", "RzDBMemo2", "cbDutyMan", "RzBitBtn7"};
+    struct Step {
+        Qt::Key key;
+        const char* checked;
+        int busiDir;
+        const char* title;
+        const QStringList& items;
+    };
+    const Step steps[] = {{Qt::Key_S, "rgBusiDirEdit_2", 2, "收 入", kIncomeItems},
+                          {Qt::Key_Z, "rgBusiDirEdit_1", 1, "支 出", kPayItems}};
+    for (const char* name : fields) {
+        SCOPED_TRACE(name);
+        Child<QWidget>(panel, name)->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == Child<QWidget>(panel, name) || Child<QWidget>(panel, name)->isAncestorOf(focus));
+        for (const Step& step : steps) {
+            QTest::keyClick(focus, step.key, Qt::AltModifier);
+            EXPECT_TRUE(Child<QRadioButton>(panel, step.checked)->isChecked());
+            EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), step.busiDir);
+            EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QString::fromUtf8(step.title));
+            EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), step.items);
+            EXPECT_EQ(QApplication::focusWidget(), focus);
+        }
+    }
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
+
+    QPlainTextEdit* memo = Child<QPlainTextEdit>(panel, "RzDBMemo2");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(EntryCount(), 1);
+    const StoredEntry e = Stored(static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail"))));
+    EXPECT_EQ(e.busiDir, 2);
+    EXPECT_EQ(e.itemName, QStringLiteral("工资"));
+    EXPECT_EQ(e.occurAmt, 120000);
 }
 
 // Escape in an open list closes the list and nothing else: what was typed stays. The key
