@@ -111,7 +111,7 @@ void DateField::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool plain = !isReadOnly() && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     const QString text = event->text();
     const bool digit = plain && text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
     const bool erase = plain && (key == Qt::Key_Backspace || key == Qt::Key_Delete);

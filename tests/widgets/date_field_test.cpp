@@ -207,6 +207,17 @@ TEST_F(DateFieldTest, RefusalOnLeavingByAClickWaitsForTheClickToEnd) {
     EXPECT_EQ(field->date(), kShown);
 }
 
+// A field that only shows its date takes no typing.
+TEST_F(DateFieldTest, ReadOnlyFieldTakesNoTyping) {
+    field->setReadOnly(true);
+    ClickAndType(QStringLiteral("2024-1-1"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->isTyping());
+    EXPECT_EQ(field->date(), kShown);
+    EXPECT_EQ(text()->text(), QStringLiteral("2025-06-15"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 // Tab leaves the field in one step, whichever part of the date the cursor is in.
 TEST_F(DateFieldTest, TabLeavesTheFieldFromAnyPartOfTheDate) {
     for (int position : {0, 5, 10}) {
