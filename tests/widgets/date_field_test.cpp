@@ -74,7 +74,7 @@ TEST_F(DateFieldTest, TakesADateTypedWholeAndRefusesTextThatIsNoDay) {
         const char* typed;
         Finish finish;
         QDate day;            // invalid: refused
-        const char* refusal;  // a part of the message
+        const char* refusal;  // words the message holds
     };
     const Case cases[] = {
         {"2024-01-01", Finish::Enter, QDate(2024, 1, 1), ""},
@@ -218,7 +218,7 @@ TEST_F(DateFieldTest, ReadOnlyFieldTakesNoTyping) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-// Tab leaves the field in one step, whichever part of the date the cursor is in.
+// Tab leaves the field in one step, wherever in the date the cursor is.
 TEST_F(DateFieldTest, TabLeavesTheFieldFromAnyPartOfTheDate) {
     for (int position : {0, 5, 10}) {
         SCOPED_TRACE(position);
