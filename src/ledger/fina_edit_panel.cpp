@@ -10,6 +10,7 @@
 #include "ledger/fina_edit_hist.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
 #include <QApplication>
@@ -100,8 +101,15 @@ void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
     }
 }
 
-void TFinaEditPanel::onAddClicked() {
-    const EditOutcome outcome = NewFinaEdit(*entry);
+void TFinaEditPanel::onAddClicked() { prepareNewEntry(1); }
+
+void TFinaEditPanel::prepareNewEntry(int busiDir) {
+    dateEdit->cancelTyping();
+    EditOutcome outcome = NewFinaEdit(*entry);
+    if ((busiDir == 1 || busiDir == 2) && busiDir != outcome.busiDir) {
+        entry->setValue(col::BusiDir, busiDir);
+        outcome.busiDir = busiDir;
+    }
     followOutcome(outcome);
     refillAccounts();
     refillBeneficiaries();
@@ -109,12 +117,21 @@ void TFinaEditPanel::onAddClicked() {
 }
 
 void TFinaEditPanel::onSaveClicked() {
+    // Ctrl+S and the button leave the focus in the date field: a date typed there is read
+    // first, and one that is no day stops the save (the field has said why).
+    if (!dateEdit->finishTyping())
+        return;
+    if (!hasEntry()) {
+        emit tipRequested(QStringLiteral("没有要保存的记录, 请先点“增加”。"));
+        return;
+    }
     const QString text = amountEdit->text();
     if (const auto refusal = AmountRefusal(text)) {
         emit tipRequested(*refusal);
         amountEdit->setFocus();
         return;
     }
+    // A stored entry shown unchanged: there is nothing to store.
     if (!entry->isEditing())
         return;
     // What the field shows is what is stored.
@@ -141,7 +158,15 @@ void TFinaEditPanel::onSaveClicked() {
 }
 
 void TFinaEditPanel::onCancelClicked() {
+    dateEdit->cancelTyping();
+    // A new entry given up leaves a fresh one of the same direction, ready for the next
+    // amount, never an empty form; an amendment given up shows the stored entry again.
+    const int dir = hasEntry() ? entry->integer(col::BusiDir) : 1;
     CancelFinaEdit(*entry);
+    if (!hasEntry()) {
+        prepareNewEntry(dir);
+        return;
+    }
     showStoredDirection();
 }
 
@@ -176,20 +201,27 @@ void TFinaEditPanel::onDeleteClicked() {
         return;
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
+    dateEdit->cancelTyping();
+    int dir = entry->integer(col::BusiDir);
     try {
-        if (const auto outcome = DeleteFinaEdit(*entry, loginUser_))
-            followOutcome(*outcome);
+        // A stored entry's direction is the one it was stored with.
+        if (const auto outcome = DeleteFinaEdit(*entry, loginUser_); outcome && outcome->busiDir != 0)
+            dir = outcome->busiDir;
     } catch (const std::exception& error) {
         reportFailure(error);
         return;
     }
+    // Whatever went, a stored entry or one not yet saved, a new entry of its direction stands
+    // ready with every list filled.
+    prepareNewEntry(dir);
     emit entryDeleted();
     ReopenRecentList();
     emit tipRequested(QStringLiteral("删除成功!"));
 }
 
 void TFinaEditPanel::moveDay(int days) {
-    if (!hasEntry())
+    // The day buttons leave the focus in the date field: a day typed there is the one moved from.
+    if (!hasEntry() || !dateEdit->finishTyping())
         return;
     if (entry->state() == DatasetState::Browse)
         entry->edit();
@@ -256,7 +288,18 @@ void TFinaEditPanel::onRecentRowChanged() {
 
 // --- Calls from the main window and the search panel ---------------------------------------
 
-void TFinaEditPanel::LoadEntry(int id) { followOutcome(LoadFinaEdit(*entry, id)); }
+void TFinaEditPanel::LoadEntry(int id) {
+    dateEdit->cancelTyping();
+    const EditOutcome outcome = LoadFinaEdit(*entry, id);
+    if (outcome.holds == EditorHolds::Nothing) {
+        // Gone since it was listed (deleted by another copy of the program): the editor stands
+        // on a new entry rather than an empty form.
+        prepareNewEntry(1);
+        emit tipRequested(QStringLiteral("这条记录已不存在。"));
+        return;
+    }
+    followOutcome(outcome);
+}
 
 void TFinaEditPanel::OpenRecentList() { OpenFinaEditHist(*recentEntries, operBatchNo_); }
 

@@ -6,7 +6,6 @@
 #include <exception>
 
 class QButtonGroup;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -19,6 +18,7 @@ namespace vestamor {
 
 class Database;
 class DataGrid;
+class DateField;
 class Dataset;
 class PickList;
 class TFinaRecycleDialog;
@@ -56,7 +56,8 @@ public:
 
     // --- What the main window and the search panel call ------------------------------------
     // Opens a stored entry for amendment (the search list's row button); unsaved changes of the
-    // entry shown are dropped without a question.
+    // entry shown are dropped without a question. An entry that is gone leaves a new entry, and
+    // a tip says why.
     void LoadEntry(int id);
     // Prepares a new entry, as "增加" does.
     void StartNewEntry() { onAddClicked(); }
@@ -108,11 +109,14 @@ private:
     void writeAmount(const QString& text);
     void writeMemo();
     void writeDate();
+    void showDirectionTabStop();
     void onFocusChanged(QWidget* old, QWidget* now);
     bool insideEditor(QWidget* widget) const;
 
     // Behaviour (fina_edit_panel.cpp).
     void onAddClicked();
+    // A new entry of direction `busiDir`, every pick list filled, ready for its amount.
+    void prepareNewEntry(int busiDir);
     void onSaveClicked();
     void onCancelClicked();
     void onDeleteClicked();
@@ -177,7 +181,7 @@ private:
     PickList* accountList = nullptr;
     PickList* categoryList = nullptr;
     PickList* beneficiaryList = nullptr;
-    QDateEdit* dateEdit = nullptr;
+    DateField* dateEdit = nullptr;
     QPushButton* previousDayButton = nullptr;
     QPushButton* nextDayButton = nullptr;
     QPlainTextEdit* memoEdit = nullptr;

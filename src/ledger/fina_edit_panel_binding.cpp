@@ -3,11 +3,11 @@
 #include "data/columns.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +89,7 @@ void TFinaEditPanel::bindControls() {
             entry->setValue(col::BusiDir, id);
     });
     connect(directionButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        showDirectionTabStop();
         if (checked)
             onDirectionShown();
     });
@@ -104,6 +105,7 @@ void TFinaEditPanel::bindControls() {
     connect(nextDayButton, &QPushButton::clicked, this, &TFinaEditPanel::onNextDayClicked);
 
     connect(recentEntries, &Dataset::afterScroll, this, &TFinaEditPanel::onRecentRowChanged);
+    showDirectionTabStop();
 }
 
 void TFinaEditPanel::showControlValues() {
@@ -189,6 +191,14 @@ void TFinaEditPanel::writeDate() {
         return;
     TypingGuard typing(typingIn_, dateEdit);
     entry->setValue(col::BusiDate, day);
+}
+
+void TFinaEditPanel::showDirectionTabStop() {
+    // Tab stops once on the direction, at its checked button (支出 while neither is); the arrow
+    // keys move between the two as in any group of radio buttons.
+    QRadioButton* stop = incomeButton->isChecked() ? incomeButton : expenseButton;
+    for (QRadioButton* button : {expenseButton, incomeButton})
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool TFinaEditPanel::insideEditor(QWidget* widget) const {

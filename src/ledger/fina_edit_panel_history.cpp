@@ -5,6 +5,7 @@
 #include "ledger/fina_edit.h"
 #include "ledger/fina_recycle_dialog.h"
 #include "ledger/undo_log.h"
+#include "widgets/date_field.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +81,7 @@ void TFinaEditPanel::followLedgerChange() {
     // A stored entry shown may have moved, changed or gone: it is shown as the file holds it now.
     // A new entry being typed is left as it is.
     if (entry->isOpen() && entry->state() != DatasetState::Insert && !entry->isEmpty()) {
+        dateEdit->cancelTyping();
         const int id = entry->integer(col::ID);
         const EditOutcome shown = LoadFinaEdit(*entry, id);
         if (shown.holds == EditorHolds::Nothing)

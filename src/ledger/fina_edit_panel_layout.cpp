@@ -4,12 +4,12 @@
 #include "data/columns.h"
 #include "data/schema.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 #include "widgets/plain_text_field.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,10 +108,17 @@ void TFinaEditPanel::buildEditor() {
     directionGroup->setGeometry(10, 70, 349, 34);
     auto* dirRow = new QHBoxLayout(directionGroup);
     dirRow->setContentsMargins(12, 2, 12, 2);
-    expenseButton = new QRadioButton(QStringLiteral("支出"), directionGroup);
+    // The underlined letter shows the key that chooses the direction from any field (the
+    // shortcuts below). The buttons' own mnemonic would move the focus onto the button and
+    // away from the field being typed in, so it is let go.
+    expenseButton = new QRadioButton(QStringLiteral("支出(&Z)"), directionGroup);
     expenseButton->setObjectName(QStringLiteral("rgBusiDirEdit_1"));
-    incomeButton = new QRadioButton(QStringLiteral("收入"), directionGroup);
+    incomeButton = new QRadioButton(QStringLiteral("收入(&S)"), directionGroup);
     incomeButton->setObjectName(QStringLiteral("rgBusiDirEdit_2"));
+    for (QRadioButton* button : {expenseButton, incomeButton})
+        button->setShortcut(QKeySequence());
+    expenseButton->setToolTip(QStringLiteral("支出 (Alt+Z)"));
+    incomeButton->setToolTip(QStringLiteral("收入 (Alt+S)"));
     dirRow->addWidget(expenseButton, 1);
     dirRow->addWidget(incomeButton, 1);
     directionButtons = new QButtonGroup(directionGroup);
@@ -149,7 +156,7 @@ void TFinaEditPanel::buildEditor() {
     place(beneficiaryList, "cbBenifit", 194);
 
     caption(QStringLiteral("日期"), 222);
-    dateEdit = new QDateEdit(editorArea);
+    dateEdit = new DateField(editorArea);
     place(dateEdit, "RzDBDateTimeEdit2", 222);
     dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // The lowest date stands for "no entry" and shows as a blank field.
@@ -200,10 +207,18 @@ void TFinaEditPanel::buildEditor() {
     recentCaption->setFont(bold);
     recentCaption->setGeometry(kCaptionX, 394, 200, 20);
 
-    // Tab walks the fields top to bottom.
-    QWidget* order[] = {addButton, deleteButton, expenseButton, incomeButton, amountEdit, accountList, categoryList,
-                        beneficiaryList, dateEdit, previousDayButton, nextDayButton, memoEdit, handlerList, saveButton,
-                        cancelButton};
+    // The buttons take no focus from a click: the focus stays in the field the user was typing
+    // in, and a date still being typed there is read by the button's action (finishTyping).
+    for (QPushButton* button : {saveButton, cancelButton, addButton})
+        button->setFocusPolicy(Qt::TabFocus);
+    // Tab walks the fields in the order an entry is typed, from the amount to "保存"; the
+    // direction is one stop, its checked button (showDirectionTabStop). "删除" is never on the
+    // way, so that a Shift+Tab too many cannot land on it; the day buttons have the date field's
+    // arrow keys.
+    for (QPushButton* button : {deleteButton, previousDayButton, nextDayButton})
+        button->setFocusPolicy(Qt::NoFocus);
+    QWidget* order[] = {amountEdit,  expenseButton, incomeButton, accountList, categoryList, beneficiaryList,
+                        dateEdit,    memoEdit,      handlerList,  saveButton,  cancelButton, addButton};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -216,6 +231,18 @@ void TFinaEditPanel::buildEditor() {
     cancel->setObjectName(QStringLiteral("cancelShortcut"));
     cancel->setContext(Qt::WidgetWithChildrenShortcut);
     connect(cancel, &QShortcut::activated, this, &TFinaEditPanel::escapePressed);
+    // Alt+Z and Alt+S choose the direction from any field, and the focus stays where it is.
+    const struct {
+        const char* name;
+        int key;
+        QRadioButton* button;
+    } directionKeys[] = {{"expenseShortcut", Qt::Key_Z, expenseButton}, {"incomeShortcut", Qt::Key_S, incomeButton}};
+    for (const auto& k : directionKeys) {
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | k.key), editorArea);
+        key->setObjectName(QString::fromLatin1(k.name));
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, k.button, &QRadioButton::click);
+    }
 }
 
 void TFinaEditPanel::buildRecentList() {

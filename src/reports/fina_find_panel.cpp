@@ -11,12 +11,12 @@
 #include "reports/report_titles.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/grid_report.h"
 #include "widgets/pick_list.h"
 #include "widgets/row_source.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -328,6 +328,11 @@ bool TFinaFindPanel::forEachFoundRow(const std::function<bool(const QVector<QVar
 }
 
 void TFinaFindPanel::onSearchClicked() {
+    // "查询" takes no focus from a click: a date still being typed is read here, and one
+    // that is no day stops the search (its field has said why).
+    for (DateField* day : {dayFromEdit, dayToEdit})
+        if (!day->finishTyping())
+            return;
     showFind(filterFromControls());
     emit statusTextRequested(QString());
 }

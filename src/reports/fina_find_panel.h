@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -22,6 +21,7 @@ class BackgroundQuery;
 class Database;
 class DataGrid;
 class Dataset;
+class DateField;
 class PickList;
 class RadioGroup;
 class TFinaStatPanel;
@@ -96,8 +96,8 @@ private:
     QWidget* header = nullptr;
     QLabel* titleLabel = nullptr;
     RadioGroup* directionGroup = nullptr;
-    QDateEdit* dayFromEdit = nullptr;
-    QDateEdit* dayToEdit = nullptr;
+    DateField* dayFromEdit = nullptr;
+    DateField* dayToEdit = nullptr;
     PickList* accountFilter = nullptr;
     PickList* categoryFilter = nullptr;
     PickList* beneficiaryFilter = nullptr;

@@ -1,6 +1,6 @@
 #include "reports/report_controls.h"
 
-#include <QDateEdit>
+#include "widgets/date_field.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -31,8 +31,8 @@ void RadioGroup::setItemIndex(int index) {
         button->setChecked(true);
 }
 
-QDateEdit* MakeDateEdit(const char* name, QWidget* parent) {
-    auto* edit = new QDateEdit(parent);
+DateField* MakeDateEdit(const char* name, QWidget* parent) {
+    auto* edit = new DateField(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

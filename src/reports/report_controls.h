@@ -5,10 +5,11 @@
 #include <QWidget>
 
 class QButtonGroup;
-class QDateEdit;
 class QRadioButton;
 
 namespace vestamor {
+
+class DateField;
 
 // A row of radio buttons read as one choice by index, like a radio group of the old forms.
 class RadioGroup : public QWidget {
@@ -31,8 +32,9 @@ private:
     QList<QRadioButton*> buttons_;
 };
 
-// A date selector of the report panels: a calendar pop-up and the ISO day format.
-QDateEdit* MakeDateEdit(const char* name, QWidget* parent);
+// A date selector of the report panels: a calendar pop-up, the ISO day format, and a date
+// typed whole as people write it (DateField).
+DateField* MakeDateEdit(const char* name, QWidget* parent);
 
 // The search button's magnifying glass, drawn at run time.
 QIcon MagnifierPicture(int size = 32);

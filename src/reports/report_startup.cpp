@@ -2,6 +2,7 @@
 
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
+#include "widgets/date_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -2,6 +2,8 @@
 
 #include "data/dataset.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace vestamor {
@@ -9,6 +11,21 @@ namespace vestamor {
 PickList::PickList(Mode mode, QWidget* parent) : QComboBox(parent), mode_(mode) {
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, [this](int index) { writeField(itemValue(index)); });
+    // Installed after the list's own pop-up filter, so it sees the pop-up's keys first.
+    view()->installEventFilter(this);
+}
+
+bool PickList::eventFilter(QObject* watched, QEvent* event) {
+    // The open list closes itself on Escape but lets the key go on as unclaimed, so that an
+    // Escape shortcut of the window around it (the editor's cancel) fired as well and threw away
+    // what had been typed. Escape in an open list only closes the list.
+    if (watched == view() && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel) && view()->isVisible()) {
+        hidePopup();
+        event->accept();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 PickList::~PickList() { detach(); }

@@ -59,6 +59,9 @@ public:
     // Shows the bound field's current value.
     void followField();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void writeField(const QString& value);
     void detach();

@@ -70,7 +70,7 @@ protected:
     int SaveNew(const QString& amount) {
         QTest::mouseClick(Child<QRadioButton>(panel, "rgBusiDirEdit_1"), Qt::LeftButton, {}, QPoint(6, 8));
         TypeAmount(amount);
-        // After a delete the new entry has no account yet: choose the first, as a user does.
+        // The first account, chosen with the keyboard as a user does.
         auto* accounts = Child<PickList>(panel, "cbFinaName");
         accounts->setFocus();
         QTest::keyClick(accounts, Qt::Key_Home);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vestamor {
@@ -182,6 +183,19 @@ protected:
         return grid->model()->data(grid->model()->index(row, grid->columnIndex(field))).toString();
     }
 
+    // The editor's control that holds the focus, by its name; the line edit inside a list or
+    // the date field counts as that field.
+    QString FocusedField() {
+        QWidget* area = Child<QWidget>(panel, "panelFinaEdit");
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget()) {
+            QWidget* parent = w->parentWidget();
+            if (parent == area || (parent && parent->objectName() == QLatin1String("rgBusiDirEdit")))
+                return w->objectName();
+        }
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    }
+
     Dataset& edit() { return *Child<Dataset>(panel, "qrFinaEdit"); }
     QString Field(const QString& name) { return edit().text(name); }
 
@@ -212,8 +226,8 @@ TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
     EXPECT_EQ(Child<QPushButton>(panel, "RzBitBtn7")->text(), QStringLiteral("保存"));
     EXPECT_EQ(Child<QPushButton>(panel, "RzBitBtn8")->text(), QStringLiteral("取消"));
     EXPECT_EQ(Child<QLabel>(panel, "Label11")->text(), QStringLiteral("最近记录列表"));
-    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->text(), QStringLiteral("支出"));
-    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->text(), QStringLiteral("收入"));
+    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->text(), QStringLiteral("支出(&Z)"));
+    EXPECT_EQ(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->text(), QStringLiteral("收入(&S)"));
     EXPECT_TRUE(Child<QWidget>(panel, "Shape1")->isAncestorOf(Child<QLabel>(panel, "lbFinaEditOper")));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->palette().color(QPalette::WindowText), QColor(255, 0, 255));
     EXPECT_TRUE(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->calendarPopup());
@@ -463,13 +477,27 @@ TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
     EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
 }
 
-TEST_F(FinaEditPanelTest, DayButtonsWithoutEntryDoNothing) {
-    Click(Child<QPushButton>(panel, "RzBitBtn8"));  // cancel the new entry: no entry left
-    ASSERT_TRUE(edit().isEmpty());
-    Click(Child<QPushButton>(panel, "RzBitBtn6"));
-    Click(Child<QPushButton>(panel, "RzBitBtn9"));
-    EXPECT_TRUE(edit().isEmpty());
-    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QString());
+// Before start-up has given the editor its first entry, the buttons find nothing to work on;
+// a save says so rather than doing nothing.
+TEST_F(FinaEditPanelTest, BeforeTheFirstEntryTheButtonsDoNothingAndSaveSaysWhy) {
+    TFinaEditPanel fresh(ledger.conn);
+    QStringList freshTips;
+    QObject::connect(&fresh, &TFinaEditPanel::tipRequested, [&freshTips](const QString& text) { freshTips << text; });
+    ASSERT_TRUE(testing::ShowActive(&fresh));
+    Dataset& freshEntry = *Child<Dataset>(&fresh, "qrFinaEdit");
+    ASSERT_TRUE(freshEntry.isEmpty());
+    for (const char* name : {"RzBitBtn6", "RzBitBtn9", "btnFinaDel"})
+        Click(Child<QPushButton>(&fresh, name));
+    EXPECT_TRUE(freshEntry.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(freshTips.isEmpty());
+    EXPECT_EQ(Child<QLineEdit>(&fresh, "RzDBNumericEdit2")->text(), QString());
+
+    QLineEdit* amount = Child<QLineEdit>(&fresh, "RzDBNumericEdit2");
+    amount->setFocus();
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(freshTips, QStringList({"没有要保存的记录, 请先点“增加”。"}));
+    EXPECT_EQ(EntryCount(), 0);
 }
 
 TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
@@ -483,30 +511,22 @@ TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
     EXPECT_EQ(Stored(id).occurAmt, 420000);
 }
 
-TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndEmptiesEditor) {
+TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndStandsOnAFreshEntry) {
     SaveNew(QStringLiteral("5"));
+    TypeAmount(QStringLiteral("6"));
     tips.clear();
     boxes.answerNext(QMessageBox::Yes);
     Click(Child<QPushButton>(panel, "btnFinaDel"));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("您确实要删除这个收支记录吗?"));
     EXPECT_EQ(EntryCount(), 1);
-    EXPECT_TRUE(edit().isEmpty());
     EXPECT_EQ(tips, QStringList({"删除成功!"}));
     EXPECT_EQ(deletes, 1);
-    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QString());
-    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentIndex(), -1);
-
-    // With nothing in the editor the button asks nothing and says nothing.
-    boxes.clear();
-    tips.clear();
-    Click(Child<QPushButton>(panel, "btnFinaDel"));
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_TRUE(tips.isEmpty());
-    EXPECT_EQ(deletes, 1);
-    // Nor does a save.
-    Click(Child<QPushButton>(panel, "RzBitBtn7"));
-    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money());
+    QLineEdit* amount = Child<QLineEdit>(panel, "RzDBNumericEdit2");
+    EXPECT_EQ(amount->text(), amount->hasFocus() ? QString() : QStringLiteral("0"));
+    EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("共同账户"));
 }
 
 TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
@@ -532,23 +552,24 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
     EXPECT_EQ(tips, QStringList({"删除成功!"}));
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(RecentIds(), QList<int>({keep}));
-    // A new entry of the deleted one's direction, with no account chosen.
+    // A new entry of the deleted one's direction, with the first of every list chosen.
     EXPECT_EQ(edit().state(), DatasetState::Insert);
     EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
-    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
+    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 1);
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
+}
 
-    // Saving it without an account is refused: it would belong to no account.
-    tips.clear();
+// With every account retired a new entry has none to take: the save says so and points at the
+// list rather than storing an entry of no account.
+TEST_F(FinaEditPanelTest, NewEntryWithNoAccountToChooseSaysWhyItIsNotSaved) {
+    ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1"));
+    panel->StartNewEntry();
+    ASSERT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
     TypeAmount(QStringLiteral("3"));
     Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(tips, QStringList({"请选择账户!"}));
-    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_EQ(EntryCount(), 0);
     EXPECT_EQ(QApplication::focusWidget(), Child<PickList>(panel, "cbFinaName"));
-    Choose(Child<PickList>(panel, "cbFinaName"), QStringLiteral("共同账户"));
-    Click(Child<QPushButton>(panel, "RzBitBtn7"));
-    EXPECT_EQ(tips.last(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(EntryCount(), 2);
 }
 
 TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
@@ -678,18 +699,99 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
     }
 }
 
-// The date typed into the date field, one digit at a time, stays in the field.
-TEST_F(FinaEditPanelTest, TypingADateIntoAStoredEntryKeepsIt) {
-    const int id = SaveNew(QStringLiteral("3"));
-    panel->LoadEntry(id);
-    QDateEdit* date = Child<QDateEdit>(panel, "RzDBDateTimeEdit2");
-    date->setFocus();
-    date->setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClicks(date, QStringLiteral("2021"));
-    EXPECT_EQ(date->date().year(), 2021);
-    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")).year(), 2021);
-    Click(Child<QPushButton>(panel, "RzBitBtn7"));
-    EXPECT_TRUE(Stored(id).busiDate.startsWith(QStringLiteral("2021-")));
+// A date typed whole into the editor's date field is the entry's day, however the save is
+// reached: by Ctrl+S or 保存 with the focus still in the field, or after Enter or Tab; 前一天
+// moves from the day typed. A text that is no day stops the save, says why, and leaves the day
+// as it was.
+TEST_F(FinaEditPanelTest, DateTypedAsPeopleTypeItIsTheStoredDay) {
+    enum class Then { CtrlS, SaveButton, EnterThenCtrlS, TabThenSaveButton, PreviousDayThenCtrlS };
+    struct Case {
+        bool stored;  // amend a stored entry rather than a new one
+        const char* typed;
+        Then then;
+        QDate day;  // invalid: refused
+    };
+    const Case cases[] = {
+        {false, "2024-01-01", Then::CtrlS, QDate(2024, 1, 1)},
+        {false, "2024-1-1", Then::SaveButton, QDate(2024, 1, 1)},
+        {false, "20240101", Then::EnterThenCtrlS, QDate(2024, 1, 1)},
+        {false, "2023/12/31", Then::TabThenSaveButton, QDate(2023, 12, 31)},
+        {false, "2024-3-1", Then::PreviousDayThenCtrlS, QDate(2024, 2, 29)},
+        {true, "2021-3-4", Then::CtrlS, QDate(2021, 3, 4)},
+        {true, "20210304", Then::SaveButton, QDate(2021, 3, 4)},
+        {false, "2024-02-30", Then::CtrlS, QDate()},
+        {true, "2024-02-30", Then::SaveButton, QDate()},
+        {false, "2024-2", Then::CtrlS, QDate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.stored ? " stored" : " new"));
+        int id = 0;
+        if (c.stored) {
+            panel->StartNewEntry();
+            id = SaveNew(QStringLiteral("3"));
+            panel->LoadEntry(id);
+        } else {
+            panel->StartNewEntry();
+            TypeAmount(QStringLiteral("4"));
+        }
+        const long long before = EntryCount();
+        boxes.clear();
+        tips.clear();
+        QDateEdit* date = Child<QDateEdit>(panel, "RzDBDateTimeEdit2");
+        const QDate dayBefore = date->date();
+        ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), dayBefore);
+        // A click lands on the text of the field, not on its buttons.
+        QLineEdit* dateText = date->findChild<QLineEdit*>();
+        QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(dateText->width() / 2, dateText->height() / 2));
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+        switch (c.then) {
+        case Then::CtrlS:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        case Then::SaveButton:
+            Click(Child<QPushButton>(panel, "RzBitBtn7"));
+            break;
+        case Then::EnterThenCtrlS:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        case Then::TabThenSaveButton:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            Click(Child<QPushButton>(panel, "RzBitBtn7"));
+            break;
+        case Then::PreviousDayThenCtrlS:
+            Click(Child<QPushButton>(panel, "RzBitBtn6"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        }
+        if (c.day.isValid()) {
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_EQ(tips, QStringList({"保存成功!"}));
+            const int saved = c.stored ? id : static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+            EXPECT_EQ(EntryCount(), c.stored ? before : before + 1);
+            EXPECT_EQ(Stored(saved).busiDate, c.day.toString(Qt::ISODate));
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8(c.typed))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(tips.isEmpty());
+        EXPECT_EQ(EntryCount(), before);
+        EXPECT_EQ(date->date(), dayBefore);
+        EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), dayBefore);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        // Saved again, the entry keeps the day it had; a stored entry was not even changed.
+        QTest::keyClick(date, Qt::Key_S, Qt::ControlModifier);
+        if (c.stored) {
+            EXPECT_EQ(edit().state(), DatasetState::Browse);
+            EXPECT_EQ(Stored(id).busiDate, dayBefore.toString(Qt::ISODate));
+        } else {
+            EXPECT_EQ(tips, QStringList({"保存成功!"}));
+            ASSERT_EQ(EntryCount(), before + 1);
+            const int saved = static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail")));
+            EXPECT_EQ(Stored(saved).busiDate, dayBefore.toString(Qt::ISODate));
+        }
+    }
 }
 
 // Cancel of an amendment whose direction was switched shows the stored direction with its own
@@ -792,6 +894,213 @@ TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_EQ(edit().state(), DatasetState::Insert);
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("8"));
+}
+
+// Tab walks the fields in the order an entry is typed, the direction one stop at its checked
+// button, and Shift+Tab walks them back; Tab types nothing into them.
+TEST_F(FinaEditPanelTest, TabWalksTheFieldsInTheOrderAnEntryIsTyped) {
+    const QStringList after = {"cbFinaName", "cbItemName", "cbBenifit", "RzDBDateTimeEdit2",
+                               "RzDBMemo2",  "cbDutyMan",  "RzBitBtn7"};
+    for (const char* stop : {"rgBusiDirEdit_2", "rgBusiDirEdit_1"}) {
+        SCOPED_TRACE(stop);
+        Click(Child<QRadioButton>(panel, stop));
+        TypeAmount(QStringLiteral("12"));
+        const QStringList forward = QStringList{QString::fromLatin1(stop)} + after;
+        QStringList walked;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << FocusedField();
+        }
+        EXPECT_EQ(walked, forward);
+
+        QStringList back;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back << FocusedField();
+        }
+        QStringList expectedBack = QStringList{QStringLiteral("RzDBNumericEdit2")} + forward.mid(0, forward.size() - 1);
+        std::reverse(expectedBack.begin(), expectedBack.end());
+        EXPECT_EQ(back, expectedBack);
+        EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
+        EXPECT_EQ(edit().state(), DatasetState::Insert);
+    }
+}
+
+// "删除" lies on no Tab path: Shift+Tab from the amount (a Shift+Tab too many) and Tab all the
+// way round the window never stop on it, nor on the day buttons.
+TEST_F(FinaEditPanelTest, NoTabPathReachesTheDeleteButton) {
+    for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        Child<QLineEdit>(panel, "RzDBNumericEdit2")->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 40 && (walked.isEmpty() || walked.last() != QStringLiteral("RzDBNumericEdit2")); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            walked << FocusedField();
+        }
+        EXPECT_EQ(walked.last(), QStringLiteral("RzDBNumericEdit2")) << walked.join(QLatin1Char(' ')).toStdString();
+        for (const char* never : {"btnFinaDel", "RzBitBtn6", "RzBitBtn9"})
+            EXPECT_FALSE(walked.contains(QString::fromLatin1(never))) << walked.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(deletes, 0);
+    }
+}
+
+// Alt+Z chooses 支出 and Alt+S 收入 from any field of the editor; the focus stays in the field and
+// what was typed stays typed.
+TEST_F(FinaEditPanelTest, AltZAndAltSChooseTheDirectionFromAnyField) {
+    TypeAmount(QStringLiteral("12"));
+    const char* fields[] = {"RzDBNumericEdit2", "rgBusiDirEdit_1", "cbFinaName", "cbItemName", "cbBenifit",
+                            "RzDBDateTimeEdit2", "RzDBMemo2", "cbDutyMan", "RzBitBtn7"};
+    struct Step {
+        Qt::Key key;
+        const char* checked;
+        int busiDir;
+        const char* title;
+        const QStringList& items;
+    };
+    const Step steps[] = {{Qt::Key_S, "rgBusiDirEdit_2", 2, "收 入", kIncomeItems},
+                          {Qt::Key_Z, "rgBusiDirEdit_1", 1, "支 出", kPayItems}};
+    for (const char* name : fields) {
+        SCOPED_TRACE(name);
+        Child<QWidget>(panel, name)->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == Child<QWidget>(panel, name) || Child<QWidget>(panel, name)->isAncestorOf(focus));
+        for (const Step& step : steps) {
+            QTest::keyClick(focus, step.key, Qt::AltModifier);
+            EXPECT_TRUE(Child<QRadioButton>(panel, step.checked)->isChecked());
+            EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), step.busiDir);
+            EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QString::fromUtf8(step.title));
+            EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), step.items);
+            EXPECT_EQ(QApplication::focusWidget(), focus);
+        }
+    }
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
+
+    QPlainTextEdit* memo = Child<QPlainTextEdit>(panel, "RzDBMemo2");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(EntryCount(), 1);
+    const StoredEntry e = Stored(static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail"))));
+    EXPECT_EQ(e.busiDir, 2);
+    EXPECT_EQ(e.itemName, QStringLiteral("工资"));
+    EXPECT_EQ(e.occurAmt, 120000);
+}
+
+// Escape in an open list closes the list and nothing else: what was typed stays. The key
+// reaches the open list as a keyboard's does, at the list's own view or through its window; a
+// second Escape, with the list closed, gives the entry up as always.
+TEST_F(FinaEditPanelTest, EscapeInAnOpenListOnlyClosesTheList) {
+    enum class Route { FocusWidget, PopupWindow };
+    for (const Route route : {Route::FocusWidget, Route::PopupWindow}) {
+        for (const char* name : {"cbFinaName", "cbItemName", "cbBenifit", "cbDutyMan"}) {
+            SCOPED_TRACE(std::string(name) + (route == Route::FocusWidget ? " view" : " window"));
+            panel->StartNewEntry();
+            TypeAmount(QStringLiteral("66"));
+            Choose(Child<PickList>(panel, "cbBenifit"), QStringLiteral("孩子"));
+            PickList* list = Child<PickList>(panel, name);
+            list->setFocus();
+            list->showPopup();
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+            QWidget* popup = QApplication::activePopupWidget();
+            if (route == Route::FocusWidget) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus && popup->isAncestorOf(focus));
+                QTest::keyClick(focus, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+            EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("66"));
+            EXPECT_EQ(edit().state(), DatasetState::Insert);
+            EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money::fromYuan(66));
+            EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("孩子"));
+
+            // The offscreen platform leaves the closed list's window active; a desktop gives the
+            // keys back to the editor's window.
+            ASSERT_TRUE(testing::ShowActive(&host));
+            ASSERT_TRUE(QApplication::focusWidget() == list || list->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
+            EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("家庭共同"));
+        }
+    }
+    EXPECT_EQ(EntryCount(), 0);
+}
+
+// After 取消, Escape or 删除 the editor stands on a new entry ready to be typed: every list
+// filled, the direction of the entry given up shown, and an amount typed then Ctrl+S saves it.
+// An entry gone before it is opened leaves the same, with a word why.
+TEST_F(FinaEditPanelTest, AfterCancelEscapeOrDeleteANewEntryIsReadyForCtrlS) {
+    auto amount = [this] { return Child<QLineEdit>(panel, "RzDBNumericEdit2"); };
+    struct Case {
+        const char* name;
+        int busiDir;
+        std::function<void()> giveUp;
+        const char* tip;  // said on the way; empty: nothing
+    };
+    const Case cases[] = {
+        {"取消 of a new entry", 1,
+         [&] {
+             TypeAmount(QStringLiteral("9"));
+             Click(Child<QPushButton>(panel, "RzBitBtn8"));
+         },
+         ""},
+        {"Escape in a new income entry", 2,
+         [&] {
+             Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
+             TypeAmount(QStringLiteral("9"));
+             QTest::keyClick(amount(), Qt::Key_Escape);
+         },
+         ""},
+        {"删除 of a new entry", 1,
+         [&] {
+             TypeAmount(QStringLiteral("9"));
+             boxes.answerNext(QMessageBox::Yes);
+             Click(Child<QPushButton>(panel, "btnFinaDel"));
+         },
+         "删除成功!"},
+        {"删除 of a stored income entry", 2,
+         [&] {
+             panel->LoadEntry(SaveNew(QStringLiteral("5"), QStringLiteral("银行卡"), true));
+             boxes.answerNext(QMessageBox::Yes);
+             Click(Child<QPushButton>(panel, "btnFinaDel"));
+         },
+         "删除成功!"},
+        {"an entry gone before it is opened", 1, [&] { panel->LoadEntry(9999); }, "这条记录已不存在。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->StartNewEntry();
+        tips.clear();
+        c.giveUp();
+        if (*c.tip) {
+            EXPECT_EQ(tips.last(), QString::fromUtf8(c.tip));
+        }
+        const bool expense = c.busiDir == 1;
+        EXPECT_EQ(edit().state(), DatasetState::Insert);
+        EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
+        EXPECT_TRUE(Child<QRadioButton>(panel, expense ? "rgBusiDirEdit_1" : "rgBusiDirEdit_2")->isChecked());
+        EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), expense ? QStringLiteral("支 出") : QStringLiteral("收 入"));
+        EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("共同账户"));
+        EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), (expense ? kPayItems : kIncomeItems).first());
+        EXPECT_EQ(Child<PickList>(panel, "cbBenifit")->currentText(), QStringLiteral("家庭共同"));
+        // Nothing typed is left; the amount field, still holding the focus, is empty to type into.
+        EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money());
+        EXPECT_EQ(amount()->text(), amount()->hasFocus() ? QString() : QStringLiteral("0"));
+
+        const long long before = EntryCount();
+        tips.clear();
+        TypeAmount(QStringLiteral("7.5"));
+        QTest::keyClick(amount(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(tips, QStringList({"保存成功!"}));
+        ASSERT_EQ(EntryCount(), before + 1);
+        const StoredEntry e = Stored(static_cast<int>(ScalarInt(ledger.conn, QStringLiteral("select max(ID) from tFinaDetail"))));
+        EXPECT_EQ(e.occurAmt, 75000);
+        EXPECT_EQ(e.finaId, 1);
+        EXPECT_EQ(e.busiDir, c.busiDir);
+        EXPECT_EQ(e.itemName, (expense ? kPayItems : kIncomeItems).first());
+        EXPECT_EQ(e.benifit, QStringLiteral("家庭共同"));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/pick_list.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -405,6 +406,87 @@ TEST_F(ReportPanels, SearchButtonUsesTheFiltersHidesTheOtherAmountAndClearsTheTi
     // Grid shows the account type by name.
     const QModelIndex type = resultsGrid()->model()->index(0, resultsGrid()->columnIndex(QStringLiteral("FinaProp")));
     EXPECT_EQ(type.data(Qt::DisplayRole).toString(), QStringLiteral("银行储蓄"));
+}
+
+// A date typed into one of the panels' date fields as a user types it: a click on its text, then
+// the keys.
+void TypeDate(QDateEdit* field, const QString& typed) {
+    QLineEdit* text = field->findChild<QLineEdit*>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 3, text->height() / 2));
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+}
+
+// The day statistics count the days typed whole, as people write them, once each is finished by
+// Enter or by leaving the field; a day that does not exist is refused with a message, and the
+// field and the counts stay as they were.
+TEST_F(ReportPanels, DayStatisticsCountTheDatesTypedWhole) {
+    ready();
+    BoxRecorder boxes;
+    Dataset& rows = *stat->statRows;
+    struct Step {
+        const char* field;
+        const char* typed;
+        Qt::Key finish;
+        QDate from;
+        QDate to;
+        int days;             // days with entries in the range
+        const char* refusal;  // empty: taken
+    };
+    const Step steps[] = {
+        {"dt11", "2024-2-29", Qt::Key_Return, QDate(2024, 2, 29), QDate(2024, 12, 13), 6, ""},
+        {"dt12", "20240331", Qt::Key_Tab, QDate(2024, 2, 29), QDate(2024, 3, 31), 3, ""},
+        {"dt11", "2024/1/1", Qt::Key_Tab, QDate(2024, 1, 1), QDate(2024, 3, 31), 5, ""},
+        {"dt12", "2024-02-30", Qt::Key_Return, QDate(2024, 1, 1), QDate(2024, 3, 31), 5, "日期“2024-02-30”不存在"},
+        {"dt11", "2024-1", Qt::Key_Tab, QDate(2024, 1, 1), QDate(2024, 3, 31), 5, "“2024-1”不是日期"},
+        {"dt11", "2024-01-31", Qt::Key_Return, QDate(2024, 1, 31), QDate(2024, 3, 31), 4, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.field) + " " + step.typed);
+        boxes.clear();
+        TypeDate(Child<QDateEdit>(stat, step.field), QString::fromUtf8(step.typed));
+        QTest::keyClick(QApplication::focusWidget(), step.finish);
+        if (*step.refusal) {
+            ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.shown().isEmpty(); }, 5000));
+            EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8(step.refusal))) << boxes.lastText().toStdString();
+        } else {
+            QApplication::processEvents();
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        }
+        EXPECT_EQ(Child<QDateEdit>(stat, "dt11")->date(), step.from);
+        EXPECT_EQ(Child<QDateEdit>(stat, "dt12")->date(), step.to);
+        EXPECT_EQ(rows.recordCount(), step.days);
+    }
+}
+
+// The search reads dates typed whole. "查询" takes no focus from the date field, so a date still
+// being typed when it is clicked is read first; one that does not exist stops the search with a
+// message and leaves the list as it was.
+TEST_F(ReportPanels, SearchReadsTheDatesTypedWholeWhenQueryIsClicked) {
+    BoxRecorder boxes;
+    QDateEdit* from = Child<QDateEdit>(find, "dt11find");
+    QDateEdit* to = Child<QDateEdit>(find, "dt12find");
+    TypeDate(from, QStringLiteral("2024-1-1"));
+    TypeDate(to, QStringLiteral("20241231"));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
+    EXPECT_EQ(from->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(to->date(), QDate(2024, 12, 31));
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{1, 3, 10, 5, 7, 11, 12, 8}));
+
+    TypeDate(from, QStringLiteral("2024.3.31"));
+    TypeDate(to, QStringLiteral("2024-3-31"));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{5, 7}));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    QSignalSpy reads(find->results(), &Dataset::afterOpen);
+    TypeDate(from, QStringLiteral("2024-02-30"));
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("日期“2024-02-30”不存在"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(from->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(reads.count(), 0);
+    EXPECT_EQ(Ids(*find->results()), (std::vector<int>{5, 7}));
 }
 
 TEST_F(ReportPanels, EllipsisOpensTheEntryInTheEditorAndEndsTheDrag) {
