@@ -3,7 +3,7 @@
 // whole, and in its two parts: reading the rows (on the window's thread, in slices) and the PDF
 // made from the rows read (on a thread of its own).
 //
-// Counters: pages is the number of pages written.
+// Counters: pages is the number of pages written, MiB the size of the file.
 
 #include "bench_ledger_builder.h"
 #include "data/data_file.h"
@@ -77,12 +77,12 @@ TFinaFindPanel& Panel() {
 GridReport ReadReport() { return GridReport::ofGrid(*Panel().resultsPart()); }
 
 int WritePdf(const GridReport& report, const QString& path) {
-    QString error;
-    if (!WriteReportPdf(report, path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const ReportOutcome outcome = WriteReportPdf(report, path);
+    if (!outcome.done()) {
+        std::fprintf(stderr, "%s\n", qPrintable(outcome.error));
         std::abort();
     }
-    return 1;
+    return outcome.pages;
 }
 
 // arg 0: 0 the whole export, 1 reading the rows only, 2 the PDF of rows already read.
@@ -90,21 +90,26 @@ void BM_SearchPdf(benchmark::State& state) {
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("search.pdf"));
     const int part = static_cast<int>(state.range(0));
+    // The ledger is built and searched before the clock starts.
+    Panel();
     std::unique_ptr<GridReport> read;
     if (part == 2)
         read = std::make_unique<GridReport>(ReadReport());
+    int pages = 0;
     for (auto _ : state) {
         if (part == 0) {
-            WritePdf(ReadReport(), path);
+            pages = WritePdf(ReadReport(), path);
         } else if (part == 1) {
             const GridReport report = ReadReport();
             benchmark::DoNotOptimize(report.rowCount());
         } else {
-            WritePdf(*read, path);
+            pages = WritePdf(*read, path);
         }
     }
-    if (part != 1)
+    if (part != 1) {
+        state.counters["pages"] = pages;
         state.counters["MiB"] = static_cast<double>(QFile(path).size()) / (1 << 20);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "reports/report_titles.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
-#include "widgets/grid_report.h"
+#include "widgets/grid_print.h"
 #include "widgets/pick_list.h"
 #include "widgets/row_source.h"
 

@@ -8,7 +8,7 @@
 #include "reports/report_titles.h"
 #include "reports/stat_chart.h"
 #include "widgets/data_grid.h"
-#include "widgets/grid_report.h"
+#include "widgets/grid_print.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
