@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -68,8 +69,9 @@ ReportOutcome Stopped() {
 
 // Holds off the user's input to every window but the job's dialog: the dialog is modal only once
 // it shows, a moment after the job started, and until then a click could start a second job or
-// close the window that the job reads from. The windows still get every other event, so they go
-// on painting.
+// close the window that the job reads from. Only what comes from the user is held off (what the
+// window system sends, and shortcuts), never what the program sends itself, such as a tip that
+// closes; the windows get every other event, so they go on painting.
 class ReportJob::InputHold : public QObject {
 public:
     explicit InputHold(QObject* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
@@ -94,10 +96,20 @@ protected:
         default:
             return false;
         }
-        // A window's own events pass on to its widgets, where they are looked at again.
-        if (!watched->isWidgetType() && event->type() != QEvent::Shortcut)
+        if (!event->spontaneous() && event->type() != QEvent::Shortcut)
             return false;
-        for (const QObject* o = watched; o; o = o->parent())
+        const QObject* target = watched;
+        if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+            // The window system's events come to a window first, and a close goes on to its
+            // widget as the program's own: they are held off there, for the widget it shows.
+            target = nullptr;
+            for (const QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->windowHandle() == window)
+                    target = widget;
+            if (!target)
+                return false;
+        }
+        for (const QObject* o = target; o; o = o->parent())
             if (o == allowed_)
                 return false;
         event->ignore();
@@ -173,6 +185,7 @@ std::optional<GridReport> ReportJob::read(DataGrid* grid, const ReportChartSourc
                                        : QStringLiteral("正在读取第 %1 行…").arg(rows.rowsRead());
         show(text, kReadingRows, total > 0 ? static_cast<double>(rows.rowsRead()) / total : 0);
     });
+    show(QStringLiteral("正在读取…"), kReadingRows, 0);
     slice.start();
     loop.exec();
     if (dialog_->stop || !guard)
@@ -225,6 +238,9 @@ ReportOutcome ReportJob::run(const std::function<ReportOutcome(const ReportProgr
         }
         show(text, PartOf(step->stage), step->total > 0 ? static_cast<double>(step->done) / step->total : 0);
     });
+    // The work starts by laying the rows out; its own steps follow as they come.
+    if (parts_ & (kMeasuringRows | kLayingOutPages))
+        show(QStringLiteral("正在排版…"), parts_ & kMeasuringRows ? kMeasuringRows : kLayingOutPages, 0);
     thread->start();
     tick.start();
     loop.exec();

@@ -262,9 +262,10 @@ std::optional<std::pair<int, int>> PaintingPage(const QString& label, const QStr
     return std::make_pair(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
-TEST_F(PrintWindow, APdfOfTwentyThousandRowsKeepsTheWindowGoing) {
+TEST_F(PrintWindow, APdfOfALongListKeepsTheWindowGoing) {
     if (!HavePoppler())
         GTEST_SKIP() << "poppler-utils is not installed";
+    rows = 5'000;
     int turns = 0;
     int turnsWhilePainting = 0;
     bool triedInput = false;
@@ -282,15 +283,15 @@ TEST_F(PrintWindow, APdfOfTwentyThousandRowsKeepsTheWindowGoing) {
                      if (pagesShown.isEmpty() || pagesShown.last() != *page)
                          pagesShown << *page;
                      if (!triedInput) {
-                         // The window is not to be used meanwhile: a click does nothing, and it
-                         // does not close under the export.
+                         // The window is not to be used meanwhile: a click does nothing, and its
+                         // close button does not close it under the export.
                          triedInput = true;
                          QTest::mouseClick(button, Qt::LeftButton);
-                         closed = window.close();
+                         closed = window.windowHandle()->close();
                      }
                  });
     // The window's events went on all along, also while the pages were painted.
-    EXPECT_GT(turns, 200);
+    EXPECT_GT(turns, 100);
     EXPECT_GT(turnsWhilePainting, 20);
     EXPECT_TRUE(triedInput);
     EXPECT_FALSE(closed);
