@@ -12,7 +12,7 @@
 #include "settings/sys_cfg_store.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
-#include "widgets/grid_report.h"
+#include "widgets/grid_print.h"
 #include "widgets/pick_list.h"
 #include "widgets/row_source.h"
 

@@ -9,7 +9,7 @@
 #include "reports/stat_chart.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
-#include "widgets/grid_report.h"
+#include "widgets/grid_print.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

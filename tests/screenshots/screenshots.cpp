@@ -101,9 +101,9 @@ int main(int argc, char* argv[]) {
         // is installed.
         {
             const QString pdf = out + QStringLiteral("/search-report.pdf");
-            QString error;
-            const bool written = WriteReportPdf(GridReport::ofGrid(*form.search()->resultsPart()), pdf, &error);
-            std::printf("%s %s %s\n", written ? "wrote" : "FAILED", qPrintable(pdf), qPrintable(error));
+            const ReportOutcome outcome = WriteReportPdf(GridReport::ofGrid(*form.search()->resultsPart()), pdf);
+            const bool written = outcome.done();
+            std::printf("%s %s %s\n", written ? "wrote" : "FAILED", qPrintable(pdf), qPrintable(outcome.error));
             ok = ok && written;
             if (written && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
                 QProcess render;

@@ -17,6 +17,7 @@
 #include "shell/main_form.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_export.h"
+#include "widgets/grid_print.h"
 #include "widgets/grid_report.h"
 
 #include <QAbstractButton>
@@ -392,8 +393,8 @@ TEST(GridReportChart, IsDrawnUnderTheTitle) {
     report.setChart(chart);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
-    QString error;
-    ASSERT_TRUE(WriteReportPdf(report, pdf, &error)) << error.toStdString();
+    const ReportOutcome outcome = WriteReportPdf(report, pdf);
+    ASSERT_TRUE(outcome.done()) << outcome.error.toStdString();
     QProcess render;
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
                                                QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))});

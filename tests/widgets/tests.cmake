@@ -17,3 +17,8 @@ vestamor_add_test(grid_export_tests
 vestamor_add_test(report_export_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_export_test.cpp
   LIBS vestamor_shell_ui)
+# Long reports printed, previewed and written to PDF with their progress, "取消" and the window
+# going on meanwhile.
+vestamor_add_test(grid_print_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grid_print_test.cpp
+  LIBS vestamor_widgets)
