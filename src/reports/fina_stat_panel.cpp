@@ -393,7 +393,7 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     } else if (fromDetail && statType == StatType::Item) {
         filter.itemName = breakdownRows->text(col::ItemName);
     }
-    findPanel_->showFind(filter);
+    findPanel_->showFind(filter, finaName);
     emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
     findPanel_->focusResults();
 }
