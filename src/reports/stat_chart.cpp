@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QStackedLayout>
 #include <QToolTip>
@@ -16,7 +17,7 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
@@ -36,11 +37,23 @@ const QColor kSliceColors[] = {QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b
                                QColor(0xb0, 0x7a, 0xa1), QColor(0xff, 0x9d, 0xa7), QColor(0x9c, 0x75, 0x5f),
                                QColor(0xba, 0xb0, 0xac), QColor(0x1f, 0x5f, 0x8b), QColor(0x8c, 0x56, 0x4b)};
 constexpr int kSliceColorCount = static_cast<int>(std::size(kSliceColors));
-// A share smaller than this carries no label on its slice; the tooltip and legend still name it.
-constexpr double kLeastLabelledShare = 5.0;
+// "其他" is grey, unlike any row's colour.
+const QColor kOthersColor(0x8f, 0x8f, 0x8f);
+const QString kOthersName = QStringLiteral("其他");
+// A row has a slice of its own while it is one of this many largest and has at least this share
+// of a pie; the rest share "其他". Fewer when the key beside the pies has no lines for them.
+constexpr int kMostOwnSlices = 6;
+constexpr double kLeastOwnShare = 4.0;
+// Items the breakdown draws itself beside the pies carry one of these as data(0): a caption
+// over each pie, and the key at the right, a line for each slice with its colour, its name and
+// its shares.
 const char kCaptionKey[] = "caption";
+const char kKeyItem[] = "key";
 constexpr int kCaptionText = 1;
 constexpr int kCaptionShortText = 2;
+constexpr int kKeyLine = 1;    // the key's line, 0 at the top
+constexpr int kKeyColumn = 2;  // 0 the colour, 1 the name, 2 and 3 the shares of the pies
+constexpr int kKeyGap = 8;
 
 Money MoneyAt(const Dataset& rows, int row, int field) {
     return field < 0 ? Money() : Dataset::coerce(FieldKind::Money, rows.valueAt(row, field)).value<Money>();
@@ -150,10 +163,13 @@ void ClearChart(QChart& chart) {
         chart.removeAxis(axis);
         delete axis;
     }
-    for (QGraphicsItem* item : chart.childItems())
-        if (item->data(0).toString() == QLatin1String(kCaptionKey))
+    for (QGraphicsItem* item : chart.childItems()) {
+        const QString drawn = item->data(0).toString();
+        if (drawn == QLatin1String(kCaptionKey) || drawn == QLatin1String(kKeyItem))
             delete item;
+    }
     chart.setTitle(QString());
+    chart.setMargins(QMargins(2, 2, 2, 2));
 }
 
 void StyleChart(QChart& chart, const QFont& font) {
@@ -266,15 +282,143 @@ double FillPeriodChart(QChart& chart, const QList<StatChart::Figures>& figures, 
     return unit.scale;
 }
 
-QString ShareText(Money part, Money whole, int decimals = 1) {
+double Share(Money part, Money whole) {
+    return whole.isZero() ? 0 : 100.0 * static_cast<double>(part.units()) / static_cast<double>(whole.units());
+}
+
+QString ShareText(Money part, Money whole) {
     if (whole.isZero())
         return QString();
-    const double share = 100.0 * static_cast<double>(part.units()) / static_cast<double>(whole.units());
-    return QString::number(share, 'f', decimals) + QLatin1Char('%');
+    return QString::number(Share(part, whole), 'f', 1) + QLatin1Char('%');
+}
+
+struct Totals {
+    Money out;
+    Money in;
+};
+
+Totals TotalsOf(const QList<StatChart::Figures>& figures, const QList<int>& rows) {
+    Totals totals;
+    for (const int r : rows) {
+        totals.out += figures[r].out;
+        totals.in += figures[r].in;
+    }
+    return totals;
+}
+
+QList<int> AllRows(const QList<StatChart::Figures>& figures) {
+    QList<int> rows;
+    for (int r = 0; r < figures.size(); ++r)
+        rows.append(r);
+    return rows;
+}
+
+// Which rows get a slice of their own (in the record set's order) and which share "其他": the
+// `most` largest by their greater share of either pie, each with at least kLeastOwnShare. A
+// single row left over keeps its own slice, as it would take the key's line of "其他"; rows
+// with nothing in either pie draw nothing and are left out.
+struct SliceGroups {
+    QList<int> own;
+    QList<int> others;
+};
+
+SliceGroups GroupSlices(const QList<StatChart::Figures>& figures, int most) {
+    const Totals total = TotalsOf(figures, AllRows(figures));
+    auto greater = [&](int r) { return std::max(Share(figures[r].out, total.out), Share(figures[r].in, total.in)); };
+    QList<int> ranked;
+    for (int r = 0; r < figures.size(); ++r)
+        if (!figures[r].out.isZero() || !figures[r].in.isZero())
+            ranked.append(r);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return greater(a) > greater(b); });
+    SliceGroups groups;
+    for (const int r : ranked) {
+        if (groups.own.size() < most && greater(r) >= kLeastOwnShare)
+            groups.own.append(r);
+        else
+            groups.others.append(r);
+    }
+    if (groups.others.size() == 1)
+        groups.own.append(groups.others.takeFirst());
+    std::sort(groups.own.begin(), groups.own.end());
+    std::sort(groups.others.begin(), groups.others.end());
+    return groups;
+}
+
+QList<QGraphicsItem*> KeyItems(const QChart& chart) {
+    QList<QGraphicsItem*> items;
+    for (QGraphicsItem* item : chart.childItems())
+        if (item->data(0).toString() == QLatin1String(kKeyItem))
+            items.append(item);
+    return items;
+}
+
+// As high as a line of the key is drawn: Chinese text takes the height of the font Qt falls
+// back on for it, which the font's own metrics do not tell.
+int KeyLineHeight(const QFont& font) {
+    QGraphicsSimpleTextItem probe(QStringLiteral("账户 100.0%"));
+    probe.setFont(font);
+    return static_cast<int>(std::ceil(probe.boundingRect().height())) + 1;
+}
+
+// The key's columns side by side: the colour, the names left-aligned, the shares right-aligned.
+struct KeyColumns {
+    double colour = 0;
+    double name = 0;
+    QList<double> shares;
+    double width() const {
+        double whole = colour + 4 + name;
+        for (const double share : shares)
+            whole += kKeyGap + share;
+        return whole;
+    }
+};
+
+KeyColumns MeasureKey(const QList<QGraphicsItem*>& items) {
+    KeyColumns columns;
+    for (const QGraphicsItem* item : items) {
+        const int column = item->data(kKeyColumn).toInt();
+        const double width = item->boundingRect().width();
+        if (column == 0) {
+            columns.colour = std::max(columns.colour, width);
+        } else if (column == 1) {
+            columns.name = std::max(columns.name, width);
+        } else {
+            while (columns.shares.size() < column - 1)
+                columns.shares.append(0);
+            columns.shares[column - 2] = std::max(columns.shares[column - 2], width);
+        }
+    }
+    return columns;
+}
+
+// The key stands right of the plot, in the room the chart's margin keeps for it, from the
+// plot's top down.
+void PlaceKey(QChart& chart, const QRectF& plot) {
+    const QList<QGraphicsItem*> items = KeyItems(chart);
+    if (items.isEmpty())
+        return;
+    const KeyColumns columns = MeasureKey(items);
+    const int lineHeight = KeyLineHeight(chart.legend()->font());
+    const double left = plot.right() + kKeyGap;
+    for (QGraphicsItem* item : items) {
+        const int column = item->data(kKeyColumn).toInt();
+        const double top = plot.top() + item->data(kKeyLine).toInt() * lineHeight;
+        const QRectF box = item->boundingRect();
+        if (column == 0) {
+            item->setPos(left, top + (lineHeight - box.height()) / 2);
+        } else if (column == 1) {
+            item->setPos(left + columns.colour + 4, top);
+        } else {
+            double right = left + columns.colour + 4 + columns.name;
+            for (int c = 0; c <= column - 2; ++c)
+                right += kKeyGap + columns.shares[c];
+            item->setPos(right - box.width(), top);
+        }
+    }
 }
 
 // The pies sit side by side, each as large as its share of the plot's width and its height
-// allow, under a caption naming the direction and its total.
+// allow, under a caption naming the direction and its total; the key stands beside them.
 void PlacePies(QChart& chart, const QRectF& plot) {
     const QList<QAbstractSeries*> series = chart.series();
     const int count = static_cast<int>(series.size());
@@ -303,79 +447,127 @@ void PlacePies(QChart& chart, const QRectF& plot) {
             caption->setPos(x, plot.top());
         }
     }
+    PlaceKey(chart, plot);
 }
 
-void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures, const QString& title) {
+void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures, const SliceGroups& groups,
+                        const QString& title) {
     ClearChart(chart);
-    Money totalOut;
-    Money totalIn;
-    for (const StatChart::Figures& f : figures) {
-        totalOut += f.out;
-        totalIn += f.in;
-    }
+    chart.legend()->hide();
+    const Totals total = TotalsOf(figures, AllRows(figures));
     chart.setTitle(title);
-    if (totalOut.isZero() && totalIn.isZero()) {
+    if (total.out.isZero() && total.in.isZero()) {
         chart.setTitle(title + QStringLiteral(" 没有收支"));
-        chart.legend()->hide();
         return;
     }
-    bool first = true;
+    const QFont font = chart.legend()->font();
+    const Totals others = TotalsOf(figures, groups.others);
+    QList<bool> pies;
     for (const bool income : {false, true}) {
-        const Money total = income ? totalIn : totalOut;
-        if (total.isZero())
+        const Money whole = income ? total.in : total.out;
+        if (whole.isZero())
             continue;
+        pies.append(income);
         auto* pie = new QPieSeries;
         pie->setName(income ? QStringLiteral("收入") : QStringLiteral("支出"));
-        for (int i = 0; i < figures.size(); ++i) {
-            const Money amount = income ? figures[i].in : figures[i].out;
-            QPieSlice* slice = pie->append(ShareText(amount, total), amount.toDouble());
-            const QColor color = kSliceColors[i % kSliceColorCount];
+        auto add = [&](const QString& name, Money amount, const QColor& color) {
+            QPieSlice* slice = pie->append(name, amount.toDouble());
             slice->setColor(color);
-            // An empty slice keeps its row's place in the legend but draws no line, nor does a whole pie.
-            if (amount.isZero() || amount == total)
+            // An empty slice draws no line, nor does a whole pie.
+            if (amount.isZero() || amount == whole)
                 slice->setPen(Qt::NoPen);
             else
                 slice->setBorderColor(Qt::white);
-            slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-            slice->setLabelColor(color.lightness() > 150 ? Qt::black : Qt::white);
-            slice->setLabelFont(chart.legend()->font());
-            slice->setLabelVisible(100.0 * static_cast<double>(amount.units()) /
-                                       static_cast<double>(total.units()) >=
-                                   kLeastLabelledShare);
+            slice->setLabelVisible(false);
+        };
+        for (int k = 0; k < groups.own.size(); ++k) {
+            const StatChart::Figures& f = figures[groups.own[k]];
+            add(f.label, income ? f.in : f.out, kSliceColors[k % kSliceColorCount]);
         }
+        if (!groups.others.isEmpty())
+            add(kOthersName, income ? others.in : others.out, kOthersColor);
         chart.addSeries(pie);
-        // One legend for both pies: every row has a slice (maybe empty) in each, in one colour.
-        for (QLegendMarker* marker : chart.legend()->markers(pie))
-            marker->setVisible(first);
-        first = false;
         auto* caption = new QGraphicsSimpleTextItem(&chart);
         caption->setData(0, QLatin1String(kCaptionKey));
-        caption->setData(kCaptionText, pie->name() + QLatin1Char(' ') + total.toGridText() + QStringLiteral(" 元"));
+        caption->setData(kCaptionText, pie->name() + QLatin1Char(' ') + whole.toGridText() + QStringLiteral(" 元"));
         caption->setData(kCaptionShortText, pie->name());
         caption->setText(caption->data(kCaptionText).toString());
-        caption->setFont(chart.legend()->font());
+        caption->setFont(font);
         caption->setBrush(income ? kIncomeColor : kExpenseColor);
     }
-    // Each row's legend entry names it with its shares, in the order of the pies; a long name
-    // gives way to the shares (the tooltips say it whole), and beside two pies the shares are
-    // whole percents (the slices and tooltips give the decimal), so that the legend stays
-    // narrow enough for the pies in the strip.
-    const QFontMetrics metrics(chart.legend()->font());
-    const int decimals = totalOut.isZero() || totalIn.isZero() ? 1 : 0;
-    const QList<QLegendMarker*> markers = chart.legend()->markers(chart.series().first());
-    for (int i = 0; i < markers.size() && i < figures.size(); ++i) {
-        QStringList shares;
-        if (!totalOut.isZero())
-            shares << ShareText(figures[i].out, totalOut, decimals);
-        if (!totalIn.isZero())
-            shares << ShareText(figures[i].in, totalIn, decimals);
-        const QString name = metrics.elidedText(figures[i].label, Qt::ElideRight, metrics.horizontalAdvance(QStringLiteral("账户名称长度")));
-        markers[i]->setLabel(name + QLatin1Char(' ') + shares.join(QStringLiteral(" / ")));
+
+    // The key: a line for each slice, in the order of the slices, with its colour, its name and
+    // its share of each pie to a tenth; over two pies a first line says which column is which.
+    // A name too long for the room gives way to the shares (the tooltips say it whole).
+    const QFontMetrics metrics(font);
+    auto text = [&](int line, int column, const QString& shown, const QColor& color) {
+        auto* item = new QGraphicsSimpleTextItem(shown, &chart);
+        item->setData(0, QLatin1String(kKeyItem));
+        item->setData(kKeyLine, line);
+        item->setData(kKeyColumn, column);
+        item->setFont(font);
+        item->setBrush(color);
+        return item;
+    };
+    const int headed = pies.size() > 1 ? 1 : 0;
+    if (headed) {
+        for (int c = 0; c < pies.size(); ++c)
+            text(0, 2 + c, pies[c] ? QStringLiteral("收入") : QStringLiteral("支出"),
+                 pies[c] ? kIncomeColor : kExpenseColor);
     }
-    chart.legend()->setAlignment(Qt::AlignRight);
-    chart.legend()->setShowToolTips(true);
-    chart.legend()->show();
+    // The key takes at most this part of the chart's width; the pies the rest.
+    const double shareWidth = metrics.horizontalAdvance(QStringLiteral("100.0%"));
+    const double swatch = std::max(6, metrics.ascent() * 3 / 4);
+    const double room = chart.size().width() * 0.45 - swatch - 4 - pies.size() * (kKeyGap + shareWidth);
+    const int nameWidth = static_cast<int>(std::clamp(room, static_cast<double>(metrics.horizontalAdvance(QStringLiteral("账户"))),
+                                                      static_cast<double>(metrics.horizontalAdvance(QStringLiteral("账户名称长度")))));
+    auto line = [&](int at, const QString& name, Money out, Money in, const QColor& color) {
+        auto* colour = new QGraphicsRectItem(0, 0, swatch, swatch, &chart);
+        colour->setData(0, QLatin1String(kKeyItem));
+        colour->setData(kKeyLine, at);
+        colour->setData(kKeyColumn, 0);
+        colour->setBrush(color);
+        colour->setPen(Qt::NoPen);
+        QGraphicsSimpleTextItem* shownName = text(at, 1, metrics.elidedText(name, Qt::ElideRight, nameWidth), Qt::black);
+        if (shownName->text() != name)
+            shownName->setToolTip(name);
+        for (int c = 0; c < pies.size(); ++c)
+            text(at, 2 + c, ShareText(pies[c] ? in : out, pies[c] ? total.in : total.out), Qt::black);
+    };
+    for (int k = 0; k < groups.own.size(); ++k) {
+        const StatChart::Figures& f = figures[groups.own[k]];
+        line(headed + k, f.label, f.out, f.in, kSliceColors[k % kSliceColorCount]);
+    }
+    if (!groups.others.isEmpty())
+        line(headed + static_cast<int>(groups.own.size()), kOthersName, others.out, others.in, kOthersColor);
+    const KeyColumns columns = MeasureKey(KeyItems(chart));
+    chart.setMargins(QMargins(2, 2, 2 + kKeyGap + static_cast<int>(std::ceil(columns.width())), 2));
     PlacePies(chart, chart.plotArea());
+}
+
+// How many lines of the key the plot's height holds.
+int KeyLinesThatFit(QChart& chart) {
+    chart.layout()->activate();
+    return static_cast<int>(chart.plotArea().height() / KeyLineHeight(chart.legend()->font()));
+}
+
+// Draws the breakdown at the chart's size with as many rows of their own as the key beside the
+// pies has lines for, and returns how the rows were grouped.
+SliceGroups FitBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures, const QString& title) {
+    const Totals total = TotalsOf(figures, AllRows(figures));
+    const int headed = !total.out.isZero() && !total.in.isZero() ? 1 : 0;
+    int most = kMostOwnSlices;
+    for (;;) {
+        const SliceGroups groups = GroupSlices(figures, most);
+        FillBreakdownChart(chart, figures, groups, title);
+        const int lines = headed + static_cast<int>(groups.own.size()) + (groups.others.isEmpty() ? 0 : 1);
+        const int room = KeyLinesThatFit(chart);
+        if (lines <= room || most <= 1) {
+            PlacePies(chart, chart.plotArea());
+            return groups;
+        }
+        most = std::max(1, std::min(most - 1, room - headed - 1));
+    }
 }
 
 QChartView* MakeView(const char* name, QWidget* parent) {
@@ -450,6 +642,9 @@ void StatChart::showEvent(QShowEvent* event) {
 
 void StatChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The key beside the pies has lines for as many rows as the new size allows.
+    if (breakdownShown_ && !breakdownStale_ && isVisible())
+        redrawBreakdown();
     if (periodsStale_)
         return;
     const QList<QAbstractSeries*> series = periodView_->chart()->series();
@@ -477,7 +672,9 @@ void StatChart::redrawPeriods() {
 
 void StatChart::redrawBreakdown() {
     breakdownFigures_ = ReadBreakdownFigures(*breakdown_);
-    FillBreakdownChart(*breakdownView_->chart(), breakdownFigures_, breakdownTitle_);
+    const SliceGroups groups = FitBreakdownChart(*breakdownView_->chart(), breakdownFigures_, breakdownTitle_);
+    ownRows_ = groups.own;
+    otherRows_ = groups.others;
     connectBreakdownSeries();
     breakdownStale_ = false;
 }
@@ -501,6 +698,33 @@ QString StatChart::sliceToolTip(int row, bool income) const {
     return QStringLiteral("%1\n%2 %3 (%4)")
         .arg(f.label, income ? QStringLiteral("收入") : QStringLiteral("支出"), amount.toPlainText(),
              ShareText(amount, total));
+}
+
+QString StatChart::othersToolTip(bool income) const {
+    if (otherRows_.isEmpty())
+        return QString();
+    const Totals total = TotalsOf(breakdownFigures_, AllRows(breakdownFigures_));
+    const Totals others = TotalsOf(breakdownFigures_, otherRows_);
+    const Money whole = income ? total.in : total.out;
+    const Money amount = income ? others.in : others.out;
+    // The rows it holds in this pie, largest first, as many as a tooltip shows at a glance.
+    auto amountOf = [&](int r) { return income ? breakdownFigures_[r].in : breakdownFigures_[r].out; };
+    QList<int> rows;
+    for (const int r : otherRows_)
+        if (!amountOf(r).isZero())
+            rows.append(r);
+    QStringList lines;
+    lines << QStringLiteral("%1 (%2 项)").arg(kOthersName).arg(rows.size())
+          << QStringLiteral("%1 %2 (%3)")
+                 .arg(income ? QStringLiteral("收入") : QStringLiteral("支出"), amount.toPlainText(),
+                      ShareText(amount, whole));
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return amountOf(a) > amountOf(b); });
+    constexpr int kMostListed = 15;
+    for (int k = 0; k < rows.size() && k < kMostListed; ++k)
+        lines << QStringLiteral("  %1 %2").arg(breakdownFigures_[rows[k]].label, amountOf(rows[k]).toPlainText());
+    if (rows.size() > kMostListed)
+        lines << QStringLiteral("  … 另 %1 项").arg(rows.size() - kMostListed);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void StatChart::connectPeriodSeries() {
@@ -567,13 +791,17 @@ void StatChart::connectBreakdownSeries() {
             continue;
         const bool income = pie->name() == QStringLiteral("收入");
         const QString field = income ? col::InAmt : col::OutAmt;
+        // A slice of its own stands for its row; "其他" opens nothing, its tooltip lists it.
         connect(pie, &QPieSeries::clicked, this, [this, pie, field](QPieSlice* slice) {
-            emit breakdownAmountClicked(static_cast<int>(pie->slices().indexOf(slice)), field);
+            const int row = ownRows_.value(static_cast<int>(pie->slices().indexOf(slice)), -1);
+            if (row >= 0)
+                emit breakdownAmountClicked(row, field);
         });
         connect(pie, &QPieSeries::hovered, this, [this, pie, income](QPieSlice* slice, bool on) {
             slice->setExploded(on);
+            const int row = ownRows_.value(static_cast<int>(pie->slices().indexOf(slice)), -1);
             if (on)
-                QToolTip::showText(QCursor::pos(), sliceToolTip(static_cast<int>(pie->slices().indexOf(slice)), income),
+                QToolTip::showText(QCursor::pos(), row >= 0 ? sliceToolTip(row, income) : othersToolTip(income),
                                    breakdownView_);
             else
                 QToolTip::hideText();
@@ -595,9 +823,7 @@ QImage StatChart::picture(const QSize& size) const {
     view.resize(size);
     chart->resize(size);
     if (breakdownShown_) {
-        FillBreakdownChart(*chart, ReadBreakdownFigures(*breakdown_), breakdownTitle_);
-        chart->layout()->activate();
-        PlacePies(*chart, chart->plotArea());
+        FitBreakdownChart(*chart, ReadBreakdownFigures(*breakdown_), breakdownTitle_);
     } else {
         FillPeriodChart(*chart, ReadPeriodFigures(*periods_), size.width());
         chart->layout()->activate();

@@ -1,3 +1,4 @@
+#include "chart_reading.h"
 #include "find_child.h"
 #include "gui_helpers.h"
 #include "report_ledger.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -91,6 +93,13 @@ QPieSeries* Pie(QChart* chart, const QString& name) {
     return nullptr;
 }
 
+QString DayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString ShareText(Money part, Money whole) {
+    return QString::number(100.0 * static_cast<double>(part.units()) / static_cast<double>(whole.units()), 'f', 1) +
+           QLatin1Char('%');
+}
+
 QString ShareOf(double part, double whole) { return QString::number(100 * part / whole, 'f', 1) + QLatin1Char('%'); }
 
 std::vector<int> Ids(const Dataset& d) {
@@ -124,6 +133,30 @@ void ExpandRow(DataGrid* grid, int row) {
 // Where a point of the chart (its own coordinates) lies on the view's viewport.
 QPoint OnViewport(QChartView* view, const QPointF& inChart) {
     return view->mapFromScene(view->chart()->mapToScene(inChart));
+}
+
+QPieSlice* SliceNamed(QPieSeries* pie, const QString& name) {
+    for (QPieSlice* slice : pie->slices())
+        if (slice->label() == name)
+            return slice;
+    return nullptr;
+}
+
+// A point well inside a slice, on the view's viewport.
+QPoint InSlice(QChartView* view, const QPieSeries* pie, const QPieSlice* slice) {
+    const QRectF plot = view->chart()->plotArea();
+    const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
+                         plot.top() + pie->verticalPosition() * plot.height());
+    const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+    const double angle = (slice->startAngle() + slice->angleSpan() / 2) * M_PI / 180;
+    return OnViewport(view, centre + QPointF(std::sin(angle), -std::cos(angle)) * radius * 0.6);
+}
+
+// A point in the middle of a period's expense or income column, on the view's viewport; two
+// columns share a period's 0.8 of the axis: expense the left half, income the right.
+QPoint InColumn(QChartView* view, int index, bool income, double height) {
+    auto* bars = SeriesOf<QBarSeries>(view->chart());
+    return OnViewport(view, view->chart()->mapToPosition(QPointF(index + (income ? 0.2 : -0.2), height), bars));
 }
 
 // The statistics panel beside the search panel over the fixed ledger, as the main window
@@ -340,8 +373,8 @@ TEST_F(StatCharts, ManyPeriodsAreLinesWithTheSameFiguresAndClicks) {
     EXPECT_EQ(Ids(*find->results()), fromChart);
 }
 
-// March 2024: expense 工行卡 80, 共同账户 40, 旧存折 15 (135); income 共同账户 1000. The legend
-// names each row with its expense and income shares; a slice carries its share to a tenth.
+// March 2024: expense 工行卡 80, 共同账户 40, 旧存折 15 (135); income 共同账户 1000. The key
+// names each row with its expense and income shares to a tenth; a slice carries its row's name.
 TEST_F(StatCharts, ExpandedBreakdownShowsPiesWithShares) {
     showChart();
     pick("RadioButton2");
@@ -361,22 +394,24 @@ TEST_F(StatCharts, ExpandedBreakdownShowsPiesWithShares) {
         double out;
         const char* legend;
         double in;
-    } rows[] = {{"工行卡", 80, "工行卡 59% / 0%", 0},
-                {"共同账户", 40, "共同账户 30% / 100%", 1000},
-                {"旧存折", 15, "旧存折 11% / 0%", 0}};
-    QStringList legend;
-    for (QLegendMarker* marker : chart->legend()->markers())
-        if (marker->isVisible())
-            legend << marker->label();
+    } rows[] = {{"工行卡", 80, "工行卡 59.3% 0.0%", 0},
+                {"共同账户", 40, "共同账户 29.6% 100.0%", 1000},
+                {"旧存折", 15, "旧存折 11.1% 0.0%", 0}};
+    // The key beside the pies: which column is which, then a line for each row in its order.
+    const QStringList key = KeyLines(detailView());
+    ASSERT_EQ(key.size(), 1 + detail.recordCount()) << key.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(key.first(), QStringLiteral("支出 收入"));
     for (const auto& r : rows) {
         const int row = RowOf(detail, QStringLiteral("FinaName"), QString::fromUtf8(r.name));
         ASSERT_GE(row, 0) << r.name;
         EXPECT_DOUBLE_EQ(expense->slices()[row]->value(), r.out);
         EXPECT_DOUBLE_EQ(income->slices()[row]->value(), r.in);
-        EXPECT_EQ(expense->slices()[row]->label(), ShareOf(r.out, 135));
-        EXPECT_TRUE(legend.contains(QString::fromUtf8(r.legend))) << legend.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(expense->slices()[row]->label(), QString::fromUtf8(r.name));
+        EXPECT_FALSE(expense->slices()[row]->isLabelVisible());
+        EXPECT_TRUE(stat->chartPart()->sliceToolTip(row, false).contains(ShareOf(r.out, 135)));
+        EXPECT_EQ(key.value(1 + row), QString::fromUtf8(r.legend));
     }
-    EXPECT_EQ(legend.size(), detail.recordCount());
+    EXPECT_FALSE(chart->legend()->isVisible());
 
     // Another key redraws the pies from its rows.
     QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
@@ -407,11 +442,16 @@ protected:
         QString sql;
         bool outShown;
         bool inShown;
+        FindFilter controls;
     };
     Seen seen() {
         DataGrid* results = find->resultsPart();
-        return {status, Ids(*find->results()), find->results()->sql(),
-                results->isColumnVisible(QStringLiteral("OutAmt")), results->isColumnVisible(QStringLiteral("InAmt"))};
+        return {status,
+                Ids(*find->results()),
+                find->results()->sql(),
+                results->isColumnVisible(QStringLiteral("OutAmt")),
+                results->isColumnVisible(QStringLiteral("InAmt")),
+                find->filterFromControls()};
     }
 };
 
@@ -435,10 +475,7 @@ TEST_P(ChartClicks, OpenTheSameSearchAsTheRowsAmount) {
         QBarSet* set = BarSet(view->chart(), income ? QStringLiteral("收入") : QStringLiteral("支出"));
         ASSERT_NE(set, nullptr);
         const int index = rows.recordCount() - 1 - row;
-        // Two columns share a period's 0.8 of the axis: expense the left half, income the right.
-        const QPointF column(index + (income ? 0.2 : -0.2), set->at(index) / 2);
-        const QPointF at = view->chart()->mapToPosition(column, SeriesOf<QBarSeries>(view->chart()));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnViewport(view, at));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, InColumn(view, index, income, set->at(index) / 2));
     } else {
         ExpandRow(statGrid(), row);
         QTest::mouseClick(Child<QRadioButton>(stat, c.keyButton), Qt::LeftButton);
@@ -449,17 +486,12 @@ TEST_P(ChartClicks, OpenTheSameSearchAsTheRowsAmount) {
         waitForPlot(view);
         QPieSeries* pie = Pie(view->chart(), income ? QStringLiteral("收入") : QStringLiteral("支出"));
         ASSERT_NE(pie, nullptr);
-        const QPieSlice* slice = pie->slices().value(detailRow);
+        const QPieSlice* slice = SliceNamed(pie, QString::fromUtf8(c.keyValue));
         ASSERT_NE(slice, nullptr);
-        const QRectF plot = view->chart()->plotArea();
-        const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
-                             plot.top() + pie->verticalPosition() * plot.height());
-        const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
-        const double angle = (slice->startAngle() + slice->angleSpan() / 2) * M_PI / 180;
-        const QPointF at = centre + QPointF(std::sin(angle), -std::cos(angle)) * radius * 0.6;
+        EXPECT_EQ(stat->chartPart()->ownSliceRows().value(static_cast<int>(pie->slices().indexOf(slice))), detailRow);
         // Another statistics row made current meanwhile does not change whose breakdown it is.
         stat->statRows->setRecNo(row == 0 ? 2 : 1);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, OnViewport(view, at));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, InSlice(view, pie, slice));
     }
     const Seen fromChart = seen();
     EXPECT_EQ(statusWrites, 1);
@@ -482,6 +514,18 @@ TEST_P(ChartClicks, OpenTheSameSearchAsTheRowsAmount) {
     EXPECT_EQ(fromChart.sql, fromGrid.sql);
     EXPECT_EQ(fromChart.outShown, fromGrid.outShown);
     EXPECT_EQ(fromChart.inShown, fromGrid.inShown);
+    // The search panel's controls show that search, whichever way it was opened.
+    for (const FindFilter& f : {fromChart.controls, fromGrid.controls}) {
+        EXPECT_EQ(f.dirIndex, income ? FindIn : FindOut);
+        EXPECT_EQ(f.from, DayText(stat->currentStatPeriod().begin.date()));
+        EXPECT_EQ(f.to, DayText(stat->currentStatPeriod().end.date()));
+        EXPECT_EQ(f.finaValue == QLatin1String("0"), !c.keyButton || QByteArray(c.keyButton) != "rdStatFina");
+        EXPECT_EQ(f.itemName, QByteArray(c.keyButton ? c.keyButton : "") == "rdStatItem" ? QString::fromUtf8(c.keyValue)
+                                                                                         : QStringLiteral("全部"));
+        EXPECT_EQ(f.benifit, QByteArray(c.keyButton ? c.keyButton : "") == "rdStatBenifit"
+                                 ? QString::fromUtf8(c.keyValue)
+                                 : QStringLiteral("全部"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -498,5 +542,158 @@ INSTANTIATE_TEST_SUITE_P(
         ChartClick{"CategoryIncomeSlice", "RadioButton3", "2024", "rdStatItem", "奖金", "InAmt",
                    "收支查询:2024 收入 科目[奖金] "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// A month of many categories: June 2024 holds the expense of each, in yuan, and three incomes.
+struct CategoryMonth {
+    const char* name;
+    const char* amount;
+};
+const CategoryMonth kTenCategories[] = {
+    {"食品用餐", "40"}, {"房租水电物业", "20"}, {"行车交通", "11"}, {"手机电话", "10.1"}, {"生活用品", "5"},
+    {"医疗保健", "4"},  {"学习培训", "3"},      {"旅游休闲", "3"},  {"人情往来", "2"},     {"宠物", "1.9"}};
+const CategoryMonth kTwentyCategories[] = {
+    {"食品用餐", "25"},   {"房租水电物业", "15"}, {"行车交通", "9.5"}, {"手机电话", "8"},   {"生活用品", "7"},
+    {"医疗保健", "6"},    {"学习培训", "5"},      {"旅游休闲", "4.2"}, {"人情往来", "3.9"}, {"宠物", "3"},
+    {"服装鞋帽", "2.5"},  {"家用电器维修", "2.2"}, {"书报杂志", "2"},   {"运动健身", "1.6"}, {"美容美发", "1.3"},
+    {"快递邮寄", "1.1"},  {"停车费", "0.9"},      {"水果零食", "0.7"}, {"文具", "0.6"},     {"捐赠", "0.5"}};
+const CategoryMonth kJuneIncome[] = {{"工资", "8000"}, {"奖金", "500"}, {"利息", "3.2"}};
+
+void PostJune(Database& conn, const CategoryMonth* expense, int count) {
+    for (int i = 0; i < count; ++i)
+        PostEntry(conn, {"2024-06-10", 1, 1, expense[i].amount, expense[i].name, "家庭共同", ""});
+    for (const CategoryMonth& c : kJuneIncome)
+        PostEntry(conn, {"2024-06-20", 2, 2, c.amount, c.name, "小甲", ""});
+}
+
+// Every share written with one decimal, and nothing else followed by "%".
+void ExpectSharesToATenth(const QString& text) {
+    static const QRegularExpression share(QStringLiteral("(\\d+(?:\\.\\d+)?)%"));
+    static const QRegularExpression tenth(QStringLiteral("^\\d+\\.\\d$"));
+    auto matches = share.globalMatch(text);
+    int seen = 0;
+    while (matches.hasNext()) {
+        const QString figure = matches.next().captured(1);
+        EXPECT_TRUE(tenth.match(figure).hasMatch()) << text.toStdString();
+        ++seen;
+    }
+    EXPECT_EQ(text.count(QLatin1Char('%')), seen) << text.toStdString();
+}
+
+// The breakdown chart at the panel's sizes: full height, and as short as the strip is on a
+// 768 pixel screen at 150 % and below it. Ten and twenty categories of many sizes.
+struct PieCase {
+    const char* name;
+    const CategoryMonth* categories;
+    int count;
+    int windowHeight;
+};
+
+class PieTexts : public StatCharts, public ::testing::WithParamInterface<PieCase> {
+protected:
+    void SetUp() override {
+        const PieCase& c = GetParam();
+        PostJune(ledger.conn, c.categories, c.count);
+        window.resize(816, c.windowHeight);
+        showChart();
+        pick("RadioButton2");
+        const int june = RowOf(*stat->statRows, QStringLiteral("BusiDate"), QStringLiteral("2024-6"));
+        ASSERT_GE(june, 0);
+        ExpandRow(statGrid(), june);
+        QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+        ASSERT_EQ(stat->breakdown()->recordCount(), c.count + 3);
+        waitForPlot(detailView());
+    }
+};
+
+TEST_P(PieTexts, NoTextCoversAnotherTheKeyShowsWholeAndSharesAreToATenth) {
+    QChartView* view = detailView();
+    QChart* chart = view->chart();
+    const QList<DrawnText> texts = DrawnTexts(view);
+    const QRect key = KeyPlace(view);
+    for (const DrawnText& t : texts) {
+        EXPECT_TRUE(view->viewport()->rect().contains(t.place)) << t.text.toStdString();
+        if (t.place.left() >= key.left()) {
+            EXPECT_TRUE(key.contains(t.place)) << t.text.toStdString();
+        }
+        ExpectSharesToATenth(t.text);
+    }
+    for (int a = 0; a < texts.size(); ++a)
+        for (int b = a + 1; b < texts.size(); ++b)
+            EXPECT_FALSE(texts[a].place.intersects(texts[b].place))
+                << texts[a].text.toStdString() << " | " << texts[b].text.toStdString();
+
+    // The pies carry no text; the key has a line for each slice, a row of its own or "其他",
+    // which holds the rest, in the order of the slices.
+    const QList<int>& own = stat->chartPart()->ownSliceRows();
+    const QList<int>& others = stat->chartPart()->othersRows();
+    const int drawnRows = static_cast<int>(own.size() + (others.isEmpty() ? 0 : 1));
+    const QStringList lines = KeyLines(view);
+    ASSERT_EQ(lines.size(), 1 + drawnRows) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("支出 收入"));
+    static const QRegularExpression keyLine(QStringLiteral("^\\S.* \\d+\\.\\d% \\d+\\.\\d%$"));
+    for (int k = 1; k < lines.size(); ++k)
+        EXPECT_TRUE(keyLine.match(lines[k]).hasMatch()) << lines[k].toStdString();
+    EXPECT_LE(own.size(), 7);
+    EXPECT_GE(own.size(), 2);
+    EXPECT_FALSE(others.isEmpty());
+    EXPECT_EQ(own.size() + others.size(), stat->breakdown()->recordCount());
+    const Dataset& detail = *stat->breakdown();
+    for (const bool income : {false, true}) {
+        QPieSeries* pie = Pie(chart, income ? QStringLiteral("收入") : QStringLiteral("支出"));
+        ASSERT_NE(pie, nullptr);
+        ASSERT_EQ(pie->count(), drawnRows);
+        Money whole;
+        Money rest;
+        for (int r = 0; r < detail.recordCount(); ++r) {
+            const Money amount = MoneyAt(detail, r, income ? "InAmt" : "OutAmt");
+            whole += amount;
+            if (others.contains(r))
+                rest += amount;
+        }
+        for (int k = 0; k < pie->count(); ++k) {
+            QPieSlice* slice = pie->slices()[k];
+            EXPECT_FALSE(slice->isLabelVisible()) << slice->label().toStdString();
+            const bool isRest = k == own.size();
+            const Money amount = isRest ? rest : MoneyAt(detail, own[k], income ? "InAmt" : "OutAmt");
+            EXPECT_DOUBLE_EQ(slice->value(), amount.toDouble()) << k;
+            EXPECT_EQ(slice->label(), isRest ? QStringLiteral("其他") : TextAt(detail, own[k], QStringLiteral("ItemName")));
+            // Its line: the name, shortened where long, and the shares.
+            EXPECT_TRUE(lines.value(1 + k).startsWith(slice->label().left(1))) << lines.value(1 + k).toStdString();
+            if (isRest) {
+                EXPECT_TRUE(lines.value(1 + k).startsWith(QStringLiteral("其他 ")));
+            }
+        }
+        EXPECT_NEAR(pie->sum(), whole.toDouble(), 1e-9);
+        // "其他" names what it holds in this pie, the largest fifteen with their amounts, and
+        // counts the rest.
+        std::vector<std::pair<Money, QString>> held;
+        for (const int r : others) {
+            const Money amount = MoneyAt(detail, r, income ? "InAmt" : "OutAmt");
+            if (!amount.isZero())
+                held.emplace_back(amount, TextAt(detail, r, QStringLiteral("ItemName")));
+        }
+        std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        const QString tip = stat->chartPart()->othersToolTip(income);
+        EXPECT_TRUE(tip.startsWith(QStringLiteral("其他 (%1 项)").arg(held.size()))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(ShareText(rest, whole))) << tip.toStdString();
+        for (size_t k = 0; k < held.size() && k < 15; ++k)
+            EXPECT_TRUE(tip.contains(QStringLiteral("  %1 %2").arg(held[k].second, held[k].first.toPlainText())))
+                << tip.toStdString();
+        if (held.size() > 15) {
+            EXPECT_TRUE(tip.endsWith(QStringLiteral("另 %1 项").arg(held.size() - 15))) << tip.toStdString();
+        }
+        ExpectSharesToATenth(tip);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PieTexts,
+                         ::testing::Values(PieCase{"TenTall", kTenCategories, 10, 700},
+                                           PieCase{"TenShort", kTenCategories, 10, 450},
+                                           PieCase{"TwentyTall", kTwentyCategories, 20, 700},
+                                           PieCase{"TwentyShort", kTwentyCategories, 20, 450},
+                                           PieCase{"TwentyShorter", kTwentyCategories, 20, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 
 }  // namespace
