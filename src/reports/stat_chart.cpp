@@ -10,7 +10,10 @@
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -44,6 +47,9 @@ const QString kOthersName = QStringLiteral("其他");
 // of a pie; the rest share "其他". Fewer when the key beside the pies has no lines for them.
 constexpr int kMostOwnSlices = 6;
 constexpr double kLeastOwnShare = 4.0;
+// A tooltip stays while the pointer rests on its column or slice: the exact figures are read
+// and compared, which takes longer than a tooltip's usual few seconds.
+constexpr int kTipShownMsecs = 10 * 60 * 1000;
 // Items the breakdown draws itself beside the pies carry one of these as data(0): a caption
 // over each pie, and the key at the right, a line for each slice with its colour, its name and
 // its shares.
@@ -570,6 +576,27 @@ SliceGroups FitBreakdownChart(QChart& chart, const QList<StatChart::Figures>& fi
     }
 }
 
+// A period's whole width of the plot, where its columns and points are: its tooltip stays while
+// the pointer is in it.
+QRectF PeriodSlot(QChart& chart, int index) {
+    const QList<QAbstractSeries*> series = chart.series();
+    if (series.isEmpty())
+        return QRectF();
+    const double left = chart.mapToPosition(QPointF(index - 0.5, 0), series.first()).x();
+    const double right = chart.mapToPosition(QPointF(index + 0.5, 0), series.first()).x();
+    const QRectF plot = chart.plotArea();
+    return QRectF(QPointF(std::min(left, right), plot.top()), QPointF(std::max(left, right), plot.bottom()));
+}
+
+// The square a pie is drawn in, with room for a slice drawn out of it.
+QRectF PieSquare(QChart& chart, const QPieSeries& pie) {
+    const QRectF plot = chart.plotArea();
+    const QPointF centre(plot.left() + pie.horizontalPosition() * plot.width(),
+                         plot.top() + pie.verticalPosition() * plot.height());
+    const double radius = pie.pieSize() * std::min(plot.width(), plot.height()) / 2 * 1.2;
+    return QRectF(centre - QPointF(radius, radius), centre + QPointF(radius, radius));
+}
+
 QChartView* MakeView(const char* name, QWidget* parent) {
     auto* view = new QChartView(parent);
     view->setObjectName(QString::fromLatin1(name));
@@ -596,6 +623,14 @@ StatChart::StatChart(const Dataset* periods, const Dataset* breakdown, QWidget* 
     breakdownView_ = MakeView("chartStatDetail", this);
     pages_->addWidget(periodView_);
     pages_->addWidget(breakdownView_);
+    for (QChartView* view : {periodView_, breakdownView_})
+        view->viewport()->installEventFilter(this);
+    // Hover signals come one item at a time: the pointer leaving the line and entering the
+    // column under it is one move, and the tooltip shown is decided once both have come.
+    tipTimer_ = new QTimer(this);
+    tipTimer_->setSingleShot(true);
+    tipTimer_->setInterval(0);
+    connect(tipTimer_, &QTimer::timeout, this, &StatChart::showHoveredTip);
     connect(periods_, &Dataset::rowsReset, this, &StatChart::periodsChanged);
     connect(periods_, &Dataset::rowChanged, this, &StatChart::periodsChanged);
     connect(breakdown_, &Dataset::rowsReset, this, &StatChart::breakdownChanged);
@@ -664,6 +699,7 @@ void StatChart::resizeEvent(QResizeEvent* event) {
 }
 
 void StatChart::redrawPeriods() {
+    dropTips(periodView_);
     periodFigures_ = ReadPeriodFigures(*periods_);
     periodScale_ = FillPeriodChart(*periodView_->chart(), periodFigures_, width());
     connectPeriodSeries();
@@ -671,6 +707,7 @@ void StatChart::redrawPeriods() {
 }
 
 void StatChart::redrawBreakdown() {
+    dropTips(breakdownView_);
     breakdownFigures_ = ReadBreakdownFigures(*breakdown_);
     const SliceGroups groups = FitBreakdownChart(*breakdownView_->chart(), breakdownFigures_, breakdownTitle_);
     ownRows_ = groups.own;
@@ -727,6 +764,50 @@ QString StatChart::othersToolTip(bool income) const {
     return lines.join(QLatin1Char('\n'));
 }
 
+void StatChart::hoverTip(const QObject* source, bool on, QChartView* view, const QString& text, const QRectF& inChart) {
+    tips_.removeIf([source](const Tip& tip) { return tip.source == source; });
+    if (on && !text.isEmpty()) {
+        const QRect area = view->mapFromScene(view->chart()->mapToScene(inChart)).boundingRect();
+        tips_.append({source, view, text, area});
+    }
+    tipTimer_->start();
+}
+
+void StatChart::showHoveredTip() {
+    if (tips_.isEmpty()) {
+        if (!shownTip_.isEmpty() && QToolTip::isVisible() && QToolTip::text() == shownTip_)
+            QToolTip::hideText();
+        shownTip_.clear();
+        return;
+    }
+    const Tip& tip = tips_.last();
+    QToolTip::showText(pointer_.isNull() ? QCursor::pos() : pointer_, tip.text, tip.view->viewport(), tip.area,
+                       kTipShownMsecs);
+    shownTip_ = tip.text;
+}
+
+void StatChart::dropTips(const QChartView* view) {
+    const qsizetype before = tips_.size();
+    tips_.removeIf([view](const Tip& tip) { return tip.view == view; });
+    if (tips_.size() != before)
+        tipTimer_->start();
+}
+
+bool StatChart::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        pointer_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    } else if (event->type() == QEvent::ToolTip && !tips_.isEmpty() && tips_.last().view->viewport() == watched) {
+        // The scene answers a resting pointer with the tooltip of an item, and our columns and
+        // slices have none of their own: it would hide the figures shown for them.
+        const Tip& tip = tips_.last();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip.text, tip.view->viewport(), tip.area,
+                           kTipShownMsecs);
+        shownTip_ = tip.text;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void StatChart::connectPeriodSeries() {
     const QList<QAbstractSeries*> series = periodView_->chart()->series();
     const int count = static_cast<int>(periodFigures_.size());
@@ -738,11 +819,8 @@ void StatChart::connectPeriodSeries() {
                 const QString field = set->label() == QStringLiteral("收入") ? col::InAmt : col::OutAmt;
                 connect(set, &QBarSet::clicked, this,
                         [this, field, count](int index) { emit periodAmountClicked(count - 1 - index, field); });
-                connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
-                    if (on)
-                        QToolTip::showText(QCursor::pos(), periodToolTip(index), periodView_);
-                    else
-                        QToolTip::hideText();
+                connect(set, &QBarSet::hovered, this, [this, set](bool on, int index) {
+                    hoverTip(set, on, periodView_, periodToolTip(index), PeriodSlot(*periodView_->chart(), index));
                 });
             }
         } else if (auto* line = qobject_cast<QLineSeries*>(s); line && line->name() != QStringLiteral("差额")) {
@@ -753,11 +831,9 @@ void StatChart::connectPeriodSeries() {
                 if (index >= 0 && index < count)
                     emit periodAmountClicked(count - 1 - index, field);
             });
-            connect(line, &QLineSeries::hovered, this, [this](const QPointF& point, bool on) {
-                if (on)
-                    QToolTip::showText(QCursor::pos(), periodToolTip(qRound(point.x())), periodView_);
-                else
-                    QToolTip::hideText();
+            connect(line, &QLineSeries::hovered, this, [this, line](const QPointF& point, bool on) {
+                const int index = qRound(point.x());
+                hoverTip(line, on, periodView_, periodToolTip(index), PeriodSlot(*periodView_->chart(), index));
             });
         } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
             // The line lies over the columns: a click on it inside a column is that column's.
@@ -774,11 +850,9 @@ void StatChart::connectPeriodSeries() {
                 if (point.y() >= std::min(0.0, top) && point.y() <= std::max(0.0, top))
                     emit periodAmountClicked(count - 1 - index, income ? col::InAmt : col::OutAmt);
             });
-            connect(line, &QLineSeries::hovered, this, [this](const QPointF& point, bool on) {
-                if (on)
-                    QToolTip::showText(QCursor::pos(), periodToolTip(qRound(point.x())), periodView_);
-                else
-                    QToolTip::hideText();
+            connect(line, &QLineSeries::hovered, this, [this, line](const QPointF& point, bool on) {
+                const int index = qRound(point.x());
+                hoverTip(line, on, periodView_, periodToolTip(index), PeriodSlot(*periodView_->chart(), index));
             });
         }
     }
@@ -800,11 +874,8 @@ void StatChart::connectBreakdownSeries() {
         connect(pie, &QPieSeries::hovered, this, [this, pie, income](QPieSlice* slice, bool on) {
             slice->setExploded(on);
             const int row = ownRows_.value(static_cast<int>(pie->slices().indexOf(slice)), -1);
-            if (on)
-                QToolTip::showText(QCursor::pos(), row >= 0 ? sliceToolTip(row, income) : othersToolTip(income),
-                                   breakdownView_);
-            else
-                QToolTip::hideText();
+            hoverTip(slice, on, breakdownView_, row >= 0 ? sliceToolTip(row, income) : othersToolTip(income),
+                     PieSquare(*breakdownView_->chart(), *pie));
         });
     }
 }

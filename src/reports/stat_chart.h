@@ -4,12 +4,15 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 class QChart;
 class QChartView;
 class QStackedLayout;
+class QTimer;
 
 namespace vestamor {
 
@@ -70,8 +73,20 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the pointer rests on and its tooltip; `area` is where it stays shown, in the
+    // coordinates of the view's viewport.
+    struct Tip {
+        const QObject* source;
+        QChartView* view;
+        QString text;
+        QRect area;
+    };
+    void hoverTip(const QObject* source, bool on, QChartView* view, const QString& text, const QRectF& inChart);
+    void showHoveredTip();
+    void dropTips(const QChartView* view);
     void periodsChanged();
     void breakdownChanged();
     void redrawPeriods();
@@ -88,6 +103,12 @@ private:
     QList<Figures> breakdownFigures_;  // in the record set's order
     QList<int> ownRows_;
     QList<int> otherRows_;
+    // Every item the pointer is on, the one entered last at the end: a column under the
+    // difference's line keeps its tooltip when the pointer leaves the line.
+    QList<Tip> tips_;
+    QTimer* tipTimer_ = nullptr;
+    QString shownTip_;
+    QPoint pointer_;
     QString breakdownTitle_;
     double periodScale_ = 1;
     bool breakdownShown_ = false;

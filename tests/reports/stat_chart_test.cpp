@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -694,6 +695,82 @@ INSTANTIATE_TEST_SUITE_P(Cases, PieTexts,
                                            PieCase{"TwentyShort", kTwentyCategories, 20, 450},
                                            PieCase{"TwentyShorter", kTwentyCategories, 20, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "其他" opens nothing; its tooltip lists it and stays while the pointer rests on it, as a
+// row's slice does.
+TEST_F(StatCharts, OthersSliceListsItsRowsAndOpensNothing) {
+    PostJune(ledger.conn, kTwentyCategories, 20);
+    showChart();
+    pick("RadioButton2");
+    ExpandRow(statGrid(), RowOf(*stat->statRows, QStringLiteral("BusiDate"), QStringLiteral("2024-6")));
+    QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+    QChartView* view = detailView();
+    waitForPlot(view);
+    QPieSeries* expense = Pie(view->chart(), QStringLiteral("支出"));
+    ASSERT_NE(expense, nullptr);
+    QPieSlice* others = SliceNamed(expense, QStringLiteral("其他"));
+    ASSERT_NE(others, nullptr);
+    QTest::mouseMove(view->viewport(), InSlice(view, expense, others));
+    QTest::qWait(1500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), stat->chartPart()->othersToolTip(false));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("捐赠")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, InSlice(view, expense, others));
+    EXPECT_EQ(statusWrites, 0);
+    EXPECT_FALSE(find->results()->isOpen());
+    // The list is long: gone before the pointer moves, so that it cannot lie under it.
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+
+    QPieSlice* food = SliceNamed(expense, QStringLiteral("食品用餐"));
+    ASSERT_NE(food, nullptr);
+    QTest::mouseMove(view->viewport(), InSlice(view, expense, food));
+    QTest::qWait(1500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    const int row = RowOf(*stat->breakdown(), QStringLiteral("ItemName"), QStringLiteral("食品用餐"));
+    EXPECT_EQ(QToolTip::text(), stat->chartPart()->sliceToolTip(row, false));
+    QToolTip::hideText();
+}
+
+// The exact amounts stay while the pointer rests on a column, also where the difference's line
+// crosses it; another column shows its own, and the pointer leaving the columns takes them away.
+TEST_F(StatCharts, ColumnTooltipStaysWhileThePointerRestsOnIt) {
+    showChart();
+    pick("RadioButton2");  // oldest first: 2024-1, 2024-2, 2024-3, 2024-9, 2024-10, 2024-12
+    QChartView* view = periodView();
+    waitForPlot(view);
+    auto* bars = SeriesOf<QBarSeries>(view->chart());
+    ASSERT_NE(bars, nullptr);
+    const StatChart* chart = stat->chartPart();
+
+    // 2024-3: expense 135, income 1000, difference 865.
+    QTest::mouseMove(view->viewport(), InColumn(view, 2, false, 60));
+    QTest::qWait(1500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), chart->periodToolTip(2));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("支出 135")));
+
+    // On the line inside the income column, then off the line but still in the column.
+    QLineSeries* diff = Line(view->chart(), QStringLiteral("差额"));
+    ASSERT_NE(diff, nullptr);
+    const double onLine = diff->at(2).y() + 0.1 * (diff->at(3).y() - diff->at(2).y());
+    QTest::mouseMove(view->viewport(), OnViewport(view, view->chart()->mapToPosition(QPointF(2.1, onLine), bars)));
+    QTest::mouseMove(view->viewport(), InColumn(view, 2, true, 300));
+    QTest::qWait(1500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), chart->periodToolTip(2));
+
+    // 2024-1: income 5000.
+    QTest::mouseMove(view->viewport(), InColumn(view, 0, true, 2500));
+    QTest::qWait(1500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), chart->periodToolTip(0));
+
+    // On the amounts' axis, away from every column.
+    const QRectF plot = view->chart()->plotArea();
+    QTest::mouseMove(view->viewport(), OnViewport(view, QPointF(plot.left() - 8, plot.center().y())));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+}
 
 
 }  // namespace
