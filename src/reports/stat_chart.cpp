@@ -456,12 +456,22 @@ void PlacePies(QChart& chart, const QRectF& plot) {
     PlaceKey(chart, plot);
 }
 
+// What a short chart leaves out so that the key keeps its lines: first the key's line over the
+// shares (they are in the pies' colours anyway), then the chart's title (the expanded row above
+// names the period).
+struct KeyLayout {
+    bool header;
+    bool title;
+};
+
+int KeyRows(const SliceGroups& groups) { return static_cast<int>(groups.own.size()) + (groups.others.isEmpty() ? 0 : 1); }
+
 void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures, const SliceGroups& groups,
-                        const QString& title) {
+                        const QString& title, KeyLayout layout) {
     ClearChart(chart);
     chart.legend()->hide();
     const Totals total = TotalsOf(figures, AllRows(figures));
-    chart.setTitle(title);
+    chart.setTitle(layout.title ? title : QString());
     if (total.out.isZero() && total.in.isZero()) {
         chart.setTitle(title + QStringLiteral(" 没有收支"));
         return;
@@ -503,8 +513,9 @@ void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures,
     }
 
     // The key: a line for each slice, in the order of the slices, with its colour, its name and
-    // its share of each pie to a tenth; over two pies a first line says which column is which.
-    // A name too long for the room gives way to the shares (the tooltips say it whole).
+    // its share of each pie to a tenth in the pie's colour; over two pies a first line says
+    // which column is which. A name too long for the room gives way to the shares (the tooltips
+    // say it whole).
     const QFontMetrics metrics(font);
     auto text = [&](int line, int column, const QString& shown, const QColor& color) {
         auto* item = new QGraphicsSimpleTextItem(shown, &chart);
@@ -515,7 +526,7 @@ void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures,
         item->setBrush(color);
         return item;
     };
-    const int headed = pies.size() > 1 ? 1 : 0;
+    const int headed = layout.header && pies.size() > 1 ? 1 : 0;
     if (headed) {
         for (int c = 0; c < pies.size(); ++c)
             text(0, 2 + c, pies[c] ? QStringLiteral("收入") : QStringLiteral("支出"),
@@ -525,8 +536,9 @@ void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures,
     const double shareWidth = metrics.horizontalAdvance(QStringLiteral("100.0%"));
     const double swatch = std::max(6, metrics.ascent() * 3 / 4);
     const double room = chart.size().width() * 0.45 - swatch - 4 - pies.size() * (kKeyGap + shareWidth);
-    const int nameWidth = static_cast<int>(std::clamp(room, static_cast<double>(metrics.horizontalAdvance(QStringLiteral("账户"))),
-                                                      static_cast<double>(metrics.horizontalAdvance(QStringLiteral("账户名称长度")))));
+    const double leastName = metrics.horizontalAdvance(QStringLiteral("账户"));
+    const double mostName = metrics.horizontalAdvance(QStringLiteral("账户名称长度"));
+    const int nameWidth = static_cast<int>(std::clamp(room, leastName, mostName));
     auto line = [&](int at, const QString& name, Money out, Money in, const QColor& color) {
         auto* colour = new QGraphicsRectItem(0, 0, swatch, swatch, &chart);
         colour->setData(0, QLatin1String(kKeyItem));
@@ -538,7 +550,8 @@ void FillBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures,
         if (shownName->text() != name)
             shownName->setToolTip(name);
         for (int c = 0; c < pies.size(); ++c)
-            text(at, 2 + c, ShareText(pies[c] ? in : out, pies[c] ? total.in : total.out), Qt::black);
+            text(at, 2 + c, ShareText(pies[c] ? in : out, pies[c] ? total.in : total.out),
+                 pies[c] ? kIncomeColor : kExpenseColor);
     };
     for (int k = 0; k < groups.own.size(); ++k) {
         const StatChart::Figures& f = figures[groups.own[k]];
@@ -561,19 +574,30 @@ int KeyLinesThatFit(QChart& chart) {
 // pies has lines for, and returns how the rows were grouped.
 SliceGroups FitBreakdownChart(QChart& chart, const QList<StatChart::Figures>& figures, const QString& title) {
     const Totals total = TotalsOf(figures, AllRows(figures));
-    const int headed = !total.out.isZero() && !total.in.isZero() ? 1 : 0;
-    int most = kMostOwnSlices;
-    for (;;) {
-        const SliceGroups groups = GroupSlices(figures, most);
-        FillBreakdownChart(chart, figures, groups, title);
-        const int lines = headed + static_cast<int>(groups.own.size()) + (groups.others.isEmpty() ? 0 : 1);
-        const int room = KeyLinesThatFit(chart);
-        if (lines <= room || most <= 1) {
-            PlacePies(chart, chart.plotArea());
-            return groups;
+    const bool twoPies = !total.out.isZero() && !total.in.isZero();
+    SliceGroups groups = GroupSlices(figures, kMostOwnSlices);
+    FillBreakdownChart(chart, figures, groups, title, {true, true});
+    const int withTitle = KeyLinesThatFit(chart);
+    if (KeyRows(groups) + (twoPies ? 1 : 0) <= withTitle)
+        return groups;
+    // Without its title the plot starts where the title did.
+    const int lineHeight = KeyLineHeight(chart.legend()->font());
+    const int withoutTitle = static_cast<int>((chart.plotArea().bottom() - chart.margins().top()) / lineHeight);
+    for (int most = kMostOwnSlices; most >= 1; --most) {
+        groups = GroupSlices(figures, most);
+        const int rows = KeyRows(groups);
+        for (const KeyLayout layout : {KeyLayout{true, true}, KeyLayout{false, true}, KeyLayout{false, false}}) {
+            const int lines = rows + (layout.header && twoPies ? 1 : 0);
+            if (lines > (layout.title ? withTitle : withoutTitle))
+                continue;
+            FillBreakdownChart(chart, figures, groups, title, layout);
+            if (lines <= KeyLinesThatFit(chart))
+                return groups;
         }
-        most = std::max(1, std::min(most - 1, room - headed - 1));
     }
+    // No room for two lines: the chart is never made that short.
+    FillBreakdownChart(chart, figures, groups, title, {false, false});
+    return groups;
 }
 
 // A period's whole width of the plot, where its columns and points are: its tooltip stays while

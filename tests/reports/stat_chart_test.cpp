@@ -629,11 +629,13 @@ TEST_P(PieTexts, NoTextCoversAnotherTheKeyShowsWholeAndSharesAreToATenth) {
     const QList<int>& own = stat->chartPart()->ownSliceRows();
     const QList<int>& others = stat->chartPart()->othersRows();
     const int drawnRows = static_cast<int>(own.size() + (others.isEmpty() ? 0 : 1));
+    // A first line names the columns where the chart has room for it.
     const QStringList lines = KeyLines(view);
-    ASSERT_EQ(lines.size(), 1 + drawnRows) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(lines.first(), QStringLiteral("支出 收入"));
+    const int headed = lines.value(0) == QStringLiteral("支出 收入") ? 1 : 0;
+    EXPECT_TRUE(headed || GetParam().windowHeight < 700);
+    ASSERT_EQ(lines.size(), headed + drawnRows) << lines.join(QLatin1Char('|')).toStdString();
     static const QRegularExpression keyLine(QStringLiteral("^\\S.* \\d+\\.\\d% \\d+\\.\\d%$"));
-    for (int k = 1; k < lines.size(); ++k)
+    for (int k = headed; k < lines.size(); ++k)
         EXPECT_TRUE(keyLine.match(lines[k]).hasMatch()) << lines[k].toStdString();
     EXPECT_LE(own.size(), 7);
     EXPECT_GE(own.size(), 2);
@@ -660,9 +662,10 @@ TEST_P(PieTexts, NoTextCoversAnotherTheKeyShowsWholeAndSharesAreToATenth) {
             EXPECT_DOUBLE_EQ(slice->value(), amount.toDouble()) << k;
             EXPECT_EQ(slice->label(), isRest ? QStringLiteral("其他") : TextAt(detail, own[k], QStringLiteral("ItemName")));
             // Its line: the name, shortened where long, and the shares.
-            EXPECT_TRUE(lines.value(1 + k).startsWith(slice->label().left(1))) << lines.value(1 + k).toStdString();
+            const QString line = lines.value(headed + k);
+            EXPECT_TRUE(line.startsWith(slice->label().left(1))) << line.toStdString();
             if (isRest) {
-                EXPECT_TRUE(lines.value(1 + k).startsWith(QStringLiteral("其他 ")));
+                EXPECT_TRUE(line.startsWith(QStringLiteral("其他 "))) << line.toStdString();
             }
         }
         EXPECT_NEAR(pie->sum(), whole.toDouble(), 1e-9);
