@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -775,5 +776,57 @@ TEST_F(StatCharts, ColumnTooltipStaysWhileThePointerRestsOnIt) {
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 }
 
+// With the chart on, an expanded row's breakdown keeps at least three rows in sight, down to a
+// strip as short as a 768 pixel screen at 150 % leaves and below; the chart gives way and still
+// shows its key whole. The rows expanded are the oldest, at the foot of the grid, and June.
+class BreakdownRoom : public StatCharts, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BreakdownRoom, BreakdownKeepsThreeRowsInSightBesideTheChart) {
+    PostJune(ledger.conn, kTenCategories, 10);
+    window.resize(816, GetParam());
+    QTest::qWait(20);
+    showChart();
+    pick("RadioButton2");
+    const int june = RowOf(*stat->statRows, QStringLiteral("BusiDate"), QStringLiteral("2024-6"));
+    ASSERT_GE(june, 0);
+    const int oldest = stat->statRows->recordCount() - 1;
+    for (const int row : {oldest, june}) {
+        // Scrolled into sight, as a person does before clicking its "+".
+        statGrid()->view()->scrollTo(statGrid()->model()->index(row, 1));
+        ExpandRow(statGrid(), row);
+        ASSERT_TRUE(statGrid()->isRowExpanded(row));
+        QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+        QChartView* view = detailView();
+        waitForPlot(view);
+        EXPECT_GE(BreakdownRowsShown(statGrid(), detailGrid()), std::min(3, stat->breakdown()->recordCount()))
+            << "row " << row;
+        // The chart lies whole inside the panel, its key whole inside the chart: a line for each
+        // slice, none beyond the plot's foot.
+        const QRect chartPlace(stat->chartPart()->mapTo(stat, QPoint(0, 0)), stat->chartPart()->size());
+        EXPECT_TRUE(stat->rect().contains(chartPlace));
+        const QRect key = KeyPlace(view);
+        EXPECT_TRUE(view->viewport()->rect().contains(key));
+        for (const DrawnText& t : DrawnTexts(view)) {
+            if (t.place.left() >= key.left()) {
+                EXPECT_TRUE(key.contains(t.place)) << t.text.toStdString();
+            }
+        }
+        const QList<int>& own = stat->chartPart()->ownSliceRows();
+        const int slices = static_cast<int>(own.size() + (stat->chartPart()->othersRows().isEmpty() ? 0 : 1));
+        const QStringList lines = KeyLines(view);
+        EXPECT_EQ(lines.size(), (lines.value(0) == QStringLiteral("支出 收入") ? 1 : 0) + slices);
+        EXPECT_GE(own.size(), 2);
+        // A drag of the divider does not take the rows away either.
+        auto* split = Child<QSplitter>(stat, "splitStatChart");
+        split->setSizes({10, split->height()});
+        EXPECT_GE(BreakdownRowsShown(statGrid(), detailGrid()), std::min(3, stat->breakdown()->recordCount()));
+    }
+    // Collapsed, the grid may give the chart its room again.
+    ExpandRow(statGrid(), june);
+    EXPECT_FALSE(statGrid()->isRowExpanded(june));
+    EXPECT_EQ(statGrid()->minimumHeight(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelHeights, BreakdownRoom, ::testing::Values(700, 450, 400));
 
 }  // namespace
