@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace vestamor {
 
@@ -44,6 +45,18 @@ PickList* MakeFilterList(const char* name, QWidget* parent) {
 QString SelectedText(const PickList* list) {
     return list->currentIndex() < 0 ? kAllItemText : list->currentText();
 }
+
+// Selects `value`; a value the list does not offer (a retired account, a category since removed
+// from the settings) gets an item of its own, so that the list can show what is searched for.
+void ShowFilterValue(PickList* list, const QString& value, const QString& text) {
+    list->selectValue(value);
+    if (list->currentIndex() >= 0)
+        return;
+    list->addPickItem(text.isEmpty() ? value : text, value);
+    list->setCurrentIndex(list->count() - 1);
+}
+
+bool Offers(const PickList* list, const QString& value) { return list->itemValues().contains(value); }
 
 }  // namespace
 
@@ -194,7 +207,8 @@ FindFilter TFinaFindPanel::filterFromControls() const {
     return filter;
 }
 
-void TFinaFindPanel::showFind(const FindFilter& filter) {
+void TFinaFindPanel::showFind(const FindFilter& filter, const QString& finaName) {
+    showFilter(filter, finaName);
     pageReader_->cancel();
     totalsReader_->cancel();
     totalsWaiting_ = false;
@@ -206,6 +220,31 @@ void TFinaFindPanel::showFind(const FindFilter& filter) {
     OpenFinaFind(*foundRows, filter);
     readTotals();
     showSearchState();
+}
+
+void TFinaFindPanel::showFilter(const FindFilter& filter, const QString& finaName) {
+    directionGroup->setItemIndex(filter.dirIndex);
+    const QDate from = QDate::fromString(filter.from, Qt::ISODate);
+    const QDate to = QDate::fromString(filter.to, Qt::ISODate);
+    if (from.isValid())
+        dayFromEdit->setDate(from);
+    if (to.isValid())
+        dayToEdit->setDate(to);
+    ShowFilterValue(accountFilter, filter.finaValue, finaName);
+    // The category list holds the categories of the direction, as a click on the direction
+    // leaves it; "全部" keeps the list it has unless the category is the other direction's.
+    const int kind = filter.dirIndex == FindOut ? 1 : filter.dirIndex == FindIn ? 2 : categoryKind_;
+    if (kind != categoryKind_)
+        refillCategories(kind);
+    if (filter.dirIndex == FindAll && !Offers(categoryFilter, filter.itemName) && categoryKind_ != 0) {
+        const int own = categoryKind_;
+        refillCategories(3 - own);
+        if (!Offers(categoryFilter, filter.itemName))
+            refillCategories(own);
+    }
+    ShowFilterValue(categoryFilter, filter.itemName, QString());
+    ShowFilterValue(beneficiaryFilter, filter.benifit, QString());
+    memoFilter->setText(filter.memo);
 }
 
 void TFinaFindPanel::ReopenFindKeepPlace() {
@@ -374,6 +413,12 @@ void TFinaFindPanel::refillBeneficiaries() {
     FillPickList(beneficiaryFilter, SysCfgPickItems(conn_, TSysCfgKind::Benifit));
 }
 
-void TFinaFindPanel::refillCategories(int kind) { FillPickList(categoryFilter, SysCfgPickItems(conn_, kind)); }
+void TFinaFindPanel::refillCategories(int kind) {
+    const std::optional<PickItems> choices = SysCfgPickItems(conn_, kind);
+    if (!choices)
+        return;
+    categoryKind_ = kind;
+    FillPickList(categoryFilter, *choices);
+}
 
 }  // namespace vestamor

@@ -49,9 +49,11 @@ public:
 
     // The filters as the controls hold them.
     FindFilter filterFromControls() const;
-    // Runs a search into the results grid and shows the amount columns of its direction; the
-    // filter controls are left as they are (a drill-down shows its results here too).
-    void showFind(const FindFilter& filter);
+    // Runs a search into the results grid, shows the amount columns of its direction and puts
+    // the filter into the controls, so that they always say what the list holds (a drill-down
+    // from the statistics included) and "查询" finds the same rows again. `finaName` names an
+    // account that the account list does not offer (a retired one).
+    void showFind(const FindFilter& filter, const QString& finaName = QString());
     // Re-reads the results standing on the same row, when a search has run.
     void ReopenFindKeepPlace();
     // Passes every row of the last search to `row` in the list's order without holding them
@@ -85,6 +87,7 @@ private:
     void reachWantedRow();
     void reopenAt(int recNo);
     void showSearchState();
+    void showFilter(const FindFilter& filter, const QString& finaName);
     // Start-up gives the day range its first values.
     friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
 
@@ -117,6 +120,7 @@ private:
     FindFilter lastFilter_;
     bool searched_ = false;
     int wantedRecNo_ = 0;
+    int categoryKind_ = 0;  // whose categories the category list holds: 1 expense, 2 income
     bool totalsWaiting_ = false;  // for the first page, read on the side
 };
 

@@ -25,12 +25,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vestamor {
 
 namespace {
 
 constexpr int kDetailHeight = 220;
 constexpr int kDetailStripHeight = 33;
+// An expanded row's breakdown shows at least this many rows beside the chart, which gives way.
+constexpr int kLeastDetailRows = 3;
+// The chart gets down to room for its title, two small pies and a few lines of their key; beside
+// an expanded row's breakdown in a short panel, down to two lines of the key and no title.
+constexpr int kLeastChartHeight = 96;
+constexpr int kShortestChartHeight = 60;
 
 QComboBox* MakeChoiceList(const char* name, QWidget* parent) {
     auto* list = new QComboBox(parent);
@@ -213,7 +221,7 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     split->setChildrenCollapsible(false);
     split->addWidget(statGrid);
     statChart = new StatChart(statRows, breakdownRows, split);
-    statChart->setMinimumHeight(150);
+    statChart->setMinimumHeight(kLeastChartHeight);
     split->addWidget(statChart);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
@@ -395,7 +403,7 @@ void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {
     } else if (fromDetail && statType == StatType::Item) {
         filter.itemName = breakdownRows->text(col::ItemName);
     }
-    findPanel_->showFind(filter);
+    findPanel_->showFind(filter, finaName);
     emit statusTextRequested(FindFromStatTitle(label, filter, finaName));
     findPanel_->focusResults();
 }
@@ -448,7 +456,10 @@ void TFinaStatPanel::connectChart() {
             chartSized_ = true;
             split->setSizes({grid * 45 / 100, grid - grid * 45 / 100});
         }
+        keepBreakdownRoom();
     });
+    connect(statGrid, &DataGrid::rowExpanded, this, &TFinaStatPanel::keepBreakdownRoom);
+    connect(statGrid, &DataGrid::rowCollapsed, this, &TFinaStatPanel::keepBreakdownRoom);
     // An expanded row's breakdown is what the chart shows while it is open.
     auto showBreakdown = [this] {
         const int row = statGrid->expandedRow();
@@ -467,6 +478,47 @@ void TFinaStatPanel::connectChart() {
     // A column or slice stands for its row's amount: a click on it is a click on that cell.
     connect(statChart, &StatChart::periodAmountClicked, this, &TFinaStatPanel::statCellClicked);
     connect(statChart, &StatChart::breakdownAmountClicked, this, &TFinaStatPanel::detailCellClicked);
+}
+
+int TFinaStatPanel::breakdownRoom() const {
+    // Measured on the grids as they are laid out: their headers, footers and frames, and where
+    // the breakdown's first row starts in the detail area.
+    detailArea->layout()->activate();
+    const QWidget* statViewport = statGrid->view()->viewport();
+    const QWidget* detailViewport = detailGrid->view()->viewport();
+    const int statChrome = statGrid->height() - statViewport->height();
+    const int detailTop = detailViewport->mapTo(detailArea, QPoint(0, 0)).y();
+    return statChrome + statGrid->baseRowHeight() + detailTop + kLeastDetailRows * detailGrid->baseRowHeight();
+}
+
+void TFinaStatPanel::keepBreakdownRoom() {
+    const int row = statGrid->expandedRow();
+    if (!chartShown() || row < 0) {
+        statGrid->setMinimumHeight(0);
+        statChart->setMinimumHeight(kLeastChartHeight);
+        return;
+    }
+    auto* split = static_cast<QSplitter*>(statChart->parentWidget());
+    const int least = breakdownRoom();
+    const int whole = split->height() - split->handleWidth();
+    statChart->setMinimumHeight(std::clamp(whole - least, kShortestChartHeight, kLeastChartHeight));
+    statGrid->setMinimumHeight(least);
+    if (split->sizes().value(0) < least)
+        split->setSizes({least, std::max(0, whole - least)});
+    // The expanded row goes to the top when it and its breakdown's first rows are not in sight;
+    // the view learns the row's new height and its scroll range first.
+    QTableView* view = statGrid->view();
+    view->doItemsLayout();
+    const int shown = view->viewport()->height();
+    const int needed = least - (statGrid->height() - shown);
+    const int top = view->rowViewportPosition(row);
+    if (top < 0 || top + needed > shown)
+        view->scrollTo(statGrid->model()->index(row, 1), QAbstractItemView::PositionAtTop);
+}
+
+void TFinaStatPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    keepBreakdownRoom();
 }
 
 bool TFinaStatPanel::chartShown() const { return chartButton->isChecked(); }

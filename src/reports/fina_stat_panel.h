@@ -79,6 +79,9 @@ signals:
     // A "..." click ends a drag of the strip.
     void dragCancelRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void statCellClicked(int row, const QString& field);
     void statEllipsisClicked(int row);
@@ -86,6 +89,9 @@ private:
     void detailEllipsisClicked(int row);
     void showKindSelectors(StatKind kind);
     void connectChart();
+    // With the chart shown, the grid keeps room for an expanded row's breakdown.
+    void keepBreakdownRoom();
+    int breakdownRoom() const;
 
     // Start-up gives the period selectors their first values.
     friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);

@@ -4,12 +4,15 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 class QChart;
 class QChartView;
 class QStackedLayout;
+class QTimer;
 
 namespace vestamor {
 
@@ -18,6 +21,8 @@ class Dataset;
 // The statistics drawn: expense (blue) and income (red) columns per period with the difference
 // as a line, oldest period at the left; or, while a statistics row is expanded, that period's
 // breakdown as two pies (expense and income shares of each account, beneficiary or category).
+// The pies carry no text of their own: the key beside them names the largest rows with their
+// shares, and the small rest is one slice "其他", so that no label ever covers another.
 //
 // Everything is drawn from the rows the two record sets already hold: a change of their rows
 // redraws, and nothing here reads the ledger. The amounts stay Money; only the drawing gets
@@ -52,6 +57,12 @@ public:
     // the exact amounts.
     QString periodToolTip(int index) const;
     QString sliceToolTip(int row, bool income) const;
+    // The tooltip of the slice "其他": its share and the rows it holds with their amounts.
+    QString othersToolTip(bool income) const;
+    // The breakdown rows that have a slice of their own, in the order of the slices; the slice
+    // after them, when there is one, is "其他" and holds othersRows().
+    const QList<int>& ownSliceRows() const { return ownRows_; }
+    const QList<int>& othersRows() const { return otherRows_; }
 
 signals:
     // A column or slice was clicked: `row` is the record set's row (0 = first), `field` the
@@ -62,8 +73,20 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the pointer rests on and its tooltip; `area` is where it stays shown, in the
+    // coordinates of the view's viewport.
+    struct Tip {
+        const QObject* source;
+        QChartView* view;
+        QString text;
+        QRect area;
+    };
+    void hoverTip(const QObject* source, bool on, QChartView* view, const QString& text, const QRectF& inChart);
+    void showHoveredTip();
+    void dropTips(const QChartView* view);
     void periodsChanged();
     void breakdownChanged();
     void redrawPeriods();
@@ -78,6 +101,14 @@ private:
     QChartView* breakdownView_ = nullptr;
     QList<Figures> periodFigures_;    // oldest first, as drawn
     QList<Figures> breakdownFigures_;  // in the record set's order
+    QList<int> ownRows_;
+    QList<int> otherRows_;
+    // Every item the pointer is on, the one entered last at the end: a column under the
+    // difference's line keeps its tooltip when the pointer leaves the line.
+    QList<Tip> tips_;
+    QTimer* tipTimer_ = nullptr;
+    QString shownTip_;
+    QPoint pointer_;
     QString breakdownTitle_;
     double periodScale_ = 1;
     bool breakdownShown_ = false;

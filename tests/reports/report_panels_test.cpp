@@ -266,7 +266,8 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
 
 // A drill-down: the statistics kind, the row, the breakdown key (none for a click in the
 // statistics grid), the breakdown row, the clicked column ("" for the "..." button), and what
-// the search panel and the status pane show afterwards.
+// the search panel and the status pane show afterwards: the title, the entries, the amount
+// columns and the period the date selectors show.
 struct DrillCase {
     const char* name;
     const char* kindButton;  // the statistics kind's button, by its name in the window layout
@@ -278,6 +279,8 @@ struct DrillCase {
     std::vector<int> ids;
     bool outShown;
     bool inShown;
+    const char* from;
+    const char* to;
 };
 
 class DrillDowns : public ReportPanels, public ::testing::WithParamInterface<DrillCase> {};
@@ -294,7 +297,14 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     const int row = RowOf(rows, QStringLiteral("BusiDate"), QString::fromLatin1(c.label));
     ASSERT_GE(row, 0) << c.label;
     const std::vector<int> before = Ids(*find->results());
-    const FindFilter controls = find->filterFromControls();
+    // The search panel's controls hold a search of their own, unlike any drill-down's.
+    QTest::mouseClick(Child<RadioGroup>(find, "rgBusiDirFind")->button(FindIn), Qt::LeftButton);
+    Child<QDateEdit>(find, "dt11find")->setDate(QDate(2020, 1, 1));
+    Child<QDateEdit>(find, "dt12find")->setDate(QDate(2020, 1, 2));
+    Child<PickList>(find, "cbFinaNameFind")->selectValue(QStringLiteral("2"));
+    categoryFilter()->setCurrentIndex(categoryFilter()->findText(QStringLiteral("工资")));
+    Child<PickList>(find, "cbBenifitFind")->setCurrentIndex(Child<PickList>(find, "cbBenifitFind")->findText(QStringLiteral("亲戚")));
+    Child<QLineEdit>(find, "edMemoFind")->setText(QStringLiteral("早餐"));
     const QString field = QString::fromLatin1(c.field);
     if (!c.keyButton) {
         ClickCell(statGrid(), row, field);
@@ -313,39 +323,53 @@ TEST_P(DrillDowns, ClickOpensExactlyThoseEntriesWithItsTitle) {
     EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
     EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
     EXPECT_EQ(dragsCancelled, field.isEmpty() ? 1 : 0);
-    // The search panel's own filters stay as they were.
-    const FindFilter after = find->filterFromControls();
-    EXPECT_EQ(after.dirIndex, controls.dirIndex);
-    EXPECT_EQ(after.from, controls.from);
-    EXPECT_EQ(after.itemName, controls.itemName);
     EXPECT_NE(before, c.ids);
+
+    // The controls show what the list holds: its period, direction and the one key chosen,
+    // every other list at "全部" and no memo text.
+    const int dir = field == QLatin1String("OutAmt") ? FindOut : field == QLatin1String("InAmt") ? FindIn : FindAll;
+    auto keyShown = [&c](const char* button) {
+        return c.keyButton && QByteArray(c.keyButton) == button ? QString::fromUtf8(c.keyValue) : QStringLiteral("全部");
+    };
+    EXPECT_EQ(Child<QDateEdit>(find, "dt11find")->text(), QString::fromLatin1(c.from));
+    EXPECT_EQ(Child<QDateEdit>(find, "dt12find")->text(), QString::fromLatin1(c.to));
+    EXPECT_TRUE(Child<RadioGroup>(find, "rgBusiDirFind")->button(dir)->isChecked());
+    EXPECT_EQ(Child<PickList>(find, "cbFinaNameFind")->currentText(), keyShown("rdStatFina"));
+    EXPECT_EQ(categoryFilter()->currentText(), keyShown("rdStatItem"));
+    EXPECT_EQ(Child<PickList>(find, "cbBenifitFind")->currentText(), keyShown("rdStatBenifit"));
+    EXPECT_TRUE(Child<QLineEdit>(find, "edMemoFind")->text().isEmpty());
+    // So "查询" finds the same entries again.
+    QTest::mouseClick(searchButton(), Qt::LeftButton);
+    EXPECT_EQ(Ids(*find->results()), c.ids);
+    EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("OutAmt")), c.outShown);
+    EXPECT_EQ(resultsGrid()->isColumnVisible(QStringLiteral("InAmt")), c.inShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrillDowns,
     ::testing::Values(
         DrillCase{"MonthIncome", "RadioButton2", "2024-3", nullptr, "", "InAmt",
-                  "收支查询:2024-3 收入 ", {6}, false, true},
+                  "收支查询:2024-3 收入 ", {6}, false, true, "2024-03-01", "2024-03-31"},
         DrillCase{"MonthExpense", "RadioButton2", "2024-3", nullptr, "", "OutAmt",
-                  "收支查询:2024-3 支出 ", {10, 5, 7}, true, false},
+                  "收支查询:2024-3 支出 ", {10, 5, 7}, true, false, "2024-03-01", "2024-03-31"},
         DrillCase{"DayAllEntries", "RadioButton1", "2024-02-29", nullptr, "", "",
-                  "收支查询:2024-02-29 ", {3, 4}, true, true},
+                  "收支查询:2024-02-29 ", {3, 4}, true, true, "2024-02-29", "2024-02-29"},
         DrillCase{"YearAllEntries", "RadioButton3", "2024", nullptr, "", "",
-                  "收支查询:2024 ", {1, 2, 3, 4, 10, 5, 6, 7, 11, 12, 8, 13}, true, true},
+                  "收支查询:2024 ", {1, 2, 3, 4, 10, 5, 6, 7, 11, 12, 8, 13}, true, true, "2024-01-01", "2024-12-31"},
         DrillCase{"AccountRowAllEntries", "RadioButton2", "2024-3", "rdStatFina",
-                  "工行卡", "", "收支查询:2024-3 账户[工行卡] ", {5}, true, true},
+                  "工行卡", "", "收支查询:2024-3 账户[工行卡] ", {5}, true, true, "2024-03-01", "2024-03-31"},
         DrillCase{"RetiredAccountRowExpense", "RadioButton2", "2024-3", "rdStatFina",
-                  "旧存折", "OutAmt", "收支查询:2024-3 账户[旧存折] 支出 ", {10}, true, false},
+                  "旧存折", "OutAmt", "收支查询:2024-3 账户[旧存折] 支出 ", {10}, true, false, "2024-03-01", "2024-03-31"},
         DrillCase{"AccountRowIncome", "RadioButton2", "2024-3", "rdStatFina",
-                  "共同账户", "InAmt", "收支查询:2024-3 账户[共同账户] 收入 ", {6}, false, true},
+                  "共同账户", "InAmt", "收支查询:2024-3 账户[共同账户] 收入 ", {6}, false, true, "2024-03-01", "2024-03-31"},
         DrillCase{"BeneficiaryRowExpense", "RadioButton3", "2024", "rdStatBenifit",
-                  "小甲", "OutAmt", "收支查询:2024 支出 受益人[小甲] ", {8}, true, false},
+                  "小甲", "OutAmt", "收支查询:2024 支出 受益人[小甲] ", {8}, true, false, "2024-01-01", "2024-12-31"},
         DrillCase{"BeneficiaryNamedAllHasNoCondition", "RadioButton2", "2024-12",
-                  "rdStatBenifit", "全部", "", "收支查询:2024-12 ", {8, 13}, true, true},
+                  "rdStatBenifit", "全部", "", "收支查询:2024-12 ", {8, 13}, true, true, "2024-12-01", "2024-12-31"},
         DrillCase{"CategoryWithQuote", "RadioButton2", "2024-3", "rdStatItem",
-                  "O'Toys", "", "收支查询:2024-3 科目[O'Toys] ", {10}, true, true},
+                  "O'Toys", "", "收支查询:2024-3 科目[O'Toys] ", {10}, true, true, "2024-03-01", "2024-03-31"},
         DrillCase{"CategoryOfADayIncome", "RadioButton1", "2024-03-31", "rdStatItem",
-                  "奖金", "InAmt", "收支查询:2024-03-31 收入 科目[奖金] ", {6}, false, true}),
+                  "奖金", "InAmt", "收支查询:2024-03-31 收入 科目[奖金] ", {6}, false, true, "2024-03-31", "2024-03-31"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportPanels, ClicksOnOtherColumnsOpenNothing) {

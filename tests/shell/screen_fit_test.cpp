@@ -1,12 +1,17 @@
 // Every top-level window on a real screen of a given size and scale: the program is run once per
 // screen (see tests.cmake), each time with the offscreen platform set to that screen.
+#include "chart_reading.h"
 #include "find_child.h"
 #include "gui_helpers.h"
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
 #include "help/help_forms.h"
+#include "ledger/fina_edit.h"
 #include "login/login_form.h"
+#include "reports/fina_find_panel.h"
+#include "reports/fina_stat_panel.h"
+#include "reports/stat_chart.h"
 #include "shell/main_form.h"
 #include "shell/window_place.h"
 #include "update/update_ver_form.h"
@@ -14,6 +19,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -21,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +193,77 @@ TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
         << Describe(UpdateVerForm->frameGeometry()).toStdString();
     EXPECT_TRUE(area.contains(OnScreen(vestamor::testing::Child<QPushButton>(UpdateVerForm, "btnClose"))));
     FreeUpdateNotice();
+}
+
+// The statistics with their chart on: an expanded row's breakdown keeps three rows in sight
+// beside it, and the chart shows its columns' legend and its pies' key whole.
+TEST_F(OnThisScreen, TheStatisticsChartLeavesTheBreakdownItsRowsAndShowsItsKeyWhole) {
+    TForm1 form({folder.path()});
+    StartWithoutAsking(form);
+    form.PlaceOnScreen();
+    ASSERT_TRUE(form.FormCreate());
+    const struct {
+        int dir;
+        const char* amount;
+        const char* category;
+    } entries[] = {{1, "40", "食品用餐"}, {1, "20", "房租水电物业"}, {1, "11", "行车交通"}, {1, "10.1", "手机电话"},
+                   {1, "5", "生活用品"},  {1, "4", "医疗保健"},      {1, "3", "学习培训"},  {1, "3", "旅游休闲"},
+                   {1, "2", "人情往来"},  {1, "1.9", "宠物"},        {2, "8000", "工资"},   {2, "500", "奖金"}};
+    for (const auto& e : entries) {
+        Dataset edit(&form.conn);
+        NewFinaEdit(edit);
+        edit.setValue(QStringLiteral("BusiDate"), QDate::currentDate());
+        edit.setValue(QStringLiteral("FinaID"), 1);
+        edit.setValue(QStringLiteral("BusiDir"), e.dir);
+        edit.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(*Money::parse(QString::fromLatin1(e.amount))));
+        edit.setValue(QStringLiteral("ItemName"), QString::fromUtf8(e.category));
+        edit.setValue(QStringLiteral("Benifit"), QStringLiteral("家庭共同"));
+        SaveFinaEdit(edit, 1, QStringLiteral("管理员"));
+    }
+    ASSERT_TRUE(vestamor::testing::ShowActive(&form));
+    TFinaStatPanel* stat = form.statistics();
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(stat, "btnStatChart"), Qt::LeftButton);
+    ASSERT_TRUE(stat->chartPart()->isVisible());
+    const QRect area = Area();
+    auto waitForPlot = [](QChartView* view) {
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible() && !view->chart()->plotArea().isEmpty(); }, 10000));
+        QTest::qWait(20);
+    };
+    // Every text of the chart on the screen and inside the chart, the columns' legend whole.
+    auto expectShownWhole = [&area](QChartView* view) {
+        for (const vestamor::testing::DrawnText& t : vestamor::testing::DrawnTexts(view)) {
+            EXPECT_TRUE(view->viewport()->rect().contains(t.place)) << t.text.toStdString();
+            EXPECT_TRUE(area.contains(QRect(view->viewport()->mapToGlobal(t.place.topLeft()), t.place.size())))
+                << t.text.toStdString();
+            EXPECT_FALSE(t.text.endsWith(QLatin1String("..."))) << t.text.toStdString();
+        }
+    };
+    QChartView* periods = Child<QChartView>(stat, "chartStatPeriods");
+    waitForPlot(periods);
+    expectShownWhole(periods);
+
+    DataGrid* statGrid = stat->gridPart();
+    ASSERT_GE(statGrid->model()->rowCount(), 1);
+    QRect toggle = statGrid->cellRect(0, 0);
+    toggle.setHeight(statGrid->baseRowHeight());
+    QTest::mouseClick(statGrid->cellSurface(0), Qt::LeftButton, {}, DataGrid::toggleRect(toggle).center());
+    ASSERT_TRUE(statGrid->isRowExpanded(0));
+    QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+    QChartView* pies = Child<QChartView>(stat, "chartStatDetail");
+    waitForPlot(pies);
+    EXPECT_GE(vestamor::testing::BreakdownRowsShown(statGrid, stat->detailGridPart()), 3);
+    expectShownWhole(pies);
+    const StatChart* chart = stat->chartPart();
+    const int slices = static_cast<int>(chart->ownSliceRows().size() + (chart->othersRows().isEmpty() ? 0 : 1));
+    EXPECT_GE(slices, 3);
+    // A line for each slice, under a line naming the columns where there is room for it.
+    const QStringList lines = vestamor::testing::KeyLines(pies);
+    EXPECT_EQ(lines.size(), (lines.value(0) == QStringLiteral("支出 收入") ? 1 : 0) + slices);
+    const QRect key = vestamor::testing::KeyPlace(pies);
+    for (const vestamor::testing::DrawnText& t : vestamor::testing::DrawnTexts(pies)) {
+        if (t.place.left() >= key.left()) {
+            EXPECT_TRUE(key.contains(t.place)) << t.text.toStdString();
+        }
+    }
 }
