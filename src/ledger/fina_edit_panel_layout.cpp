@@ -231,6 +231,13 @@ void TFinaEditPanel::buildEditor() {
     cancel->setObjectName(QStringLiteral("cancelShortcut"));
     cancel->setContext(Qt::WidgetWithChildrenShortcut);
     connect(cancel, &QShortcut::activated, this, &TFinaEditPanel::escapePressed);
+    // 删除 stays out of the Tab chain, where a stray Shift+Tab would reach it; Ctrl+D is its key,
+    // and it still asks before anything goes.
+    auto* remove = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), editorArea);
+    remove->setObjectName(QStringLiteral("deleteShortcut"));
+    remove->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, &TFinaEditPanel::onDeleteClicked);
+    deleteButton->setToolTip(QStringLiteral("删除这条记录 (Ctrl+D)"));
     // Alt+Z and Alt+S choose the direction from any field, and the focus stays where it is.
     const struct {
         const char* name;

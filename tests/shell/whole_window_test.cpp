@@ -189,6 +189,41 @@ TEST_F(StartedWindow, EnterOpensAFoundEntryAndAStatisticsRowExpandsAndDrillsDown
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
 }
 
+// Record, find, amend, delete and undo with keys alone once the list is found.
+TEST_F(StartedWindow, AnEntryIsAmendedDeletedAndBroughtBackByKeys) {
+    auto* amount = Child<QLineEdit>(form.editor(), "RzDBNumericEdit2");
+    amount->setFocus();
+    QTest::keyClicks(amount, QStringLiteral("30"));
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    QTableView* results = form.search()->resultsPart()->view();
+    results->setFocus();
+    results->setCurrentIndex(results->model()->index(0, 2));
+    QTest::keyClick(results, Qt::Key_Return);
+    ASSERT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
+
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("31"));
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OccurAmt from tFinaDetail")), 310000);
+
+    BoxRecorder boxes;
+    boxes.answerNext(QMessageBox::Yes);
+    amount->setFocus();
+    QTest::keyClick(amount, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 0);
+    EXPECT_EQ(form.search()->results()->recordCount(), 0);
+
+    // In a text field Ctrl+Z takes back typing; from the direction it takes back the delete.
+    QWidget* direction = Child<QWidget>(form.editor(), "rgBusiDirEdit_1");
+    direction->setFocus();
+    QTest::keyClick(direction, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OccurAmt from tFinaDetail")), 310000);
+    EXPECT_EQ(form.search()->results()->recordCount(), 1);
+}
+
 TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
     QTest::mouseClick(Child<QToolButton>(form.accountList(), "RzBitBtn1"), Qt::LeftButton);
     form.accountList()->accountRows->setValue(QStringLiteral("FinaName"), QStringLiteral("零钱包"));
