@@ -20,17 +20,6 @@
 
 namespace vestamor {
 
-namespace {
-
-// Account names are mostly four characters ("共同账户", "银行存款"): the column shows such a name
-// whole in the font the list is drawn with, whatever its size.
-int NameColumnWidth(const QFont& font) {
-    constexpr int kCellPadding = 14;
-    return std::max(66, QFontMetrics(font).horizontalAdvance(QStringLiteral("共同账户")) + kCellPadding);
-}
-
-}  // namespace
-
 TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("panelFinaList"));
     accountRows = new Dataset(&conn, this);
@@ -71,7 +60,11 @@ TFinaListPanel::TFinaListPanel(Database& conn, QWidget* parent) : QWidget(parent
     accountsGrid->setObjectName(QStringLiteral("DBGridEh1"));
     accountsGrid->setDataset(accountRows);
     accountsGrid->setColumns({
-        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), NameColumnWidth(font())).withMaxLength(kNameColumnLength),
+        // Account names are mostly four characters ("共同账户", "银行存款"): such a name shows
+        // whole in whatever font the window sets.
+        GridColumn::text(QStringLiteral("FinaName"), QStringLiteral("账户"), 66)
+            .withMaxLength(kNameColumnLength)
+            .withWholeSample(QStringLiteral("共同账户")),
         GridColumn::money(QStringLiteral("FinaBal"), QStringLiteral("余额"), 60).withReadOnly().withSum(),
         GridColumn::lookupColumn(QStringLiteral("FinaProp"), QStringLiteral("类型"), AccountTypeLookup(), 62),
         GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 60).withStretch(),

@@ -44,6 +44,11 @@ public:
     explicit TFinaEditPanel(Database& conn, QWidget* parent = nullptr);
     ~TFinaEditPanel() override;
 
+    // On a screen too low for both, the recent list stands beside the editor instead of under
+    // it, as high as the editor.
+    void setRecentBeside(bool beside);
+    bool recentBeside() const { return recentBeside_; }
+
     // --- What the main window sets ---------------------------------------------------------
     // The run's batch number (stamped on every saved entry, selects the recent list) and the
     // signed-in user (written as LogMan).
@@ -195,6 +200,7 @@ private:
     UndoLog* undoLog = nullptr;
     TFinaRecycleDialog* recycleWindow = nullptr;
     DataGrid* recentGrid = nullptr;
+    bool recentBeside_ = false;
 };
 
 }  // namespace vestamor

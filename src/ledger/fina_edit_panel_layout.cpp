@@ -252,6 +252,17 @@ void TFinaEditPanel::buildEditor() {
     }
 }
 
+void TFinaEditPanel::setRecentBeside(bool beside) {
+    recentBeside_ = beside;
+    if (beside) {
+        setFixedSize(2 * kWidth, kEditorHeight);
+        recentGrid->setGeometry(kWidth, 0, kWidth, kEditorHeight);
+    } else {
+        setFixedSize(kWidth, kEditorHeight + kHistHeight);
+        recentGrid->setGeometry(0, kEditorHeight, kWidth, kHistHeight);
+    }
+}
+
 void TFinaEditPanel::buildRecentList() {
     recentGrid = new DataGrid(this);
     recentGrid->setObjectName(QStringLiteral("gridFinaEditHist"));

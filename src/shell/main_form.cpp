@@ -41,6 +41,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -230,6 +231,14 @@ void TForm1::buildStrip(QWidget* central) {
     layoutStrip();
 
     focusScroller_ = new FocusScroller(stripArea_, this);
+    // Going into another panel brings that whole panel into view, where it fits, not only the
+    // control: its grid's numbers and its chart show whole.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // A press that may start dragging the strip leaves it where it is.
+        SizePanel* panel = stripPanelOf(now);
+        if (old && panel && panel != stripPanelOf(old) && QApplication::mouseButtons() == Qt::NoButton)
+            ScrollIntoView(panel, stripArea_);
+    });
     dragScroller_ = new DragScroller(stripArea_, this);
     dragScroller_->setObjectName(QStringLiteral("dragScroller"));
     for (QWidget* surface :
@@ -238,6 +247,8 @@ void TForm1::buildStrip(QWidget* central) {
           static_cast<QWidget*>(searchGrid_), settingsHeader_, static_cast<QWidget*>(settingsGrid_)})
         dragScroller_->addSurface(surface);
     wirePanels();
+    for (DataGrid* grid : {accountsGrid_, statisticsGrid_, statistics_->detailGridPart(), searchGrid_, settingsGrid_})
+        connect(grid, &DataGrid::widthNeededChanged, this, &TForm1::scheduleFitPanels);
     dragScroller_->addSurface(editorArea_, editorScrollArea_);
     dragScroller_->addSurface(recentGrid_, editorScrollArea_);
 }
@@ -281,6 +292,15 @@ void TForm1::layoutStrip() {
     if (!settingsPanel_)
         return;
     const int height = std::max(stripArea_->viewport()->height(), 100);
+    // Where the strip is too low for the editor and a few rows under it (a small screen, or a
+    // large scale), the recent list moves beside the editor and its panel widens by as much.
+    const bool beside = height < TFinaEditPanel::kEditorHeight + 4 * recentGrid_->baseRowHeight();
+    if (beside != editor_->recentBeside()) {
+        editor_->setRecentBeside(beside);
+        const int besideWidth = beside ? TFinaEditPanel::kWidth : -TFinaEditPanel::kWidth;
+        QSignalBlocker quiet(editorPanel_);
+        editorPanel_->setPanelWidth(editorPanel_->width() + besideWidth);
+    }
     int x = 0;
     for (SizePanel* panel : {accountsPanel_, statisticsPanel_, searchPanel_, editorPanel_, settingsPanel_}) {
         panel->move(x, 0);
@@ -290,9 +310,76 @@ void TForm1::layoutStrip() {
     strip_->resize(StripWidth(), height);
 }
 
+SizePanel* TForm1::stripPanelOf(QWidget* widget) const {
+    for (SizePanel* panel : {accountsPanel_, statisticsPanel_, searchPanel_, editorPanel_, settingsPanel_})
+        if (widget && panel && panel->isAncestorOf(widget))
+            return panel;
+    return nullptr;
+}
+
+void TForm1::showEditorPanel() {
+    QScrollBar* bar = stripArea_->horizontalScrollBar();
+    const int shown = stripArea_->viewport()->width();
+    const int right = editorPanel_->geometry().right() + 1;
+    if (right > bar->value() + shown)
+        bar->setValue(std::min(bar->maximum(), right - shown));
+    // The account list keeps the focus where it still shows whole beside the entry panel; on a
+    // narrower screen typing starts in the entry.
+    const QRect accounts = accountsPanel_->geometry().translated(-bar->value(), 0);
+    if (!stripArea_->viewport()->rect().contains(accounts))
+        editor_->focusFirstField();
+}
+
+void TForm1::scheduleFitPanels() {
+    // Columns are fitted one grid at a time as lists open; the panels follow once they are done.
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        fitPanelsToGrids();
+    });
+}
+
+void TForm1::fitPanelsToGrids() {
+    if (!isVisible())
+        return;
+    const int limit = stripArea_->viewport()->width();
+    const struct {
+        SizePanel* panel;
+        QList<DataGrid*> grids;
+    } panels[] = {{accountsPanel_, {accountsGrid_}},
+                  {statisticsPanel_, {statisticsGrid_, statistics_->detailGridPart()}},
+                  {searchPanel_, {searchGrid_}},
+                  {settingsPanel_, {settingsGrid_}}};
+    for (const auto& p : panels) {
+        int wanted = 0;
+        for (DataGrid* grid : p.grids) {
+            if (!grid->isVisibleTo(p.panel))
+                continue;
+            const int needed = grid->widthShowingNumbers();
+            if (needed == 0)
+                continue;
+            // What the panel has around the grid (its grip, margins, a scroll bar beside a
+            // breakdown) stays as it is; the grid gets what it lacks.
+            wanted = std::max(wanted, p.panel->width() + needed - grid->width());
+        }
+        const int before = p.panel->width();
+        p.panel->growForContent(std::min(wanted, limit));
+        // The panel being worked in, grown, comes whole into view.
+        QWidget* focus = QApplication::focusWidget();
+        if (p.panel->width() != before && focus && p.panel->isAncestorOf(focus)) {
+            layoutStrip();
+            ScrollIntoView(p.panel, stripArea_);
+        }
+    }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (stripArea_ && watched == stripArea_->viewport() && event->type() == QEvent::Resize)
+    if (stripArea_ && watched == stripArea_->viewport() && event->type() == QEvent::Resize) {
         layoutStrip();
+        scheduleFitPanels();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -535,6 +622,12 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         FormShow();
+        // Once the strip has its size: panels as wide as their lists need, then the entry
+        // panel whole.
+        QTimer::singleShot(0, this, [this] {
+            fitPanelsToGrids();
+            showEditorPanel();
+        });
         // Once the window manager has framed the window, its real frame may be larger than the
         // one allowed for: the title bar and the toolbar must still be on the screen.
         if (placed_) {

@@ -113,6 +113,12 @@ private:
     SizePanel* addStripPanel(const char* name, int width);
     QWidget* makeHeader(QWidget* parent, const char* name, const QString& title);
     void layoutStrip();
+    // Each panel as wide as its grids need to show their numbers whole, up to the strip's width.
+    void fitPanelsToGrids();
+    void scheduleFitPanels();
+    // The entry panel whole in the strip as the window opens.
+    void showEditorPanel();
+    SizePanel* stripPanelOf(QWidget* widget) const;
     void wirePanels();
     void focusFromToolbar(QWidget* control);
     void updateClock();
@@ -128,6 +134,7 @@ private:
     // working panel.
     QScrollArea* stripArea_ = nullptr;
     QWidget* strip_ = nullptr;
+    bool fitPending_ = false;
     SizePanel* accountsPanel_ = nullptr;
     SizePanel* statisticsPanel_ = nullptr;
     SizePanel* searchPanel_ = nullptr;

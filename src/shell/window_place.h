@@ -9,9 +9,9 @@ namespace vestamor {
 
 // The main window's outer size on the desktop it was laid out for.
 inline constexpr QSize kDesignedMainSize{849, 568};
-// The inner size a first start asks for: the accounts, statistics and search panels (249, 432
-// and 384 pixels) side by side and whole, with some of the entry editor showing beside them.
-inline constexpr QSize kFirstStartInnerSize{1120, 720};
+// The inner size a first start asks for, as much of it as the screen has: the panels widen to
+// show their amounts whole, so a first start gives them the room of a usual screen.
+inline constexpr QSize kFirstStartInnerSize{1600, 760};
 
 // Outer rectangle of the main window at its first start, on a screen whose free area is `area`,
 // for a window manager frame of `frame`: the size above where it fits, never more than the area,

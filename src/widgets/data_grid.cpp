@@ -180,12 +180,13 @@ private:
         initStyleOption(&opt, index);
         // A number shows whole or not at all: in a cell partly scrolled away it is fitted into
         // the part that shows.
+        const int whole = opt.rect.width() - 2 * grid_->textMargin();
         if (grid_->showsWhole(index.column(), opt.text) && option.widget == grid_->view()) {
             opt.rect = grid_->visiblePart(opt.rect, index.column());
             if (opt.rect.width() <= 0)
                 return;
         }
-        opt.text = grid_->fitText(index.column(), opt.text, opt.font, opt.rect.width() - 2 * grid_->textMargin());
+        opt.text = grid_->fitText(index.column(), opt.text, opt.font, opt.rect.width() - 2 * grid_->textMargin(), whole);
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
@@ -227,7 +228,7 @@ public:
         const QRect room = textArea(grid_->showsWhole(column, whole) ? shown : cell);
         if (area)
             *area = room;
-        return grid_->fitText(column, whole, font(), room.width());
+        return grid_->fitText(column, whole, font(), room.width(), textArea(cell).width());
     }
 
     QString text(int column) const {
@@ -405,6 +406,14 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
             [this] { frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value()); });
     connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { updateDetailGeometry(); });
+    // A vertical scroll bar coming or going takes or gives back the width of one.
+    connect(view_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this](int, int maximum) {
+        if ((maximum > 0) == scrollBarCounted_)
+            return;
+        scrollBarCounted_ = maximum > 0;
+        squeezeTextColumns();
+        Q_EMIT widthNeededChanged();
+    });
     connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_, qOverload<>(&QWidget::update));
     // Numbers are fitted to the part of their cell that shows, which changes with every step
     // sideways: the rows are drawn anew rather than moved.
@@ -607,21 +616,107 @@ void DataGrid::applyColumns() {
         widthsLoaded_ = true;
     }
     applying_ = true;
+    naturalWidths_.fill(0, cols.size());
     for (int c = 0; c < cols.size(); ++c) {
         const GridColumn& col = cols[c];
         view_->setColumnHidden(c, !col.visible);
         header->setSectionResizeMode(c, col.stretch       ? QHeaderView::Stretch
                                          : col.fixedWidth ? QHeaderView::Fixed
                                                           : QHeaderView::Interactive);
-        if (!col.stretch && col.visible)
-            view_->setColumnWidth(c, widthFor(c));
+        if (!col.stretch && col.visible) {
+            naturalWidths_[c] = widthFor(c);
+            view_->setColumnWidth(c, naturalWidths_[c]);
+        }
         frozen_->setColumnHidden(c, c != 0);
     }
     if (!cols.isEmpty())
         frozen_->setColumnWidth(0, view_->columnWidth(0));
     applying_ = false;
+    squeezeTextColumns();
     updateFrozenGeometry();
     footer_->update();
+    Q_EMIT widthNeededChanged();
+}
+
+bool DataGrid::isNumberColumn(int column) const {
+    const GridColumn& col = model_->column(column);
+    if (IsNumberKind(col.kind) || col.footer != FooterKind::None)
+        return true;
+    // A text column of numbers (a period's label) reads as one in its first rows.
+    for (int r = 0; r < std::min(model_->rowCount(), 20); ++r)
+        if (ReadsAsNumber(model_->displayText(r, column)))
+            return true;
+    return false;
+}
+
+int DataGrid::lastAmountColumn() const {
+    const QList<GridColumn>& cols = columns();
+    int last = -1;
+    for (int c = 0; c < cols.size(); ++c)
+        if (!view_->isColumnHidden(c) && (cols[c].kind == ColumnKind::Money || cols[c].footer == FooterKind::Sum ||
+                                          (cols[c].kind != ColumnKind::Date && isNumberColumn(c))))
+            last = c;
+    return last;
+}
+
+bool DataGrid::canGiveWidth(int column, int lastAmount) const {
+    const GridColumn& col = model_->column(column);
+    const bool userSized = column < userWidths_.size() && userWidths_[column] > 0;
+    return column < lastAmount && column < naturalWidths_.size() && !view_->isColumnHidden(column) && !col.stretch &&
+           !col.fixedWidth && col.kind != ColumnKind::Ellipsis && !userSized && !isNumberColumn(column);
+}
+
+int DataGrid::leastTextWidth() const {
+    return 2 * QFontMetrics(view_->font()).horizontalAdvance(QChar(0x4E2D)) + 2 * textMargin() + 1;
+}
+
+void DataGrid::squeezeTextColumns() {
+    if (naturalWidths_.size() != columns().size())
+        return;
+    const int lastAmount = lastAmountColumn();
+    const int excess = neededWidth(false) - width();
+    const int least = leastTextWidth();
+    QList<int> giving;
+    int room = 0;
+    for (int c = 0; c < lastAmount; ++c) {
+        if (!canGiveWidth(c, lastAmount) || naturalWidths_[c] <= least)
+            continue;
+        giving << c;
+        room += naturalWidths_[c] - least;
+    }
+    applying_ = true;
+    for (const int c : giving) {
+        // Each gives in proportion to what it has above the least width.
+        const int spare = naturalWidths_[c] - least;
+        const int cut = excess <= 0 || room <= 0 ? 0 : std::min(spare, (excess * spare + room - 1) / room);
+        if (view_->columnWidth(c) != naturalWidths_[c] - cut)
+            view_->setColumnWidth(c, naturalWidths_[c] - cut);
+    }
+    applying_ = false;
+}
+
+int DataGrid::widthShowingNumbers() const { return neededWidth(true); }
+
+int DataGrid::neededWidth(bool textSqueezed) const {
+    const int lastAmount = lastAmountColumn();
+    if (lastAmount < 0)
+        return 0;
+    const int least = leastTextWidth();
+    int right = 0;
+    for (int c = 0; c <= lastAmount; ++c) {
+        if (view_->isColumnHidden(c))
+            continue;
+        int w = c < naturalWidths_.size() && naturalWidths_[c] > 0 ? naturalWidths_[c] : view_->columnWidth(c);
+        if (textSqueezed && canGiveWidth(c, lastAmount))
+            w = std::min(w, least);
+        right += w;
+    }
+    const int frame = view_->frameWidth();
+    const int rowNumbers = view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0;
+    const int scrollBar = view_->verticalScrollBar()->maximum() > 0
+                              ? view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_) : 0;
+    const int outside = width() - view_->width();
+    return outside + 2 * frame + rowNumbers + right + scrollBar;
 }
 
 int DataGrid::textMargin() const {
@@ -641,10 +736,15 @@ int DataGrid::widthFor(int column) const {
         return std::max(user > 0 && !col.fixedWidth ? user : col.width, contentWidth(column));
     case ColumnKind::Ellipsis:
         return std::max(col.width, contentWidth(column));
-    default:
+    default: {
         // Text keeps its width and is cut short with an ellipsis, shown whole in a tooltip;
-        // only what reads as a number or a date widens it.
-        return std::max(user > 0 && !col.fixedWidth ? user : col.width, contentWidth(column, true));
+        // only what reads as a number or a date widens it, and a sample it must show whole in
+        // whatever font the grid has.
+        int sample = 0;
+        if (!col.wholeSample.isEmpty())
+            sample = QFontMetrics(view_->font()).horizontalAdvance(col.wholeSample) + 2 * textMargin() + 1;
+        return std::max({user > 0 && !col.fixedWidth ? user : col.width, contentWidth(column, true), sample});
+    }
     }
 }
 
@@ -685,6 +785,7 @@ void DataGrid::growToFit(int firstRow, int lastRow) {
     if (firstRow < 0)
         return;
     applying_ = true;
+    bool grew = false;
     for (int c = 0; c < cols.size(); ++c) {
         const GridColumn& col = cols[c];
         if (col.kind == ColumnKind::Ellipsis || col.stretch || view_->isColumnHidden(c))
@@ -702,18 +803,29 @@ void DataGrid::growToFit(int firstRow, int lastRow) {
             foot.add(footer_->text(c));
             needed = std::max(needed, foot.width() + margins);
         }
-        if (needed > view_->columnWidth(c))
+        if (c < naturalWidths_.size() && needed > naturalWidths_[c]) {
+            naturalWidths_[c] = needed;
             view_->setColumnWidth(c, needed);
+            grew = true;
+        }
     }
     applying_ = false;
+    if (grew) {
+        squeezeTextColumns();
+        Q_EMIT widthNeededChanged();
+    }
 }
 
-QString DataGrid::fitText(int column, const QString& text, const QFont& font, int width) const {
+QString DataGrid::fitText(int column, const QString& text, const QFont& font, int width, int cellWidth) const {
     if (column < 0 || column >= model_->columnCount() || text.isEmpty())
         return text;
     const QFontMetrics metrics(font);
     if (metrics.horizontalAdvance(text) <= width)
         return text;
+    // A number whose column is wide enough but lies partly past the grid's edge shows nothing
+    // until it is scrolled into view: the mark is kept for a column too narrow for its value.
+    if (showsWhole(column, text) && metrics.horizontalAdvance(text) <= cellWidth)
+        return QString();
     // A number cut short reads as another number: it shows as a mark instead, or where even
     // the mark has no room, as nothing.
     if (showsWhole(column, text))
@@ -733,12 +845,13 @@ QString DataGrid::shownText(int row, int column) const {
     if (column == 0 && detailWidget_)
         cell.setLeft(toggleRect(cell).right() + 2);
     const QString whole = model_->displayText(row, column);
+    const int wholeRoom = cell.width() - 2 * textMargin();
     if (showsWhole(column, whole) && cellSurface(column) == view_->viewport()) {
         cell = visiblePart(cell, column);
         if (cell.width() <= 0)
             return QString();
     }
-    return fitText(column, whole, font, cell.width() - 2 * textMargin());
+    return fitText(column, whole, font, cell.width() - 2 * textMargin(), wholeRoom);
 }
 
 bool DataGrid::showsWhole(int column, const QString& text) const {
@@ -830,6 +943,8 @@ void DataGrid::onSectionResized(int column, int size) {
     if (userWidths_.size() < model_->columnCount())
         userWidths_.resize(model_->columnCount());
     userWidths_[column] = size;
+    if (column < naturalWidths_.size())
+        naturalWidths_[column] = size;
     if (headerPressed_)
         headerResized_ = true;
 }
@@ -1043,6 +1158,8 @@ QList<QWidget*> DataGrid::dragSurfaces() const { return {view_->viewport(), froz
 
 void DataGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        squeezeTextColumns();
     updateFrozenGeometry();
     updateDetailGeometry();
 }

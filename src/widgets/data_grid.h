@@ -89,6 +89,12 @@ public:
     // What a number or date shows in a cell too narrow for it.
     static QString overflowMark() { return QStringLiteral("###"); }
 
+    // The least width that shows every column up to the last one of amounts and sums whole
+    // without scrolling sideways (text before them cut to two characters): frame, row numbers
+    // and a vertical scroll bar included. What lies beyond (a memo, a time stamp) may scroll
+    // out of sight. Sent again as widthNeededChanged() whenever the columns are fitted anew.
+    int widthShowingNumbers() const;
+
     // Scrolls sideways so that the whole column shows beside the fixed column, where it can.
     void scrollToColumn(int column);
     // The part of a main-view cell (viewport coordinates) that is neither scrolled away nor under
@@ -147,6 +153,7 @@ public:
     static QRect toggleRect(const QRect& cell);
 
 Q_SIGNALS:
+    void widthNeededChanged();
     void ellipsisClicked(int row);
     void cellClicked(int row, const QString& field);
     void rowExpanded(int row);
@@ -174,8 +181,20 @@ private:
     int contentWidth(int column, bool numbersOnly = false) const;
     bool showsWhole(int column, const QString& text) const;
     int textMargin() const;
-    QString fitText(int column, const QString& text, const QFont& font, int width) const;
+    // `width` is the room the cell shows, `cellWidth` the room of the whole cell.
+    QString fitText(int column, const QString& text, const QFont& font, int width, int cellWidth = 0) const;
     void growToFit(int firstRow, int lastRow);
+    // Where the grid is narrower than its numbers need, text columns before the last number
+    // give up width (down to two characters; the text is then cut with its tooltip) so that the
+    // numbers show whole. Widths the user set are left alone. Works from naturalWidths_, so a
+    // wider grid gives the text its room back.
+    void squeezeTextColumns();
+    bool isNumberColumn(int column) const;
+    int lastAmountColumn() const;
+    bool canGiveWidth(int column, int lastAmount) const;
+    int leastTextWidth() const;
+    // The width the columns up to the last amount need, as fitted or with text cut to the least.
+    int neededWidth(bool textSqueezed) const;
     void leaveByTab(bool forward);
     void onSectionResized(int column, int size);
     // Widths the user dragged, kept between runs under the grid's name and the column's field.
@@ -212,6 +231,9 @@ private:
     RowAction deleteHandler_;
     // Widths the user gave columns (0: none); they outlast refreshes and, for a named grid, runs.
     QVector<int> userWidths_;
+    // Each column's width as fitted to its content (or as the user set it), before any squeeze.
+    QVector<int> naturalWidths_;
+    bool scrollBarCounted_ = false;
     bool widthsLoaded_ = false;
     bool applying_ = false;
     bool headerPressed_ = false;

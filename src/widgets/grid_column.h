@@ -47,6 +47,7 @@ struct GridColumn {
     QString footerText;
     QList<LookupItem> lookup;
     int maxLength = 0;        // characters a text cell's editor takes; 0 for no limit
+    QString wholeSample;      // text the column is at least wide enough to show whole, in the grid's font
 
     static GridColumn text(const QString& field, const QString& title, int width = 80);
     static GridColumn money(const QString& field, const QString& title, int width = 70);
@@ -66,6 +67,7 @@ struct GridColumn {
     GridColumn& withAlignment(Qt::Alignment a) { alignment = a; return *this; }
     GridColumn& withVisible(bool on) { visible = on; return *this; }
     GridColumn& withMaxLength(int length) { maxLength = length; return *this; }
+    GridColumn& withWholeSample(const QString& sample) { wholeSample = sample; return *this; }
 
     Qt::Alignment effectiveAlignment() const;
     // The name shown for `code`; empty when the code is not in the list.

@@ -36,7 +36,8 @@ private:
 class FocusScrollArea : public QScrollArea {
     Q_OBJECT
 public:
-    using QScrollArea::QScrollArea;
+    // A click on the area's background leaves the focus in the control that has it.
+    explicit FocusScrollArea(QWidget* parent = nullptr) : QScrollArea(parent) { setFocusPolicy(Qt::NoFocus); }
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }

@@ -26,6 +26,11 @@ SizePanel::SizePanel(QWidget* parent) : QWidget(parent) {
 
 void SizePanel::setPanelWidth(int width) { setFixedWidth(std::max(width, minimumWidth_)); }
 
+void SizePanel::growForContent(int width) {
+    if (!sizedByUser_ && width > this->width())
+        setPanelWidth(width);
+}
+
 void SizePanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->oldSize().width() != event->size().width())
@@ -48,6 +53,7 @@ bool SizePanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         if (dragging_) {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            sizedByUser_ = true;
             setPanelWidth(pressWidth_ + qRound(mouse->globalPosition().x()) - pressX_);
             return true;
         }

@@ -17,6 +17,10 @@ public:
     QWidget* content() const { return content_; }
     QWidget* grip() const { return grip_; }
     void setPanelWidth(int width);
+    // Widens the panel to `width` for what it shows, unless the user has sized it by its grip:
+    // then the user's width stands.
+    void growForContent(int width);
+    bool sizedByUser() const { return sizedByUser_; }
     void setMinimumPanelWidth(int width) { minimumWidth_ = width; }
     int minimumPanelWidth() const { return minimumWidth_; }
 
@@ -35,6 +39,7 @@ private:
     int pressX_ = 0;
     int pressWidth_ = 0;
     bool dragging_ = false;
+    bool sizedByUser_ = false;
 };
 
 }  // namespace vestamor

@@ -64,15 +64,16 @@ TEST_F(ShownWindow, StripIsTheSumOfThePanelsPlusFiftyAndFollowsAResize) {
 }
 
 TEST_F(ShownWindow, ToolbarButtonsFocusTheirControlsAndNeverTakeTheFocus) {
-    EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
+    // Too narrow for the accounts beside the entry panel: the entry panel shows with the focus.
+    EXPECT_TRUE(form.editor()->isAncestorOf(QApplication::focusWidget()));
     QTest::mouseClick(Child<QToolButton>(&form, "btnSysCfg"), Qt::LeftButton);
     QWidget* settings = QApplication::focusWidget();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(form.settingsEditor()->gridPart()->isAncestorOf(settings));
-    // The settings grid is fully in view when the window is wide enough for it.
+    // The settings panel is fully in view when the window is wide enough for it.
     const QRect grid = inStrip(settings);
     EXPECT_TRUE(visibleStrip().contains(grid)) << stripPosition();
-    EXPECT_EQ(visibleStrip().right(), grid.right());
+    EXPECT_EQ(visibleStrip().right(), inStrip(Child<SizePanel>(&form, "RzSizePanel1")).right());
 
     // Dragged away, the button of the control that has the focus scrolls nothing.
     stripArea()->horizontalScrollBar()->setValue(0);
@@ -139,6 +140,8 @@ TEST_F(ShownWindow, StatusPanesLetTheWindowNarrowAndTheClockReadsChinese) {
 }
 
 TEST_F(ShownWindow, DraggingAGridMovesTheStripWithThePointerWithinItsRange) {
+    // From the strip's left end, where the window opened on the entry panel further right.
+    stripArea()->horizontalScrollBar()->setValue(0);
     QWidget* surface = form.statistics()->gridPart()->view()->viewport();
     const QPoint start(200, 40);
     QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);

@@ -3,6 +3,7 @@
 #include "chart_reading.h"
 #include "find_child.h"
 #include "gui_helpers.h"
+#include "large_ledger.h"
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
@@ -15,13 +16,20 @@
 #include "shell/main_form.h"
 #include "shell/window_place.h"
 #include "update/update_ver_form.h"
+#include "widgets/data_grid.h"
 #include "widgets/size_panel.h"
+#include "accounts/fina_list_panel.h"
+#include "ledger/fina_edit_panel.h"
+#include "settings/sys_cfg_panel.h"
 
+#include <QDateEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,11 +99,24 @@ TEST_F(OnThisScreen, TheMainWindowOpensWholeShowingAsMuchAsTheScreenAllows) {
     const QRect toolBar = OnScreen(Child<QToolBar>(&form, "RzToolbar1"));
     EXPECT_TRUE(area.contains(toolBar)) << Describe(toolBar).toStdString();
     EXPECT_GE(form.width(), std::min(kDesignedMainSize.width() - 16, area.width() - 16));
-    // On a screen 1280 wide the accounts, statistics and search panels show whole.
-    if (area.width() >= 1280) {
-        EXPECT_GE(Child<QScrollArea>(&form, "ScrollBox1")->viewport()->width(),
-                  Child<SizePanel>(&form, "RzSizePanel3")->geometry().right() + 1);
+    // The entry panel, the one used most, shows whole with the typing in it.
+    auto* strip = Child<QScrollArea>(&form, "ScrollBox1");
+    auto* entryPanel = Child<SizePanel>(&form, "RzSizePanel5");
+    EXPECT_TRUE(strip->viewport()->rect().contains(
+        QRect(entryPanel->mapTo(strip->viewport(), QPoint(0, 0)), entryPanel->size())));
+    // The account list keeps the focus where it shows whole beside it; elsewhere typing starts
+    // in the entry.
+    auto* accountsPanel = Child<SizePanel>(&form, "RzSizePanel4");
+    if (strip->viewport()->rect().contains(
+            QRect(accountsPanel->mapTo(strip->viewport(), QPoint(0, 0)), accountsPanel->size()))) {
+        EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
+    } else {
+        EXPECT_TRUE(entryPanel->isAncestorOf(QApplication::focusWidget()));
     }
+    // The first account's name shows whole in the window's own font.
+    DataGrid* accounts = form.accountList()->gridPart();
+    ASSERT_GT(accounts->model()->rowCount(), 0);
+    EXPECT_EQ(accounts->shownText(0, accounts->columnIndex(QStringLiteral("FinaName"))), QStringLiteral("共同账户"));
     // Nothing holds the window wider than the designed size.
     EXPECT_LE(form.minimumSizeHint().width(), kDesignedMainSize.width());
     EXPECT_LE(form.minimumSize().width(), kDesignedMainSize.width());
@@ -222,6 +243,8 @@ TEST_F(OnThisScreen, TheStatisticsChartLeavesTheBreakdownItsRowsAndShowsItsKeyWh
     }
     ASSERT_TRUE(vestamor::testing::ShowActive(&form));
     TFinaStatPanel* stat = form.statistics();
+    // The window opens on the entry panel; 统计 brings the statistics whole into view.
+    Child<QToolButton>(&form, "btnStat")->click();
     QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
     QTest::mouseClick(Child<QToolButton>(stat, "btnStatChart"), Qt::LeftButton);
     ASSERT_TRUE(stat->chartPart()->isVisible());
@@ -266,4 +289,113 @@ TEST_F(OnThisScreen, TheStatisticsChartLeavesTheBreakdownItsRowsAndShowsItsKeyWh
             EXPECT_TRUE(key.contains(t.place)) << t.text.toStdString();
         }
     }
+}
+
+namespace {
+
+// What the grid shows of its numbers, dates and sums where it stands now, without scrolling it:
+// amounts, counts and sums whole, and the dates before them; a time stamp after the text may lie
+// past the edge (shown as nothing until scrolled to), never as the overflow mark.
+void ExpectNumbersWholeAsShown(DataGrid* grid, const char* where) {
+    SCOPED_TRACE(where);
+    SCOPED_TRACE(grid->objectName().toStdString());
+    DatasetModel* model = grid->model();
+    static const QRegularExpression number(QStringLiteral("^[-+0-9.:/ ]*[0-9][-+0-9.:/ ]*$"));
+    const int rows = std::min(model->rowCount(), 8);
+    int lastAmount = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grid->view()->isColumnHidden(c) && model->column(c).kind == ColumnKind::Money)
+            lastAmount = c;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const GridColumn& col = model->column(c);
+        if (grid->view()->isColumnHidden(c) || col.kind == ColumnKind::Ellipsis)
+            continue;
+        const bool mayLiePastTheEdge = col.kind == ColumnKind::Date && c > lastAmount;
+        const bool numeric = col.kind == ColumnKind::Money || col.kind == ColumnKind::Integer || col.kind == ColumnKind::Date;
+        for (int r = 0; r < rows; ++r) {
+            const QString whole = model->displayText(r, c);
+            if (!numeric && !number.match(whole).hasMatch())
+                continue;
+            const QString shown = grid->shownText(r, c);
+            if (mayLiePastTheEdge && shown.isEmpty())
+                continue;
+            EXPECT_EQ(shown.toStdString(), whole.toStdString()) << col.field.toStdString() << " row " << r;
+        }
+        if (col.footer != FooterKind::None && grid->footerVisible()) {
+            EXPECT_EQ(grid->shownFooterText(c).toStdString(), grid->footerText(c).toStdString())
+                << col.field.toStdString() << " footer";
+        }
+    }
+}
+
+}  // namespace
+
+// A ledger of 11-digit amounts, opened as a household opens it: every panel, brought into view by
+// its toolbar key, shows every amount, sum and date whole; the entry panel is whole at the start
+// and its recent list on the screen.
+TEST_F(OnThisScreen, EveryPanelShowsItsAmountsWholeAsItComesIntoView) {
+    {
+        TForm1 first({folder.path()});
+        StartWithoutAsking(first);
+        ASSERT_TRUE(first.FormCreate());
+        vestamor::testing::AddLargeValues(first.conn, first.OperBatchNo, QStringLiteral("管理员"),
+                                          QDate::currentDate());
+        first.close();
+    }
+    TForm1 form({folder.path()});
+    StartWithoutAsking(form);
+    form.PlaceOnScreen();
+    ASSERT_TRUE(form.FormCreate());
+    ASSERT_TRUE(vestamor::testing::ShowActive(&form));
+    QTest::qWait(50);
+    const QRect area = Area();
+    auto* strip = Child<QScrollArea>(&form, "ScrollBox1");
+    auto inStrip = [strip](QWidget* w) {
+        return QRect(w->mapTo(strip->viewport(), QPoint(0, 0)), w->size());
+    };
+    // The entry panel, the one used most, shows whole as the window opens.
+    SizePanel* editorPanel = Child<SizePanel>(&form, "RzSizePanel5");
+    EXPECT_TRUE(strip->viewport()->rect().contains(inStrip(editorPanel))) << Describe(inStrip(editorPanel)).toStdString();
+    DataGrid* recent = form.editor()->recentPart();
+    const QRect recentOnScreen = OnScreen(recent->view()->viewport()).intersected(area);
+    EXPECT_GE(recentOnScreen.height(), recent->baseRowHeight() * 2) << Describe(OnScreen(recent)).toStdString();
+    ExpectNumbersWholeAsShown(recent, "at the start");
+
+    const struct {
+        const char* key;
+        QList<DataGrid*> grids;
+    } panels[] = {{"btnFina", {form.accountList()->gridPart()}},
+                  {"btnStat", {form.statistics()->gridPart()}},
+                  {"btnFind", {form.search()->resultsPart()}},
+                  {"btnFinaEdit", {form.editor()->recentPart()}},
+                  {"btnSysCfg", {form.settingsEditor()->gridPart()}}};
+    for (const auto& panel : panels) {
+        Child<QToolButton>(&form, panel.key)->click();
+        QTest::qWait(20);
+        for (DataGrid* grid : panel.grids)
+            ExpectNumbersWholeAsShown(grid, panel.key);
+    }
+
+    // The statistics by day, month and year, each with its largest row opened to its breakdown.
+    TFinaStatPanel* stat = form.statistics();
+    Child<QToolButton>(&form, "btnStat")->click();
+    for (const char* period : {"RadioButton1", "RadioButton2", "RadioButton3"}) {
+        QTest::mouseClick(Child<QRadioButton>(stat, period), Qt::LeftButton);
+        QTest::qWait(20);
+        ExpectNumbersWholeAsShown(stat->gridPart(), period);
+        if (stat->gridPart()->model()->rowCount() == 0)
+            continue;
+        stat->gridPart()->setRowExpanded(0, true);
+        QTest::qWait(20);
+        ExpectNumbersWholeAsShown(stat->gridPart(), period);
+        ExpectNumbersWholeAsShown(stat->detailGridPart(), period);
+    }
+
+    // A search over the last two years.
+    Child<QToolButton>(&form, "btnFind")->click();
+    Child<QDateEdit>(form.search(), "dt11find")->setDate(QDate::currentDate().addYears(-2));
+    QTest::mouseClick(Child<QAbstractButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_GT(form.search()->resultsPart()->model()->rowCount(), 0);
+    ExpectNumbersWholeAsShown(form.search()->resultsPart(), "search");
 }

@@ -60,7 +60,9 @@ TEST_F(StartedWindow, StartUpFillsEveryPanel) {
     EXPECT_EQ(form.accountList()->accountRows->recordCount(), 1);
     EXPECT_TRUE(form.statistics()->statRows->isOpen());
     EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEditHist")->recordCount(), 0);
-    EXPECT_TRUE(form.accountList()->gridPart()->view()->hasFocus());
+    // The window as it first comes is too narrow for the accounts beside the entry panel: the
+    // entry panel shows and typing starts there.
+    EXPECT_TRUE(form.editor()->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(StartedWindow, ASavedEntryMovesTheAccountBalanceAndShowsInTheRecentList) {

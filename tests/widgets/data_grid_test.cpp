@@ -433,7 +433,8 @@ TEST_F(GridTest, SidewaysBarSitsUnderTheFooterAndScrollsTheRows) {
     QApplication::processEvents();
     EXPECT_FALSE(sideBar->isVisible()) << "every column fits: no bar";
 
-    grid.resize(260, 300);
+    // Narrower than the numbers need even with the text cut to two characters.
+    grid.resize(180, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sideBar->isVisible() && sideBar->height() > 0; }, 5000));
     EXPECT_EQ(sideBar->geometry().bottom(), grid.height() - 1);
     QWidget* footer = grid.footerBar();

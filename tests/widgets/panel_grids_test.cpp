@@ -148,8 +148,10 @@ TEST_F(LargeLedgerWindow, LongTextIsWholeOrCutWithItsTooltip) {
     // A long account name is cut rather than pushing the balances out of the narrow panel.
     DataGrid* accounts = form.accountList()->gridPart();
     const int name = accounts->columnIndex(QStringLiteral("FinaName"));
-    EXPECT_EQ(accounts->view()->columnWidth(name), 66);
+    EXPECT_LE(accounts->view()->columnWidth(name),
+              QFontMetrics(accounts->view()->font()).horizontalAdvance(QStringLiteral("共同账户五")) + 8);
     EXPECT_EQ(accounts->cellToolTip(0, name), QStringLiteral("家庭共同账户（日常开支与储蓄）"));
+    ScrollIntoView(accounts);
     accounts->view()->horizontalScrollBar()->setValue(0);
     const int balance = accounts->columnIndex(QStringLiteral("FinaBal"));
     EXPECT_EQ(accounts->visiblePart(accounts->cellRect(0, balance), balance), accounts->cellRect(0, balance));
