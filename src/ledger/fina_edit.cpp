@@ -10,6 +10,10 @@
 #include "ledger/undo_log.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
 
 namespace vestamor {
 
@@ -24,8 +28,8 @@ Database& ConnectionOf(Dataset& ds) {
 }
 
 // The entry as the editor shows it now. Fields the user may have left empty count as 0.
-FinaRecord EditorRecord(const Dataset& ds) {
-    FinaRecord r;
+LedgerEntry EditorRecord(const Dataset& ds) {
+    LedgerEntry r;
     r.id = ValueAsInt(ds.value(col::ID), 0);
     r.busiDate = ds.date(col::BusiDate);
     r.occurAmt = ValueAsMoney(ds.value(col::OccurAmt));
@@ -44,7 +48,7 @@ FinaRecord EditorRecord(const Dataset& ds) {
     return r;
 }
 
-FinaRecord StoredRecord(Database& db, int id) {
+LedgerEntry StoredRecord(Database& db, int id) {
     auto stored = ReadFinaRecord(db, id);
     if (!stored)
         throw DbError(QStringLiteral("记录 %1 已不存在, 请重新查询").arg(id));
@@ -52,9 +56,8 @@ FinaRecord StoredRecord(Database& db, int id) {
 }
 
 // The entry's new values over its stored place: numbers and balance as stored now, whatever
-// the editor loaded earlier.
-FinaRecord AmendedRecord(const Dataset& ds, const FinaRecord& stored) {
-    FinaRecord r = EditorRecord(ds);
+// the caller read earlier.
+LedgerEntry OverStoredPlace(LedgerEntry r, const LedgerEntry& stored) {
     r.id = stored.id;
     r.dayRecNo = stored.dayRecNo;
     r.finaRecNo = stored.finaRecNo;
@@ -67,7 +70,7 @@ FinaRecord AmendedRecord(const Dataset& ds, const FinaRecord& stored) {
 // amendment, nullptr for a new entry. Values an amendment leaves as they were are not judged
 // again, so that an entry written by an older version stays open to amendment; the account
 // must exist in any case, since an entry of no account is lost to every list.
-void CheckEntry(Database& db, const FinaRecord& r, const FinaRecord* stored) {
+void CheckEntry(Database& db, const LedgerEntry& r, const LedgerEntry* stored) {
     if (!stored || r.occurAmt != stored->occurAmt) {
         if (r.occurAmt.isNegative())
             throw DbError(AmountVerdictText(AmountVerdict::Negative));
@@ -102,7 +105,7 @@ void CheckEntry(Database& db, const FinaRecord& r, const FinaRecord* stored) {
 // Same account and day, different amount: the entry keeps its place and it and everything
 // after it in its account move by the difference. `restamp` is false for a change within the
 // amendment tolerance, which counts as no change for the batch.
-void MoveBalances(Database& db, FinaRecord& record, const FinaRecord& stored, int operBatchNo, bool restamp) {
+void MoveBalances(Database& db, LedgerEntry& record, const LedgerEntry& stored, int operBatchNo, bool restamp) {
     const Money delta = AddBalance(record.signedAmount(), -stored.signedAmount());
     StampAmend(db, record, restamp ? operBatchNo : stored.operBatchNo, delta);
     if (!delta.isZero()) {
@@ -156,29 +159,126 @@ std::optional<EditOutcome> SaveFinaEdit(Dataset& ds, int operBatchNo, const QStr
     return AmendFinaDetail(ds, operBatchNo);
 }
 
-EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
-    Database& db = ConnectionOf(ds);
-    FinaRecord r = EditorRecord(ds);
+LedgerEntry PostEntry(Database& db, LedgerEntry r, int operBatchNo) {
     const Money s = r.signedAmount();
-    {
-        Transaction tx(db);
-        LedgerChangeRecorder change(db, LedgerChangeKind::Post);
+    if (!r.logTime.isValid())
+        r.logTime = QDateTime::currentDateTime();
+    Transaction tx(db);
+    LedgerChangeRecorder change(db, LedgerChangeKind::Post);
+    CheckEntry(db, r, nullptr);
+    const int n = GetMaxDayRecNo(db, r.busiDate);
+    const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate);
+    const Money b = f > 0 ? GetFinaBal(db, r.finaId, f) : Money();
+    r.dayRecNo = n + 1;
+    r.finaRecNo = f + 1;
+    r.finaBal = AddBalance(b, s);
+    r.operBatchNo = operBatchNo;
+    r.id = InsertFinaRecord(db, r);
+    ShiftFinaAfterDate(db, r.finaId, s, r.busiDate);
+    AddAccountBal(db, r.finaId, s);
+    CheckBalancesInRange(db, r.finaId, r.finaRecNo);
+    change.watchNewEntry(r.id);
+    change.finish();
+    tx.commit();
+    return r;
+}
+
+QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entries, int operBatchNo) {
+    QVector<LedgerEntry> posted = entries;
+    if (posted.isEmpty())
+        return posted;
+    const QDateTime now = QDateTime::currentDateTime();
+    Transaction tx(db);
+    LedgerChangeRecorder change(db, LedgerChangeKind::Post);
+    // Day numbers: each day's new entries follow its stored ones in the order they are given.
+    QHash<QDate, int> lastOfDay;
+    for (LedgerEntry& r : posted) {
         CheckEntry(db, r, nullptr);
-        const int n = GetMaxDayRecNo(db, r.busiDate);
-        const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate);
-        const Money b = f > 0 ? GetFinaBal(db, r.finaId, f) : Money();
-        r.dayRecNo = n + 1;
-        r.finaRecNo = f + 1;
-        r.finaBal = AddBalance(b, s);
+        if (!r.logTime.isValid())
+            r.logTime = now;
         r.operBatchNo = operBatchNo;
-        r.id = InsertFinaRecord(db, r);
-        ShiftFinaAfterDate(db, r.finaId, s, r.busiDate);
-        AddAccountBal(db, r.finaId, s);
-        CheckBalancesInRange(db, r.finaId, r.finaRecNo);
-        change.watchNewEntry(r.id);
-        change.finish();
-        tx.commit();
+        auto day = lastOfDay.find(r.busiDate);
+        if (day == lastOfDay.end())
+            day = lastOfDay.insert(r.busiDate, GetMaxDayRecNo(db, r.busiDate));
+        r.dayRecNo = ++*day;
     }
+    // Account numbers and balances: posted one by one, an entry goes after every entry of its
+    // account up to its day, stored or posted before it. So each account's entries from its
+    // earliest new day on are the stored ones and the new ones merged by day, the stored first
+    // within a day and the new in their order; they are numbered and summed once from the place
+    // before that day.
+    QMap<int, QVector<int>> byAccount;
+    for (int i = 0; i < posted.size(); ++i)
+        byAccount[posted[i].finaId].append(i);
+    for (auto account = byAccount.begin(); account != byAccount.end(); ++account) {
+        const int finaId = account.key();
+        QVector<int>& fresh = account.value();
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [&posted](int a, int b) { return posted[a].busiDate < posted[b].busiDate; });
+        const QDate firstDay = posted[fresh.first()].busiDate;
+        const int before = GetMaxFinaRecNo(db, finaId, firstDay.addDays(-1));
+        Money balance = before > 0 ? GetFinaBal(db, finaId, before) : Money();
+        Statement later(db, QStringLiteral("select ID, BusiDate, FinaRecNo, FinaBal from tFinaDetail"
+                                           " where FinaID=:FinaID and BusiDate>=:BusiDate order by FinaRecNo"));
+        later.bind(":FinaID", finaId).bind(":BusiDate", firstDay);
+        struct Stored {
+            int id;
+            QDate day;
+            int finaRecNo;
+            Money finaBal;
+        };
+        QVector<Stored> stored;
+        while (later.step()) {
+            stored.append({static_cast<int>(later.int64(0)), QDate::fromString(later.text(1).left(10), Qt::ISODate),
+                           later.isNull(2) ? 0 : static_cast<int>(later.int64(2)),
+                           later.isNull(3) ? Money() : Money::fromUnits(later.int64(3))});
+        }
+        // Each stored entry moves down by the new entries placed before it and its balance by
+        // their amounts; each new entry takes the place and balance after the one before it,
+        // exactly as the shifts of posting one by one leave them.
+        Statement renumber(db, QStringLiteral("update tFinaDetail set FinaRecNo=:FinaRecNo, FinaBal=:FinaBal where ID=:ID"));
+        int place = before;
+        int placedBefore = 0;
+        Money added;
+        qsizetype s = 0;
+        for (qsizetype n = 0; n <= fresh.size(); ++n) {
+            // The stored entries up to this new entry's day (all that are left after the last).
+            const bool last = n == fresh.size();
+            for (; s < stored.size() && (last || stored[s].day <= posted[fresh[n]].busiDate); ++s) {
+                const Stored& e = stored[s];
+                place = e.finaRecNo + placedBefore;
+                balance = AddBalance(e.finaBal, added);
+                if (placedBefore != 0) {
+                    renumber.reset();
+                    renumber.bind(":FinaRecNo", place).bind(":FinaBal", QVariant::fromValue(balance)).bind(":ID", e.id);
+                    renumber.run();
+                }
+            }
+            if (last)
+                break;
+            LedgerEntry& r = posted[fresh[n]];
+            r.finaRecNo = ++place;
+            balance = AddBalance(balance, r.signedAmount());
+            r.finaBal = balance;
+            added = AddBalance(added, r.signedAmount());
+            ++placedBefore;
+        }
+        AddAccountBal(db, finaId, added);
+    }
+    // The rows go in in the order given, so their IDs are those posting one by one gives.
+    for (LedgerEntry& r : posted) {
+        r.id = InsertFinaRecord(db, r);
+        change.watchNewEntry(r.id);
+    }
+    for (auto account = byAccount.cbegin(); account != byAccount.cend(); ++account)
+        CheckBalancesInRange(db, account.key(), posted[account.value().first()].finaRecNo);
+    change.finish();
+    tx.commit();
+    return posted;
+}
+
+EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
+    const LedgerEntry r = PostEntry(ConnectionOf(ds), EditorRecord(ds), operBatchNo);
     // Only now, with the entry in the file, does the editor let go of what the user typed.
     NewFinaEdit(ds);
     ds.setValue(col::BusiDir, r.busiDir);
@@ -188,48 +288,51 @@ EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
     return {r.id, EditorHolds::NewEntry, r.busiDir};
 }
 
-EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
-    Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.value(col::ID), 0);
-    {
-        Transaction tx(db);
-        LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
-        change.watchEntry(id);
-        const FinaRecord stored = StoredRecord(db, id);
-        FinaRecord r = AmendedRecord(ds, stored);
-        CheckEntry(db, r, &stored);
-        const Money o = stored.signedAmount();
-        const Money n = r.signedAmount();
-        r.logTime = QDateTime::currentDateTime();
-        if (r.finaId != stored.finaId || r.busiDate != stored.busiDate) {
-            // The entry leaves its place and is placed anew at the end of its new day; its own
-            // row still holds the old place, so the look-ups leave it out by its ID.
-            CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
-            CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, o);
-            const int day = GetMaxDayRecNo(db, r.busiDate, id);
-            const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate, id);
-            const Money b = f > 0 ? GetFinaBal(db, r.finaId, f, id) : Money();
-            r.dayRecNo = day + 1;
-            r.finaRecNo = f + 1;
-            r.finaBal = AddBalance(b, n);
-            r.operBatchNo = operBatchNo;
-            UpdateFinaRecord(db, r);
-            ShiftFinaAfterDate(db, r.finaId, n, r.busiDate);
-            AddAccountBal(db, stored.finaId, -o);
-            AddAccountBal(db, r.finaId, n);
-            CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
-            CheckBalancesInRange(db, r.finaId, r.finaRecNo);
-        } else if ((n - o).abs() <= kAmendTolerance) {
-            // Counts as no change of amount for the stamps; the balances still take the exact
-            // difference so that they stay the sums of the stored amounts.
-            MoveBalances(db, r, stored, operBatchNo, false);
-        } else {
-            MoveBalances(db, r, stored, operBatchNo, true);
-        }
-        change.finish();
-        tx.commit();
+void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo) {
+    const int id = entry.id;
+    Transaction tx(db);
+    LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
+    change.watchEntry(id);
+    const LedgerEntry stored = StoredRecord(db, id);
+    LedgerEntry r = OverStoredPlace(entry, stored);
+    CheckEntry(db, r, &stored);
+    const Money o = stored.signedAmount();
+    const Money n = r.signedAmount();
+    r.logTime = QDateTime::currentDateTime();
+    if (r.finaId != stored.finaId || r.busiDate != stored.busiDate) {
+        // The entry leaves its place and is placed anew at the end of its new day; its own
+        // row still holds the old place, so the look-ups leave it out by its ID.
+        CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
+        CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, o);
+        const int day = GetMaxDayRecNo(db, r.busiDate, id);
+        const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate, id);
+        const Money b = f > 0 ? GetFinaBal(db, r.finaId, f, id) : Money();
+        r.dayRecNo = day + 1;
+        r.finaRecNo = f + 1;
+        r.finaBal = AddBalance(b, n);
+        r.operBatchNo = operBatchNo;
+        UpdateFinaRecord(db, r);
+        ShiftFinaAfterDate(db, r.finaId, n, r.busiDate);
+        AddAccountBal(db, stored.finaId, -o);
+        AddAccountBal(db, r.finaId, n);
+        CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
+        CheckBalancesInRange(db, r.finaId, r.finaRecNo);
+    } else if ((n - o).abs() <= kAmendTolerance) {
+        // Counts as no change of amount for the stamps; the balances still take the exact
+        // difference so that they stay the sums of the stored amounts.
+        MoveBalances(db, r, stored, operBatchNo, false);
+    } else {
+        MoveBalances(db, r, stored, operBatchNo, true);
     }
-    return LoadFinaEdit(ds, id);
+    change.finish();
+    tx.commit();
+}
+
+EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
+    LedgerEntry entry = EditorRecord(ds);
+    entry.id = ValueAsInt(ds.value(col::ID), 0);
+    AmendEntry(ConnectionOf(ds), entry, operBatchNo);
+    return LoadFinaEdit(ds, entry.id);
 }
 
 EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
@@ -239,8 +342,8 @@ EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
         Transaction tx(db);
         LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
         change.watchEntry(id);
-        const FinaRecord stored = StoredRecord(db, id);
-        FinaRecord r = AmendedRecord(ds, stored);
+        const LedgerEntry stored = StoredRecord(db, id);
+        LedgerEntry r = OverStoredPlace(EditorRecord(ds), stored);
         if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
             throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
         CheckEntry(db, r, &stored);
@@ -259,31 +362,32 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds, const QString& delMan) {
         return EditOutcome{0, ds.isEmpty() ? EditorHolds::Nothing : EditorHolds::StoredEntry,
                            ds.isEmpty() ? 0 : ValueAsInt(ds.value(col::BusiDir), 0)};
     }
-    Database& db = ConnectionOf(ds);
     const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(col::ID) : ds.value(col::ID), 0);
-    FinaRecord stored;
-    {
-        Transaction tx(db);
-        LedgerChangeRecorder change(db, LedgerChangeKind::Delete);
-        change.watchEntry(id);
-        stored = StoredRecord(db, id);
-        // The entry goes to the recycle bin exactly as stored, before its row goes.
-        change.watchNewBinRow(PutInRecycleBin(db, id, delMan));
-        Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
-        del.bind(":ID", id);
-        del.run();
-        const Money s = stored.signedAmount();
-        CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
-        CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, s);
-        AddAccountBal(db, stored.finaId, -s);
-        // Taking an entry out moves the later balances the other way: they must still fit.
-        CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
-        change.finish();
-        tx.commit();
-    }
+    const LedgerEntry stored = DeleteEntry(ConnectionOf(ds), id, delMan);
     NewFinaEdit(ds);
     ds.setValue(col::BusiDir, stored.busiDir);
     return EditOutcome{id, EditorHolds::NewEntry, stored.busiDir};
+}
+
+LedgerEntry DeleteEntry(Database& db, int id, const QString& delMan) {
+    Transaction tx(db);
+    LedgerChangeRecorder change(db, LedgerChangeKind::Delete);
+    change.watchEntry(id);
+    const LedgerEntry stored = StoredRecord(db, id);
+    // The entry goes to the recycle bin exactly as stored, before its row goes.
+    change.watchNewBinRow(PutInRecycleBin(db, id, delMan));
+    Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
+    del.bind(":ID", id);
+    del.run();
+    const Money s = stored.signedAmount();
+    CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
+    CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, s);
+    AddAccountBal(db, stored.finaId, -s);
+    // Taking an entry out moves the later balances the other way: they must still fit.
+    CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
+    change.finish();
+    tx.commit();
+    return stored;
 }
 
 void CancelFinaEdit(Dataset& ds) {

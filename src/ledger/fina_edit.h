@@ -1,12 +1,35 @@
 #pragma once
 
+#include "ledger/ledger_entry.h"
+
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
 namespace vestamor {
 
+class Database;
 class Dataset;
+
+// --- Entries as values --------------------------------------------------------------------
+// Each is one transaction on `db` and one step of its undo log; a refused entry (DbError with
+// the reason in Chinese) leaves the file as it was.
+
+// Posts `entry` (its day, direction, amount, account, category, beneficiary, handler, memo and
+// log man; a missing log time becomes now) at the end of its day, and returns it as stored:
+// ID, day and account numbers, balance, batch.
+LedgerEntry PostEntry(Database& db, LedgerEntry entry, int operBatchNo);
+// Posts `entries` in their order in one transaction and one undo step: the file is exactly the
+// one posting them one by one would give, but each account's later entries are renumbered and
+// rebalanced once. Returns them as stored. Nothing is written when any of them is refused.
+QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entries, int operBatchNo);
+// Stores the new values of the stored entry `entry.id` (its place follows a new day or account).
+void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo);
+// Deletes entry `id` into the recycle bin under `delMan`; returns it as it was stored.
+LedgerEntry DeleteEntry(Database& db, int id, const QString& delMan);
+
+// --- The entry editor's record set -------------------------------------------------------
 
 // The operations behind the entry editor. They work on the editor's record set `qrFinaEdit`,
 // which holds no entry, one new entry not yet stored, or one stored entry. Every save, amendment

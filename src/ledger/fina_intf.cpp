@@ -142,7 +142,7 @@ const char kRecordColumns[] =
 
 QVariant Day(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
 
-void BindRecord(Statement& stmt, const FinaRecord& r) {
+void BindRecord(Statement& stmt, const LedgerEntry& r) {
     stmt.bind(":BusiDate", Day(r.busiDate))
         .bind(":OccurAmt", QVariant::fromValue(r.occurAmt))
         .bind(":FinaID", r.finaId)
@@ -161,12 +161,12 @@ void BindRecord(Statement& stmt, const FinaRecord& r) {
 
 }  // namespace
 
-std::optional<FinaRecord> ReadFinaRecord(Database& db, int id) {
+std::optional<LedgerEntry> ReadFinaRecord(Database& db, int id) {
     Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kRecordColumns)));
     stmt.bind(":ID", id);
     if (!stmt.step())
         return std::nullopt;
-    FinaRecord r;
+    LedgerEntry r;
     auto integer = [&stmt](int c) { return stmt.isNull(c) ? 0 : static_cast<int>(stmt.int64(c)); };
     auto money = [&stmt](int c) { return stmt.isNull(c) ? Money() : Money::fromUnits(stmt.int64(c)); };
     r.id = integer(0);
@@ -190,7 +190,7 @@ std::optional<FinaRecord> ReadFinaRecord(Database& db, int id) {
     return r;
 }
 
-int InsertFinaRecord(Database& db, const FinaRecord& record) {
+int InsertFinaRecord(Database& db, const LedgerEntry& record) {
         Statement stmt(db, QStringLiteral(
         "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal,"
         " DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values (:BusiDate, :OccurAmt, :FinaID,"
@@ -201,7 +201,7 @@ int InsertFinaRecord(Database& db, const FinaRecord& record) {
     return static_cast<int>(db.lastInsertId());
 }
 
-void UpdateFinaRecord(Database& db, const FinaRecord& record) {
+void UpdateFinaRecord(Database& db, const LedgerEntry& record) {
     Statement stmt(db, QStringLiteral(
         "update tFinaDetail set BusiDate=:BusiDate, OccurAmt=:OccurAmt, FinaID=:FinaID, ItemName=:ItemName,"
         " MyMemo=:MyMemo, Benifit=:Benifit, BusiDir=:BusiDir, FinaBal=:FinaBal, DutyMan=:DutyMan, LogMan=:LogMan,"
@@ -211,7 +211,7 @@ void UpdateFinaRecord(Database& db, const FinaRecord& record) {
     stmt.run();
 }
 
-void StampAmend(Database& db, FinaRecord& record, int operBatchNo, Money amount) {
+void StampAmend(Database& db, LedgerEntry& record, int operBatchNo, Money amount) {
     record.finaBal = AddBalance(record.finaBal, amount);
     record.operBatchNo = operBatchNo;
     record.logTime = QDateTime::currentDateTime();

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "data/database.h"
+#include "ledger/ledger_entry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,8 +21,7 @@ namespace uFinaIntf {
 // it has to stamp.
 inline constexpr Money kAmendTolerance = Money::fromUnits(10);
 
-// Minus the amount for an expense (direction 1), plus it for any other direction.
-constexpr Money SignedAmount(Money occurAmt, int busiDir) { return busiDir == 1 ? -occurAmt : occurAmt; }
+using vestamor::SignedAmount;
 
 // Look-ups. A non-zero `exceptId` leaves that entry's own row out, for an entry that is being
 // placed anew while its stored row still holds its old place.
@@ -54,37 +54,17 @@ struct AccountInfo {
 // Account `finaId`, or nothing when there is no such account.
 std::optional<AccountInfo> ReadAccount(Database& db, int finaId);
 
-// One entry as the editor holds it or as the file stores it.
-struct FinaRecord {
-    int id = 0;
-    QDate busiDate;
-    Money occurAmt;
-    int finaId = 0;
-    QString itemName;
-    QString myMemo;
-    QString benifit;
-    int busiDir = 0;
-    Money finaBal;
-    QString dutyMan;
-    QString logMan;
-    QDateTime logTime;
-    int dayRecNo = 0;
-    int finaRecNo = 0;
-    int operBatchNo = 0;
-
-    Money signedAmount() const { return SignedAmount(occurAmt, busiDir); }
-};
 
 // The stored row of entry `id`, as it is now; nothing when there is no such entry.
-std::optional<FinaRecord> ReadFinaRecord(Database& db, int id);
+std::optional<LedgerEntry> ReadFinaRecord(Database& db, int id);
 // Writes a new row and returns its ID.
-int InsertFinaRecord(Database& db, const FinaRecord& record);
+int InsertFinaRecord(Database& db, const LedgerEntry& record);
 // Writes every column of the stored row `record.id`.
-void UpdateFinaRecord(Database& db, const FinaRecord& record);
+void UpdateFinaRecord(Database& db, const LedgerEntry& record);
 
 // The entry's own balance takes `amount`, it joins batch `operBatchNo`, its time stamp becomes
 // now, and the row is stored.
-void StampAmend(Database& db, FinaRecord& record, int operBatchNo, Money amount);
+void StampAmend(Database& db, LedgerEntry& record, int operBatchNo, Money amount);
 
 }  // namespace uFinaIntf
 }  // namespace vestamor

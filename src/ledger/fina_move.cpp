@@ -36,7 +36,7 @@ void WritePlace(Database& db, int id, Money finaBal, int finaRecNo, int dayRecNo
     stmt.run();
 }
 
-FinaRecord Stored(Database& db, int id) {
+LedgerEntry Stored(Database& db, int id) {
     auto stored = ReadFinaRecord(db, id);
     if (!stored)
         throw DbError(QStringLiteral("记录 %1 已不存在, 请重新查询").arg(id));
@@ -68,14 +68,14 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
         change.watchEntry(neighbourId);
         // The list may be older than the file (a save since it was read); the places stored now
         // are the ones to exchange.
-        const FinaRecord a = Stored(db, selectedId);
-        const FinaRecord b = Stored(db, neighbourId);
+        const LedgerEntry a = Stored(db, selectedId);
+        const LedgerEntry b = Stored(db, neighbourId);
         if (a.busiDate != b.busiDate)
             return MoveResult::OtherDay;
         if (a.dayRecNo == b.dayRecNo)
             throw DbError(QStringLiteral("同一天的两条记录序号相同, 请先修复账本"));
-        const FinaRecord& u = a.dayRecNo < b.dayRecNo ? a : b;
-        const FinaRecord& l = a.dayRecNo < b.dayRecNo ? b : a;
+        const LedgerEntry& u = a.dayRecNo < b.dayRecNo ? a : b;
+        const LedgerEntry& l = a.dayRecNo < b.dayRecNo ? b : a;
         const QDate day = u.busiDate;
         const Money sU = u.signedAmount();
         const Money sL = l.signedAmount();

@@ -64,10 +64,10 @@ protected:
             last = *outcome;
     }
 
-    uFinaIntf::FinaRecord Entry(int id) {
+    LedgerEntry Entry(int id) {
         auto r = uFinaIntf::ReadFinaRecord(ledger.conn, id);
         EXPECT_TRUE(r.has_value()) << "entry " << id;
-        return r.value_or(uFinaIntf::FinaRecord{});
+        return r.value_or(LedgerEntry{});
     }
 
     Money AccountBal(int finaId) {
