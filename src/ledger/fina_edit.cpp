@@ -6,7 +6,7 @@
 #include "data/dataset_helpers.h"
 #include "data/schema.h"
 #include "ledger/fina_intf.h"
-#include "ledger/fina_recycle.h"
+#include "ledger/recycle_store.h"
 #include "ledger/undo_log.h"
 
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "ledger/fina_intf.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
@@ -44,6 +45,10 @@ Money EntryRow::signedAmount() const { return SignedAmount(occurAmt(), busiDir()
 int EntryRow::dayRecNo() const { return IntAt(*this, cDayRecNo); }
 int EntryRow::finaRecNo() const { return IntAt(*this, cFinaRecNo); }
 QString EntryRow::itemName() const { return values.value(cItemName).toString(); }
+QString EntryRow::myMemo() const { return values.value(cMyMemo).toString(); }
+QString EntryRow::benifit() const { return values.value(cBenifit).toString(); }
+QString EntryRow::dutyMan() const { return values.value(cDutyMan).toString(); }
+QString EntryRow::logMan() const { return values.value(cLogMan).toString(); }
 
 std::optional<EntryRow> ReadEntryRow(Database& db, int id) {
     Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kEntryColumns)));
@@ -66,6 +71,69 @@ void TakeOutEntry(Database& db, const EntryRow& row) {
     CloseFinaRecNo(db, row.finaId(), row.finaRecNo(), s);
     AddAccountBal(db, row.finaId(), -s);
     CheckBalancesInRange(db, row.finaId(), row.finaRecNo());
+}
+
+void TakeOutEntries(Database& db, const QVector<EntryRow>& rows) {
+    if (rows.size() <= 1) {
+        for (const EntryRow& row : rows)
+            TakeOutEntry(db, row);
+        return;
+    }
+    Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
+    QMap<QDate, QVector<int>> dayPlaces;
+    QMap<int, QVector<std::pair<int, Money>>> accountPlaces;
+    for (const EntryRow& row : rows) {
+        del.reset();
+        del.bind(":ID", row.id());
+        del.run();
+        dayPlaces[row.day()].append(row.dayRecNo());
+        accountPlaces[row.finaId()].append({row.finaRecNo(), row.signedAmount()});
+    }
+    // Every entry after a gap moves up by the entries taken out before it, in its day and in its
+    // account, and its balance loses their amounts: what taking them out one by one leaves.
+    Statement dayRenumber(db, QStringLiteral("update tFinaDetail set DayRecNo=:DayRecNo where ID=:ID"));
+    for (auto day = dayPlaces.begin(); day != dayPlaces.end(); ++day) {
+        QVector<int>& gone = day.value();
+        std::sort(gone.begin(), gone.end());
+        Statement later(db, QStringLiteral("select ID, DayRecNo from tFinaDetail where BusiDate=:BusiDate"
+                                           " and DayRecNo>:DayRecNo order by DayRecNo"));
+        later.bind(":BusiDate", day.key()).bind(":DayRecNo", gone.first());
+        qsizetype before = 0;
+        while (later.step()) {
+            const int place = static_cast<int>(later.int64(1));
+            while (before < gone.size() && gone[before] < place)
+                ++before;
+            dayRenumber.reset();
+            dayRenumber.bind(":DayRecNo", place - static_cast<int>(before)).bind(":ID", qlonglong(later.int64(0)));
+            dayRenumber.run();
+        }
+    }
+    Statement accountRenumber(db, QStringLiteral("update tFinaDetail set FinaRecNo=:FinaRecNo, FinaBal=:FinaBal where ID=:ID"));
+    for (auto account = accountPlaces.begin(); account != accountPlaces.end(); ++account) {
+        auto& gone = account.value();
+        std::sort(gone.begin(), gone.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Statement later(db, QStringLiteral("select ID, FinaRecNo, FinaBal from tFinaDetail where FinaID=:FinaID"
+                                           " and FinaRecNo>:FinaRecNo order by FinaRecNo"));
+        later.bind(":FinaID", account.key()).bind(":FinaRecNo", gone.first().first);
+        qsizetype before = 0;
+        Money goneAmount;
+        while (later.step()) {
+            const int place = static_cast<int>(later.int64(1));
+            while (before < gone.size() && gone[before].first < place)
+                goneAmount = AddBalance(goneAmount, gone[before++].second);
+            const Money balance = later.isNull(2) ? Money() : Money::fromUnits(later.int64(2));
+            accountRenumber.reset();
+            accountRenumber.bind(":FinaRecNo", place - static_cast<int>(before))
+                .bind(":FinaBal", QVariant::fromValue(AddBalance(balance, -goneAmount)))
+                .bind(":ID", qlonglong(later.int64(0)));
+            accountRenumber.run();
+        }
+        Money total;
+        for (const auto& g : gone)
+            total = AddBalance(total, g.second);
+        AddAccountBal(db, account.key(), -total);
+        CheckBalancesInRange(db, account.key(), gone.first().first);
+    }
 }
 
 EntryRow PutBackEntry(Database& db, const EntryRow& row) {

@@ -28,6 +28,10 @@ struct EntryRow {
     int dayRecNo() const;
     int finaRecNo() const;
     QString itemName() const;
+    QString myMemo() const;
+    QString benifit() const;
+    QString dutyMan() const;
+    QString logMan() const;
     bool operator==(const EntryRow&) const = default;
 };
 
@@ -44,6 +48,9 @@ std::optional<EntryRow> ReadEntryRow(Database& db, int id);
 // Takes the stored entry `row` out of the ledger: the later entries of its day and account close
 // the gap, the account's balance loses its amount.
 void TakeOutEntry(Database& db, const EntryRow& row);
+// Takes the stored entries `rows` (as they stand now) out at once: the file is the one taking
+// them out one by one gives, but each day's and account's later entries move up once.
+void TakeOutEntries(Database& db, const QVector<EntryRow>& rows);
 // Puts `row` back under its own ID at the place in its day that its DayRecNo names (the day's
 // last free place when the day has fewer entries now); its FinaRecNo and FinaBal, and those of
 // the account's later entries, follow from the entries before it as they stand now, exactly as

@@ -6,6 +6,7 @@
 #include "data/dataset_helpers.h"
 #include "ledger/fina_edit.h"
 #include "ledger/fina_intf.h"
+#include "ledger/recycle_store.h"
 #include "ledger/undo_log.h"
 
 #include <QDateTime>
@@ -13,17 +14,6 @@
 namespace vestamor {
 
 using namespace uFinaIntf;
-
-int PutInRecycleBin(Database& db, int id, const QString& delMan) {
-    Statement stmt(db, QStringLiteral(
-        "insert into tFinaRecycle (ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
-        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo, DelTime, DelMan)"
-        " select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
-        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo, :DelTime, :DelMan from tFinaDetail where ID=:ID"));
-    stmt.bind(":DelTime", QDateTime::currentDateTime()).bind(":DelMan", delMan).bind(":ID", id);
-    stmt.run();
-    return static_cast<int>(db.lastInsertId());
-}
 
 void PrepareRecycleList(Dataset& list) {
     list.close();
@@ -52,25 +42,21 @@ int RestoreFromRecycleBin(Database& db, int recycleId, int finaId, int operBatch
     if (!row)
         throw DbError(QStringLiteral("回收站中已没有这条记录, 请刷新后再试"));
     change.watchBinRow(recycleId);
-    const EntryRow entry = EntryOfBinRow(*row);
-    auto text = [&entry](int c) { return entry.values.value(c).toString(); };
+    const EntryRow stored = EntryOfBinRow(*row);
     // The entry's own values go through the ledger's post, which numbers it at the end of its
     // day and moves the balances as for any new entry.
-    Dataset edit(&db);
-    NewFinaEdit(edit);
-    edit.setValue(col::BusiDir, entry.busiDir());
-    edit.setValue(col::FinaID, finaId != 0 ? finaId : entry.finaId());
-    edit.setValue(col::BusiDate, entry.day());
-    edit.setValue(col::OccurAmt, QVariant::fromValue(entry.occurAmt()));
-    edit.setValue(col::ItemName, text(4));
-    edit.setValue(col::MyMemo, text(5));
-    edit.setValue(col::Benifit, text(6));
-    edit.setValue(col::DutyMan, text(9));
-    edit.setValue(col::LogMan, text(10));
-    const EditOutcome posted = InsertFinaDetail(edit, operBatchNo);
-    Statement del(db, QStringLiteral("delete from tFinaRecycle where RecycleID=:RecycleID"));
-    del.bind(":RecycleID", recycleId);
-    del.run();
+    LedgerEntry entry;
+    entry.busiDate = stored.day();
+    entry.busiDir = stored.busiDir();
+    entry.finaId = finaId != 0 ? finaId : stored.finaId();
+    entry.occurAmt = stored.occurAmt();
+    entry.itemName = stored.itemName();
+    entry.myMemo = stored.myMemo();
+    entry.benifit = stored.benifit();
+    entry.dutyMan = stored.dutyMan();
+    entry.logMan = stored.logMan();
+    const LedgerEntry posted = PostEntry(db, entry, operBatchNo);
+    RemoveBinRow(db, recycleId);
     change.finish();
     tx.commit();
     return posted.id;
@@ -80,9 +66,7 @@ void PurgeFromRecycleBin(Database& db, int recycleId) {
     Transaction tx(db);
     LedgerChangeRecorder change(db, LedgerChangeKind::Purge);
     change.watchBinRow(recycleId);
-    Statement del(db, QStringLiteral("delete from tFinaRecycle where RecycleID=:RecycleID"));
-    del.bind(":RecycleID", recycleId);
-    del.run();
+    RemoveBinRow(db, recycleId);
     change.finish();
     tx.commit();
 }

@@ -9,10 +9,6 @@ class Dataset;
 
 // The recycle bin of deleted entries (table tFinaRecycle, see data/recycle_bin.h).
 
-// Copies the stored entry `id`, every column as it is, into the bin with the time now and
-// `delMan`, and returns the bin row's RecycleID. Runs inside the delete's transaction.
-int PutInRecycleBin(Database& db, int id, const QString& delMan);
-
 // Gives `list` the bin's rows, the newest deletion first, with the account's name (FinaName,
 // empty for an account that is gone), whether it is retired (IsDel) and the deletion time to the
 // second as text (DelAt).

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "ledger/fina_intf.h"
 #include "ledger/fina_move.h"
+#include "ledger/recycle_store.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -16,11 +17,6 @@
 namespace vestamor {
 
 namespace {
-
-const char kBinColumns[] =
-    "RecycleID, ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan, LogMan,"
-    " LogTime, DayRecNo, FinaRecNo, OperBatchNo, DelTime, DelMan";
-constexpr int kBinColumnCount = 18;
 
 // Never destroyed: a log kept in a static of its own may go after this table does.
 QHash<const Database*, UndoLog*>& Logs() {
@@ -115,26 +111,6 @@ bool SameEntryAs(const std::optional<EntryRow>& stored, const std::optional<Entr
 bool SamePlace(const EntryRow& a, const EntryRow& b) {
     return a.busiDate() == b.busiDate() && a.finaId() == b.finaId() && a.dayRecNo() == b.dayRecNo() &&
            a.finaRecNo() == b.finaRecNo();
-}
-
-void RemoveBinRow(Database& db, int recycleId) {
-    Statement stmt(db, QStringLiteral("delete from tFinaRecycle where RecycleID=:RecycleID"));
-    stmt.bind(":RecycleID", recycleId);
-    stmt.run();
-}
-
-void InsertBinRow(Database& db, const BinRow& row) {
-    QStringList names = QString::fromLatin1(kBinColumns).split(QLatin1Char(','));
-    QStringList params;
-    for (QString& n : names) {
-        n = n.trimmed();
-        params << QLatin1Char(':') + n;
-    }
-    Statement stmt(db, QStringLiteral("insert into tFinaRecycle (%1) values (%2)")
-                           .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", "))));
-    for (int c = 0; c < kBinColumnCount; ++c)
-        stmt.bind(params[c].toUtf8().constData(), row.values.value(c));
-    stmt.run();
 }
 
 // A move exchanged two entries of a day; exchanging them again through the same operation puts
@@ -245,23 +221,6 @@ private:
 };
 
 }  // namespace
-
-std::optional<BinRow> ReadBinRow(Database& db, int recycleId) {
-    Statement stmt(db, QStringLiteral("select %1 from tFinaRecycle where RecycleID=:RecycleID").arg(QLatin1String(kBinColumns)));
-    stmt.bind(":RecycleID", recycleId);
-    if (!stmt.step())
-        return std::nullopt;
-    BinRow row;
-    for (int c = 0; c < kBinColumnCount; ++c)
-        row.values << stmt.value(c);
-    return row;
-}
-
-EntryRow EntryOfBinRow(const BinRow& row) {
-    EntryRow entry;
-    entry.values = row.values.mid(1, 15);
-    return entry;
-}
 
 ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns, const QStringList& ledgerColumns,
                       const QString& where) {
@@ -453,14 +412,16 @@ QString UndoLog::apply(bool undo) {
                 // take their values; then those that come back go in day order, so that each
                 // finds the places before it as the change left them.
                 QVector<int> comingBack;
+                QVector<EntryRow> leaving;
                 for (int i = 0; i < change->entryIds.size(); ++i) {
                     const auto& now = entriesNow[i];
                     const auto& then = entriesThen[i];
                     if (now && !(then && SamePlace(*now, *then)))
-                        TakeOutEntry(db_, *ReadEntryRow(db_, change->entryIds[i]));
+                        leaving << *ReadEntryRow(db_, change->entryIds[i]);
                     if (then && !(now && SamePlace(*now, *then)))
                         comingBack << i;
                 }
+                TakeOutEntries(db_, leaving);
                 for (int i = 0; i < change->entryIds.size(); ++i) {
                     const auto& now = entriesNow[i];
                     const auto& then = entriesThen[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/fina_place.h"
+#include "ledger/recycle_store.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -54,16 +55,6 @@ struct ListRowChange {
     int id = 0;
     std::optional<QVector<QVariant>> before, after;
 };
-
-// One row of the recycle bin as stored: RecycleID, the entry's columns, DelTime, DelMan.
-struct BinRow {
-    QVector<QVariant> values;
-    int recycleId() const { return values.isEmpty() ? 0 : static_cast<int>(values.first().toLongLong()); }
-    bool operator==(const BinRow&) const = default;
-};
-std::optional<BinRow> ReadBinRow(Database& db, int recycleId);
-// The bin row's entry columns as an entry row.
-EntryRow EntryOfBinRow(const BinRow& row);
 
 // One change to the ledger as the operation that made it left it: every entry and bin row it
 // touched before and after (nothing where the row did not exist), and a fingerprint of the days
