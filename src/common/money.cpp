@@ -88,58 +88,63 @@ std::optional<std::int64_t> WholeOf(const DecimalText& d, qsizetype maxDigits) {
     return whole;
 }
 
+// Every amount read from text (a typed field, a cell, a file) is split here once: its sign,
+// whole digits and decimals with the zeros that say nothing dropped. Nothing when it is not a
+// number; an empty text is a number of no digits.
+std::optional<DecimalText> ReadAmountDigits(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return DecimalText{};
+    auto split = SplitDecimal(text);
+    if (!split)
+        return std::nullopt;
+    DropInsignificantZeros(*split);
+    return split;
+}
+
 }  // namespace
 
 std::optional<Money> Money::parse(const QString& text) {
-    auto split = SplitDecimal(text);
-    if (!split)
+    if (text.trimmed().isEmpty())
         return std::nullopt;
-    DecimalText d = *split;
-    DropInsignificantZeros(d);
+    const auto d = ReadAmountDigits(text);
+    if (!d)
+        return std::nullopt;
     // A hundredth of the 64-bit range, so that sums of many such amounts still fit.
     constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100;
-    const auto whole = WholeOf(d, 18);
+    const auto whole = WholeOf(*d, 18);
     if (!whole || *whole > kLimit / kUnitsPerYuan)
         return std::nullopt;
     // Digits past the fourth decimal: half away from zero.
-    const bool roundUp = d.fraction.size() > 4 && d.fraction[4].unicode() >= '5';
-    const std::int64_t units = *whole * kUnitsPerYuan + FractionUnits(d) + (roundUp ? 1 : 0);
-    return Money(d.negative ? -units : units);
+    const bool roundUp = d->fraction.size() > 4 && d->fraction[4].unicode() >= '5';
+    const std::int64_t units = *whole * kUnitsPerYuan + FractionUnits(*d) + (roundUp ? 1 : 0);
+    return Money(d->negative ? -units : units);
 }
 
 std::optional<Money> ReadExactAmount(const QString& text) {
-    if (text.trimmed().isEmpty())
+    const auto d = ReadAmountDigits(text);
+    if (!d || d->fraction.size() > 4)
+        return std::nullopt;
+    if (d->whole.isEmpty() && d->fraction.isEmpty())
         return Money();
-    auto split = SplitDecimal(text);
-    if (!split)
-        return std::nullopt;
-    DecimalText d = *split;
-    DropInsignificantZeros(d);
-    if (d.fraction.size() > 4)
-        return std::nullopt;
     return Money::parse(text);
 }
 
 TypedAmount JudgeTypedAmount(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return {AmountVerdict::Zero, Money()};
-    auto split = SplitDecimal(text);
-    if (!split)
+    const auto d = ReadAmountDigits(text);
+    if (!d)
         return {AmountVerdict::NotNumber, Money()};
-    DecimalText d = *split;
-    DropInsignificantZeros(d);
-    // Below 0.001: no whole part and nothing in the first three decimals.
-    if (d.whole.isEmpty() && d.fraction.left(3).count(QLatin1Char('0')) == d.fraction.left(3).size())
+    // Below 0.001: no whole part and nothing in the first three decimals (an empty text too).
+    if (d->whole.isEmpty() && d->fraction.left(3).count(QLatin1Char('0')) == d->fraction.left(3).size())
         return {AmountVerdict::Zero, Money()};
-    if (d.negative)
+    if (d->negative)
         return {AmountVerdict::Negative, Money()};
-    if (d.fraction.size() > 4)
+    if (d->fraction.size() > 4)
         return {AmountVerdict::TooManyDecimals, Money()};
     // Twelve digits hold kMaxEntryAmount; more can only be larger.
-    const auto whole = WholeOf(d, 12);
+    const auto whole = WholeOf(*d, 12);
     if (!whole)
         return {AmountVerdict::TooLarge, Money()};
-    const Money value = Money::fromUnits(*whole * Money::kUnitsPerYuan + FractionUnits(d));
+    const Money value = Money::fromUnits(*whole * Money::kUnitsPerYuan + FractionUnits(*d));
     if (value > kMaxEntryAmount)
         return {AmountVerdict::TooLarge, Money()};
     return {AmountVerdict::Ok, value};

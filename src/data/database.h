@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QObject>
 #include <QVariant>
 
 #include <functional>
@@ -68,6 +69,11 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // The journal the changes made on this connection are recorded in for undo (the ledger's
+    // undo log sets itself here while it lives); nullptr when nothing records them.
+    void setChangeJournal(QObject* journal) { journal_ = journal; }
+    QObject* changeJournal() const { return journal_; }
+
     // A hook for fault-injection tests: called with every statement text before it is prepared;
     // throwing from it makes that statement fail as an engine error would.
     using StatementHook = std::function<void(const QString& sql)>;
@@ -82,6 +88,7 @@ private:
     bool openFailedOnHotJournal_ = false;
     bool readOnly_ = false;
     StatementHook hook_;
+    QObject* journal_ = nullptr;
 
     bool openWith(const QString& path, const QByteArray& key, int flags, bool create, QString* error);
 };

@@ -7,7 +7,7 @@
 #include "data/schema.h"
 #include "ledger/fina_intf.h"
 #include "ledger/recycle_store.h"
-#include "ledger/undo_log.h"
+#include "ledger/ledger_change.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
 #include "ledger/fina_intf.h"
-#include "ledger/undo_log.h"
+#include "ledger/ledger_change.h"
 
 namespace vestamor {
 

@@ -18,11 +18,6 @@ namespace vestamor {
 
 namespace {
 
-// Never destroyed: a log kept in a static of its own may go after this table does.
-QHash<const Database*, UndoLog*>& Logs() {
-    static auto* logs = new QHash<const Database*, UndoLog*>();
-    return *logs;
-}
 
 void AddValue(QCryptographicHash& hash, const QVariant& v) {
     // The kind goes in with the text, so that 5 and '5' or NULL and '' differ.
@@ -343,14 +338,14 @@ void LedgerChangeRecorder::finish() {
 
 // --- The log --------------------------------------------------------------------------------
 
-UndoLog::UndoLog(Database& db, QObject* parent) : QObject(parent), db_(db) { Logs().insert(&db, this); }
+UndoLog::UndoLog(Database& db, QObject* parent) : QObject(parent), db_(db) { db.setChangeJournal(this); }
 
 UndoLog::~UndoLog() {
-    if (Logs().value(&db_) == this)
-        Logs().remove(&db_);
+    if (db_.changeJournal() == this)
+        db_.setChangeJournal(nullptr);
 }
 
-UndoLog* UndoLog::of(const Database& db) { return Logs().value(&db); }
+UndoLog* UndoLog::of(const Database& db) { return qobject_cast<UndoLog*>(db.changeJournal()); }
 
 void UndoLog::record(std::unique_ptr<LedgerChange> change) {
     undo_.append(std::shared_ptr<LedgerChange>(std::move(change)));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ledger/fina_place.h"
-#include "ledger/recycle_store.h"
+#include "ledger/ledger_change.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -16,97 +15,6 @@
 namespace vestamor {
 
 class Database;
-
-// What a recorded change did to the ledger.
-enum class LedgerChangeKind {
-    Post,     // 新增
-    Amend,    // 修改
-    Delete,   // 删除 (the entry went to the recycle bin)
-    Move,     // 移动 (two entries of a day exchanged places)
-    Restore,  // 恢复 (an entry came back from the recycle bin)
-    Purge,    // 彻底删除 (a row left the recycle bin)
-    Accounts, // the account list
-    Settings, // a settings list
-};
-
-// The rows of a list kept in a table of its own (the accounts, a settings list), by ID. Only
-// `columns` are kept; `ledgerColumns` among them (an account's balance) belong to the ledger's
-// entries: an undo neither compares nor writes them, except when it puts a whole row back.
-struct ListRows {
-    QString table;
-    QStringList columns;
-    QStringList ledgerColumns;
-    QMap<int, QVector<QVariant>> rows;
-};
-// The rows of `table` that `where` selects (a condition with no outside values, or empty).
-ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns,
-                      const QStringList& ledgerColumns = {}, const QString& where = QString());
-// Records what a save of a list changed, from the rows before it to the rows after it;
-// `caption` names the list for the status pane ("账户", "支出科目"). Nothing when nothing changed
-// or there is no undo log on the connection.
-void RecordListChange(Database& db, LedgerChangeKind kind, const QString& caption, const QVector<ListRows>& before,
-                      const QVector<ListRows>& after);
-
-// One row of such a list before and after a change.
-struct ListRowChange {
-    QString table;
-    QStringList columns;
-    QStringList ledgerColumns;
-    int id = 0;
-    std::optional<QVector<QVariant>> before, after;
-};
-
-// One change to the ledger as the operation that made it left it: every entry and bin row it
-// touched before and after (nothing where the row did not exist), and a fingerprint of the days
-// and accounts it touched as they were after it. Undo takes the rows from "after" back to
-// "before"; redo the other way.
-struct LedgerChange {
-    LedgerChangeKind kind = LedgerChangeKind::Post;
-    QVector<int> entryIds;
-    QVector<std::optional<EntryRow>> entriesBefore, entriesAfter;
-    QVector<int> binIds;
-    QVector<std::optional<BinRow>> binBefore, binAfter;
-    QVector<ListRowChange> listRows;
-    QString caption;
-    // The days and accounts as they stood on the side the change can next be applied from.
-    QByteArray fingerprint;
-};
-
-class UndoLog;
-
-// Set up by each ledger operation inside its transaction: it reads the rows the operation is
-// about to change, and after them what the operation made of them. When it is done and the
-// operation's transaction commits, the change goes to the undo log of the connection; a failing
-// operation records nothing. Without an undo log on the connection (or while the log itself
-// is undoing) it reads and records nothing, so the operations cost what they did.
-// An operation made of other operations (a restore posts an entry) records one change: the
-// recorders of the inner operations add their rows to the outer one.
-// The change is recorded when the operation's own transaction ends; should a caller's
-// transaction around it roll back later, the undo of that change finds the ledger not as the
-// change left it and is refused.
-class LedgerChangeRecorder {
-public:
-    LedgerChangeRecorder(Database& db, LedgerChangeKind kind);
-    ~LedgerChangeRecorder();
-    LedgerChangeRecorder(const LedgerChangeRecorder&) = delete;
-    LedgerChangeRecorder& operator=(const LedgerChangeRecorder&) = delete;
-
-    // An entry or bin row the operation is about to change (or to create: it is read as absent).
-    void watchEntry(int id);
-    void watchBinRow(int recycleId);
-    // A row the operation has just created.
-    void watchNewEntry(int id);
-    void watchNewBinRow(int recycleId);
-    // The operation has made its changes; reads what they left. Call right before the commit.
-    void finish();
-
-private:
-    LedgerChangeRecorder* outer_ = nullptr;
-    UndoLog* log_ = nullptr;
-    std::unique_ptr<LedgerChange> change_;
-    bool finished_ = false;
-    int exceptionsAtStart_ = 0;
-};
 
 // The changes this program made to the ledger on one connection in this run, newest last, for
 // undo and redo. Each undo or redo is one transaction that leaves the ledger exactly as it was

@@ -1,0 +1,46 @@
+# The layers of src/README.md, checked on every configure: each library's sources (and the
+# headers of the same names) may include our headers only from the folders listed for it, so an
+# include that goes up or sideways stops the build before anything compiles.
+
+# Sets `out_var` to the lines of `FILES` that include one of our headers ("folder/name.h") from a
+# folder not in `ALLOWED`, each as "file: line".
+function(vestamor_find_wrong_includes out_var)
+  cmake_parse_arguments(A "" "" "FILES;ALLOWED" ${ARGN})
+  set(wrong)
+  foreach(file IN LISTS A_FILES)
+    if(NOT EXISTS "${file}")
+      continue()
+    endif()
+    file(STRINGS "${file}" lines REGEX "^#include \"[a-z_]+/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" folder "${line}")
+      if(NOT folder IN_LIST A_ALLOWED)
+        list(APPEND wrong "${file}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} "${wrong}" PARENT_SCOPE)
+endfunction()
+
+# Checks library `target` (its .cpp files and their .h files) against the folders it may include.
+function(vestamor_check_layer target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(files)
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${dir}/${source}")
+    endif()
+    list(APPEND files "${source}")
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+    list(APPEND files "${header}")
+  endforeach()
+  vestamor_find_wrong_includes(wrong FILES ${files} ALLOWED ${ARGN})
+  if(wrong)
+    list(JOIN wrong "\n  " listed)
+    message(FATAL_ERROR "${target} includes against the layers of src/README.md:\n  ${listed}")
+  endif()
+endfunction()

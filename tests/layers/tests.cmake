@@ -1,0 +1,4 @@
+# The layer check of src/CMakeLists.txt refuses an include against the layers.
+add_test(NAME LayerCheck.RefusesAPlantedUpwardOrSidewaysInclude
+  COMMAND ${CMAKE_COMMAND} -DMODULE=${PROJECT_SOURCE_DIR}/cmake/LayerCheck.cmake
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layer_check -P ${CMAKE_CURRENT_LIST_DIR}/planted_include.cmake)
