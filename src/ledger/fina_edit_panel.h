@@ -84,6 +84,9 @@ public:
     // The changes of this run, for "撤销" and "重做"; every ledger change on the connection is
     // recorded in it, the search list's moves included.
     UndoLog* undoLogPart() const { return undoLog; }
+    // The run's undo log, once the session holds it: the panel's own (kept until then, so the
+    // panel also works on its own) goes, and 撤销/重做 follow the session's.
+    void setUndoLog(UndoLog* log);
     // "回收站", made when first asked for.
     TFinaRecycleDialog* recycleDialog();
 

@@ -50,6 +50,16 @@ void TFinaEditPanel::buildHistoryControls() {
     followUndoLog();
 }
 
+void TFinaEditPanel::setUndoLog(UndoLog* log) {
+    if (!log || log == undoLog)
+        return;
+    if (undoLog->parent() == this)
+        delete undoLog;
+    undoLog = log;
+    connect(undoLog, &UndoLog::changed, this, &TFinaEditPanel::followUndoLog);
+    followUndoLog();
+}
+
 void TFinaEditPanel::followUndoLog() {
     undoButton->setEnabled(undoLog->canUndo());
     redoButton->setEnabled(undoLog->canRedo());

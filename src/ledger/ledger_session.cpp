@@ -7,8 +7,10 @@
 
 namespace vestamor {
 
-LedgerSession::LedgerSession(Database& db, int operBatchNo, QString user, UndoLog* undoLog)
-    : db_(db), operBatchNo_(operBatchNo), user_(std::move(user)), undoLog_(undoLog) {}
+LedgerSession::LedgerSession(Database& db, int operBatchNo, QString user)
+    : db_(db), operBatchNo_(operBatchNo), user_(std::move(user)), undoLog_(std::make_unique<UndoLog>(db)) {}
+
+LedgerSession::~LedgerSession() = default;
 
 std::optional<LedgerEntry> LedgerSession::entry(int id) const { return uFinaIntf::ReadFinaRecord(db_, id); }
 
@@ -32,13 +34,13 @@ void LedgerSession::amend(const LedgerEntry& entry) {
 LedgerEntry LedgerSession::remove(int id) { return DeleteEntry(db_, id, user_); }
 
 QString LedgerSession::undo() {
-    if (!undoLog_ || !undoLog_->canUndo())
+    if (!undoLog_->canUndo())
         throw DbError(QStringLiteral("没有可以撤销的操作"));
     return undoLog_->undo();
 }
 
 QString LedgerSession::redo() {
-    if (!undoLog_ || !undoLog_->canRedo())
+    if (!undoLog_->canRedo())
         throw DbError(QStringLiteral("没有可以重做的操作"));
     return undoLog_->redo();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 namespace vestamor {
@@ -13,17 +14,22 @@ class Database;
 class UndoLog;
 
 // One signed-in run on a ledger file: the connection, the user, the run's batch number and the
-// undo log its changes go to. Made once the user has signed in and handed to whatever posts
-// entries without the editor (a bill import, a recurring entry); every operation is one
-// transaction and one undo step, through the same rules as the editor's.
+// undo log every change of the run goes to (the session owns it; while it lives, the operations
+// on the connection record into it). Made once the user has signed in, by the main window, which
+// hands it to the panels and to whatever posts entries without the editor (a bill import, a
+// recurring entry); every operation is one transaction and one undo step, through the same
+// rules as the editor's.
 class LedgerSession {
 public:
-    LedgerSession(Database& db, int operBatchNo, QString user, UndoLog* undoLog = nullptr);
+    LedgerSession(Database& db, int operBatchNo, QString user);
+    ~LedgerSession();
+    LedgerSession(const LedgerSession&) = delete;
+    LedgerSession& operator=(const LedgerSession&) = delete;
 
     Database& connection() const { return db_; }
     int operBatchNo() const { return operBatchNo_; }
     const QString& user() const { return user_; }
-    UndoLog* undoLog() const { return undoLog_; }
+    UndoLog& undoLog() const { return *undoLog_; }
 
     // Entry `id` as stored now; nothing when there is no such entry.
     std::optional<LedgerEntry> entry(int id) const;
@@ -36,7 +42,7 @@ public:
     // Deletes entry `id` into the recycle bin under the signed-in user; returns it as it was.
     LedgerEntry remove(int id);
     // Takes back or makes again the newest change of the run; the description of the change.
-    // DbError when there is no undo log or the change no longer fits the file.
+    // DbError when there is nothing to take back or make again, or the change no longer fits.
     QString undo();
     QString redo();
 
@@ -44,7 +50,7 @@ private:
     Database& db_;
     int operBatchNo_;
     QString user_;
-    UndoLog* undoLog_;
+    std::unique_ptr<UndoLog> undoLog_;
 };
 
 }  // namespace vestamor

@@ -173,13 +173,18 @@ TSysCfgPanel::TSysCfgPanel(Database& conn, QWidget* parent) : QWidget(parent), l
     connect(saveButton, &QPushButton::clicked, this, &TSysCfgPanel::onSaveClicked);
     connect(cancelButton, &QPushButton::clicked, this, &TSysCfgPanel::onCancelClicked);
     // An undo or redo may have changed the list shown; one with unsaved edits is left alone.
-    if (UndoLog* log = UndoLog::of(conn)) {
-        connect(log, &UndoLog::replayed, this, [this] {
-            if (IsSysCfgKind(list_.kind) && list_.qrSysCfg.isOpen() && !list_.qrSysCfg.isEditing() &&
-                !list_.qrSysCfg.hasPendingUpdates())
-                OpenSysCfg(list_, static_cast<TSysCfgKind>(list_.kind));
-        });
-    }
+    followUndoLog(UndoLog::of(conn));
+}
+
+void TSysCfgPanel::followUndoLog(UndoLog* log) {
+    disconnect(undoFollow_);
+    if (!log)
+        return;
+    undoFollow_ = connect(log, &UndoLog::replayed, this, [this] {
+        if (IsSysCfgKind(list_.kind) && list_.qrSysCfg.isOpen() && !list_.qrSysCfg.isEditing() &&
+            !list_.qrSysCfg.hasPendingUpdates())
+            OpenSysCfg(list_, static_cast<TSysCfgKind>(list_.kind));
+    });
 }
 
 TSysCfgPanel::~TSysCfgPanel() {

@@ -10,6 +10,8 @@ class QToolButton;
 
 namespace vestamor {
 
+class UndoLog;
+
 class DataGrid;
 
 // The settings editor: five buttons pick a list, the grid edits its items in place, the small
@@ -29,10 +31,14 @@ public:
 
     // Opens the income categories, as start-up does.
     void openIncomeCategories() { onIncomeClicked(); }
+    // An undo or redo of the run's undo log re-reads the list shown (the session's log, once
+    // there is one; until then the log found on the connection).
+    void followUndoLog(UndoLog* log);
     // The grid the main window's strip scrolls, drags and focuses by.
     DataGrid* gridPart() const { return itemsGrid; }
 
 private:
+    QMetaObject::Connection undoFollow_;
     void onIncomeClicked();
     void onExpenseClicked();
     void onBeneficiaryClicked();

@@ -11,6 +11,8 @@
 #include "help/help_forms.h"
 #include "data/dataset_helpers.h"
 #include "ledger/fina_edit_panel.h"
+#include "ledger/ledger_session.h"
+#include "ledger/undo_log.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
 #include "reports/report_startup.h"
@@ -568,6 +570,9 @@ bool TForm1::FormCreate() {
     // cannot be written hands out no batch: nothing will be saved under it.
     OperBatchNo = conn.isReadOnly() ? 0 : GetOperBatchNo(*batchQuery_);
     editor_->setRunState(OperBatchNo, LoginUser);
+    session_ = std::make_unique<LedgerSession>(conn, OperBatchNo, LoginUser);
+    editor_->setUndoLog(&session_->undoLog());
+    settingsEditor_->followUndoLog(&session_->undoLog());
     editor_->OpenRecentList();
 
     // 14. Start-up is finished: change events from now on are the user's. The statistics show

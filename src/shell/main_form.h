@@ -23,6 +23,7 @@ class DataGrid;
 class Dataset;
 class DragScroller;
 class FocusScroller;
+class LedgerSession;
 class SizePanel;
 class TFinaEditPanel;
 class TFinaFindPanel;
@@ -98,6 +99,8 @@ public:
     TFinaFindPanel* search() const { return search_; }
     TFinaEditPanel* editor() const { return editor_; }
     TSysCfgPanel* settingsEditor() const { return settingsEditor_; }
+    // The signed-in run; nullptr before the login.
+    LedgerSession* session() const { return session_.get(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -185,6 +188,8 @@ private:
     bool closed_ = false;
     bool shownOnce_ = false;
     bool placed_ = false;
+    // The signed-in run: made at login, after every member it refers to, so it goes first.
+    std::unique_ptr<LedgerSession> session_;
 };
 
 }  // namespace vestamor

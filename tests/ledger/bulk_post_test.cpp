@@ -127,8 +127,8 @@ TEST(BulkPost, OneUndoTakesTheWholeBatchBackAndRedoMakesItAgain) {
     std::mt19937 rng(11);
     Ledger ledger;
     Database& db = ledger.file.conn;
-    UndoLog log(db);
-    LedgerSession session(db, kBatch, QStringLiteral("管理员"), &log);
+    LedgerSession session(db, kBatch, QStringLiteral("管理员"));
+    UndoLog& log = session.undoLog();
     for (const LedgerEntry& e : RandomEntries(rng, 30, 20))
         session.post(e);
     const QStringList before = AllTables(db);

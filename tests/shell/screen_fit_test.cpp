@@ -350,6 +350,7 @@ TEST_F(OnThisScreen, EveryPanelShowsItsAmountsWholeAsItComesIntoView) {
     QTest::qWait(50);
     const QRect area = Area();
     auto* strip = Child<QScrollArea>(&form, "ScrollBox1");
+    (void)QTest::qWaitFor([&] { return strip->horizontalScrollBar()->value() > 0 || strip->horizontalScrollBar()->maximum() == 0; }, 2000);
     auto inStrip = [strip](QWidget* w) {
         return QRect(w->mapTo(strip->viewport(), QPoint(0, 0)), w->size());
     };
@@ -395,7 +396,8 @@ TEST_F(OnThisScreen, EveryPanelShowsItsAmountsWholeAsItComesIntoView) {
     Child<QToolButton>(&form, "btnFind")->click();
     Child<QDateEdit>(form.search(), "dt11find")->setDate(QDate::currentDate().addYears(-2));
     QTest::mouseClick(Child<QAbstractButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    // The search may read on a thread of its own; the panel follows its columns once it is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.search()->resultsPart()->model()->rowCount() > 0; }, 10000));
     QTest::qWait(50);
-    ASSERT_GT(form.search()->resultsPart()->model()->rowCount(), 0);
     ExpectNumbersWholeAsShown(form.search()->resultsPart(), "search");
 }
