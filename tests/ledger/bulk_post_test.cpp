@@ -21,26 +21,8 @@ namespace {
 
 constexpr int kBatch = 7;
 
-// Every row of every table, as text, but the engine's own ID sequence and the settings (whose
-// password hashes differ from file to file by their salt).
-QStringList AllTables(Database& db) {
-    QStringList rows;
-    Statement tables(db, QStringLiteral("select name from sqlite_master where type='table'"
-                                        " and name not in ('sqlite_sequence', 'dSysCfg') order by name"));
-    while (tables.step()) {
-        const QString name = tables.text(0);
-        rows << QStringLiteral("== %1").arg(name);
-        Statement stmt(db, QStringLiteral("select * from %1 order by 1").arg(name));
-        while (stmt.step()) {
-            QStringList values;
-            for (int c = 0; c < stmt.columnCount(); ++c)
-                values << (stmt.isNull(c) ? QStringLiteral("<null>")
-                                          : stmt.value(c).typeName() + QStringLiteral(":") + stmt.text(c));
-            rows << values.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
-}
+// Every table but the settings, whose password hashes differ from file to file by their salt.
+QStringList AllTables(Database& db) { return TableRows(db, {QStringLiteral("dSysCfg")}); }
 
 // The first row where two table dumps differ, and the row of each; empty when they are equal.
 std::string FirstDifference(const QStringList& a, const QStringList& b) {

@@ -20,24 +20,7 @@ protected:
 
     // Every row of every table the program keeps, bin included, as text; the engine's own
     // sequence table is left out (an ID once given is never given again, undo or not).
-    QStringList AllTables() {
-        QStringList rows;
-        Statement tables(ledger.conn, QStringLiteral("select name from sqlite_master where type='table'"
-                                                     " and name<>'sqlite_sequence' order by name"));
-        while (tables.step()) {
-            const QString name = tables.text(0);
-            rows << QStringLiteral("== %1").arg(name);
-            Statement stmt(ledger.conn, QStringLiteral("select * from %1 order by 1").arg(name));
-            while (stmt.step()) {
-                QStringList values;
-                for (int c = 0; c < stmt.columnCount(); ++c)
-                    values << (stmt.isNull(c) ? QStringLiteral("<null>")
-                                              : stmt.value(c).typeName() + QStringLiteral(":") + stmt.text(c));
-                rows << values.join(QLatin1Char('|'));
-            }
-        }
-        return rows;
-    }
+    QStringList AllTables() { return TableRows(ledger.conn); }
 
     // Exchanges entry `id` with the entry listed above it among its day's entries; false when
     // it is the first of its day.

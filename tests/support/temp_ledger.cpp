@@ -7,4 +7,26 @@ long long ScalarInt(Database& conn, const QString& sql) {
     return stmt.step() ? stmt.int64(0) : 0;
 }
 
+QStringList TableRows(Database& conn, const QStringList& leaveOut) {
+    QStringList rows;
+    QStringList skipped{QStringLiteral("sqlite_sequence")};
+    skipped << leaveOut;
+    Statement tables(conn, QStringLiteral("select name from sqlite_master where type='table' order by name"));
+    while (tables.step()) {
+        const QString name = tables.text(0);
+        if (skipped.contains(name))
+            continue;
+        rows << QStringLiteral("== %1").arg(name);
+        Statement stmt(conn, QStringLiteral("select * from %1 order by 1").arg(name));
+        while (stmt.step()) {
+            QStringList values;
+            for (int c = 0; c < stmt.columnCount(); ++c)
+                values << (stmt.isNull(c) ? QStringLiteral("<null>")
+                                          : stmt.value(c).typeName() + QStringLiteral(":") + stmt.text(c));
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
 }  // namespace vestamor::testing

@@ -3,6 +3,7 @@
 #include "data/data_file.h"
 #include "data/database.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,5 +30,9 @@ public:
 
 // Reads one integer from a statement without parameters (counts, sums in units).
 long long ScalarInt(Database& conn, const QString& sql);
+
+// Every row of every table but `leaveOut` and the engine's own ID sequence (an ID once given is
+// never given again, undo or not), as text with each value's kind, table by table.
+QStringList TableRows(Database& conn, const QStringList& leaveOut = {});
 
 }  // namespace vestamor::testing
