@@ -354,6 +354,11 @@ void TForm1::fitPanelsToGrids() {
                   {statisticsPanel_, {statisticsGrid_, statistics_->detailGridPart()}},
                   {searchPanel_, {searchGrid_}},
                   {settingsPanel_, {settingsGrid_}}};
+    // The panel being worked in stays where it is on the screen while panels left of it grow,
+    // and comes whole into view when it grows itself.
+    SizePanel* working = stripPanelOf(QApplication::focusWidget());
+    int grownLeftOfWorking = 0;
+    bool workingGrew = false;
     for (const auto& p : panels) {
         int wanted = 0;
         for (DataGrid* grid : p.grids) {
@@ -368,13 +373,21 @@ void TForm1::fitPanelsToGrids() {
         }
         const int before = p.panel->width();
         p.panel->growForContent(std::min(wanted, limit));
-        // The panel being worked in, grown, comes whole into view.
-        QWidget* focus = QApplication::focusWidget();
-        if (p.panel->width() != before && focus && p.panel->isAncestorOf(focus)) {
-            layoutStrip();
-            ScrollIntoView(p.panel, stripArea_);
-        }
+        const int grown = p.panel->width() - before;
+        if (grown <= 0 || !working)
+            continue;
+        if (p.panel == working)
+            workingGrew = true;
+        else if (p.panel->x() < working->x())
+            grownLeftOfWorking += grown;
     }
+    if (grownLeftOfWorking == 0 && !workingGrew)
+        return;
+    layoutStrip();
+    QScrollBar* bar = stripArea_->horizontalScrollBar();
+    bar->setValue(bar->value() + grownLeftOfWorking);
+    if (workingGrew)
+        ScrollIntoView(working, stripArea_);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,7 @@
 #include "settings/sys_cfg_panel.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -400,4 +401,32 @@ TEST_F(OnThisScreen, EveryPanelShowsItsAmountsWholeAsItComesIntoView) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.search()->resultsPart()->model()->rowCount() > 0; }, 10000));
     QTest::qWait(50);
     ExpectNumbersWholeAsShown(form.search()->resultsPart(), "search");
+}
+
+// An 11-digit amount saved in the entry panel widens the statistics to its left; the entry panel
+// the user is typing in stays whole where it was.
+TEST_F(OnThisScreen, TheEntryPanelStaysInPlaceWhilePanelsBesideItWiden) {
+    TForm1 form({folder.path()});
+    StartWithoutAsking(form);
+    form.PlaceOnScreen();
+    ASSERT_TRUE(form.FormCreate());
+    ASSERT_TRUE(vestamor::testing::ShowActive(&form));
+    auto* strip = Child<QScrollArea>(&form, "ScrollBox1");
+    auto* entryPanel = Child<SizePanel>(&form, "RzSizePanel5");
+    auto shownInStrip = [&] {
+        return strip->viewport()->rect().contains(QRect(entryPanel->mapTo(strip->viewport(), QPoint(0, 0)), entryPanel->size()));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(shownInStrip, 2000));
+    const QPoint before = entryPanel->mapToGlobal(QPoint(0, 0));
+    const int statisticsWidth = Child<SizePanel>(&form, "RzSizePanel2")->width();
+
+    auto* amount = Child<QLineEdit>(form.editor(), "RzDBNumericEdit2");
+    amount->setFocus(Qt::TabFocusReason);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("99999999999.99"));
+    QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Child<SizePanel>(&form, "RzSizePanel2")->width() > statisticsWidth; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(shownInStrip());
+    EXPECT_EQ(entryPanel->mapToGlobal(QPoint(0, 0)), before);
 }
