@@ -601,7 +601,7 @@ bool TForm1::FormCreate() {
     strip_->repaint();
 
     // 16. The update notice waits unseen; its own timer asks the service ten seconds from now.
-    CreateUpdateNotice(conn, this);
+    CreateUpdateNotice(updateNotice_, conn, this);
 
     if (conn.isReadOnly()) {
         statusPane_->setText(ReadOnlyNotice());
@@ -623,7 +623,7 @@ void TForm1::FormClose() {
         return;
     closed_ = true;
     SavePlace();
-    FreeUpdateNotice();
+    FreeUpdateNotice(updateNotice_);
     // An account row still being typed is stored as the list closes, as it is when the list is
     // re-read; a failure is shown, and the rest of the close goes on.
     if (conn.isOpen()) {

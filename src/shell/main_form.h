@@ -31,6 +31,7 @@ class TFinaListPanel;
 class TFinaStatPanel;
 class TSysCfgPanel;
 class TipPanel;
+class TUpdateVerForm;
 class WebFlowView;
 
 // Where the main window finds its ledger.
@@ -188,6 +189,8 @@ private:
     bool closed_ = false;
     bool shownOnce_ = false;
     bool placed_ = false;
+    // The update notice of the run, made at start-up, freed before the connection closes.
+    QPointer<TUpdateVerForm> updateNotice_;
     // The signed-in run: made at login, after every member it refers to, so it goes first.
     std::unique_ptr<LedgerSession> session_;
 };

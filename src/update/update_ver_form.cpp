@@ -17,7 +17,6 @@
 
 namespace vestamor {
 
-TUpdateVerForm* UpdateVerForm = nullptr;
 
 namespace {
 
@@ -89,9 +88,6 @@ TUpdateVerForm::TUpdateVerForm(Database& conn, QWidget* owner)
 }
 
 TUpdateVerForm::~TUpdateVerForm() {
-    // The main window may take the notice down with it without going through FreeUpdateNotice.
-    if (UpdateVerForm == this)
-        UpdateVerForm = nullptr;
 }
 
 void TUpdateVerForm::queryNow() {
@@ -167,15 +163,15 @@ void TUpdateVerForm::onDownloadClicked() {
 
 void TUpdateVerForm::onCloseClicked() { close(); }
 
-void CreateUpdateNotice(Database& conn, QWidget* owner) {
-    if (UpdateVerForm)
+void CreateUpdateNotice(UpdateNotice& notice, Database& conn, QWidget* owner) {
+    if (notice)
         return;
-    UpdateVerForm = new TUpdateVerForm(conn, owner);
+    notice = new TUpdateVerForm(conn, owner);
 }
 
-void FreeUpdateNotice() {
-    TUpdateVerForm* form = UpdateVerForm;
-    UpdateVerForm = nullptr;
+void FreeUpdateNotice(UpdateNotice& notice) {
+    TUpdateVerForm* form = notice.data();
+    notice.clear();
     delete form;
 }
 

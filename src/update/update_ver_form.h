@@ -2,6 +2,7 @@
 
 #include "update/update_records.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -61,15 +62,16 @@ private:
     QTimer* queryTimer = nullptr;
 };
 
-// The run's one notice window; null before CreateUpdateNotice and after FreeUpdateNotice.
-extern TUpdateVerForm* UpdateVerForm;
+// The run's one notice window, held by whoever made it (the main window); null before
+// CreateUpdateNotice, after FreeUpdateNotice and once its owner has taken it down.
+using UpdateNotice = QPointer<TUpdateVerForm>;
 
-// Creates the hidden notice window once per run and starts its ten-second timer. `owner` (the
-// main window) keeps it above itself; the window is freed by FreeUpdateNotice, which must come
-// before `conn` closes.
-void CreateUpdateNotice(Database& conn, QWidget* owner = nullptr);
+// Creates the hidden notice window into `notice` once per run (nothing when it holds one) and
+// starts its ten-second timer. `owner` (the main window) keeps it above itself; the window is
+// freed by FreeUpdateNotice, which must come before `conn` closes.
+void CreateUpdateNotice(UpdateNotice& notice, Database& conn, QWidget* owner = nullptr);
 // Destroys the notice window without waiting for a request still under way; its result is
 // dropped. Call before the data connection closes.
-void FreeUpdateNotice();
+void FreeUpdateNotice(UpdateNotice& notice);
 
 }  // namespace vestamor

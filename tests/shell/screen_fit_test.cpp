@@ -204,17 +204,18 @@ TEST_F(OnThisScreen, TheGuideFromTheMenuOpensWholeWithItsCloseButtonOnTheScreen)
 
 TEST_F(OnThisScreen, TheUpdateNoticeOpensWhole) {
     vestamor::testing::TempLedger ledger;
-    CreateUpdateNotice(ledger.conn);
-    UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
-    UpdateVerForm->UpdateParam.date = QStringLiteral("100");
-    UpdateVerForm->ShowUpdateNotice();
-    ASSERT_TRUE(UpdateVerForm->isVisible());
+    UpdateNotice notice;
+    CreateUpdateNotice(notice, ledger.conn);
+    notice->UpdateParam.ver = QStringLiteral("1.2");
+    notice->UpdateParam.date = QStringLiteral("100");
+    notice->ShowUpdateNotice();
+    ASSERT_TRUE(notice->isVisible());
     QTest::qWait(20);
     const QRect area = Area();
-    EXPECT_TRUE(area.contains(UpdateVerForm->frameGeometry()))
-        << Describe(UpdateVerForm->frameGeometry()).toStdString();
-    EXPECT_TRUE(area.contains(OnScreen(vestamor::testing::Child<QPushButton>(UpdateVerForm, "btnClose"))));
-    FreeUpdateNotice();
+    EXPECT_TRUE(area.contains(notice->frameGeometry()))
+        << Describe(notice->frameGeometry()).toStdString();
+    EXPECT_TRUE(area.contains(OnScreen(vestamor::testing::Child<QPushButton>(notice, "btnClose"))));
+    FreeUpdateNotice(notice);
 }
 
 // The statistics with their chart on: an expanded row's breakdown keeps three rows in sight

@@ -22,31 +22,32 @@ namespace {
 
 class Notice : public ::testing::Test {
 protected:
+    UpdateNotice notice;
     void SetUp() override { ASSERT_TRUE(ledger.opened); }
     void TearDown() override {
-        FreeUpdateNotice();
+        FreeUpdateNotice(notice);
     }
 
     // One run's decision on a reply already read.
     TUpdateVerForm* Decide(const QString& ver, const QString& date, const QString& disdate = QString()) {
-        FreeUpdateNotice();
-        CreateUpdateNotice(ledger.conn);
-        UpdateVerForm->UpdateParam.ver = ver;
-        UpdateVerForm->UpdateParam.date = date;
-        UpdateVerForm->UpdateParam.disdate = disdate;
-        UpdateVerForm->ShowUpdateNotice();
-        return UpdateVerForm;
+        FreeUpdateNotice(notice);
+        CreateUpdateNotice(notice, ledger.conn);
+        notice->UpdateParam.ver = ver;
+        notice->UpdateParam.date = date;
+        notice->UpdateParam.disdate = disdate;
+        notice->ShowUpdateNotice();
+        return notice;
     }
 
     TempLedger ledger;
 };
 
 TEST_F(Notice, WindowIsCreatedOnceHiddenWithItsTimerRunning) {
-    CreateUpdateNotice(ledger.conn);
-    TUpdateVerForm* form = UpdateVerForm;
+    CreateUpdateNotice(notice, ledger.conn);
+    TUpdateVerForm* form = notice;
     ASSERT_NE(form, nullptr);
-    CreateUpdateNotice(ledger.conn);
-    EXPECT_EQ(UpdateVerForm, form);
+    CreateUpdateNotice(notice, ledger.conn);
+    EXPECT_EQ(notice.data(), form);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("新版本升级提示"));
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -61,18 +62,18 @@ TEST_F(Notice, WindowIsCreatedOnceHiddenWithItsTimerRunning) {
     EXPECT_TRUE(Child<QTimer>(form, "Timer1")->isActive());
     EXPECT_EQ(Child<QTimer>(form, "Timer1")->interval(), 10'000);
 
-    FreeUpdateNotice();
-    EXPECT_EQ(UpdateVerForm, nullptr);
-    FreeUpdateNotice();  // a second free is harmless
+    FreeUpdateNotice(notice);
+    EXPECT_EQ(notice.data(), nullptr);
+    FreeUpdateNotice(notice);  // a second free is harmless
 }
 
 TEST_F(Notice, OwnerTakesTheNoticeWithIt) {
     auto* owner = new QWidget;
-    CreateUpdateNotice(ledger.conn, owner);
-    ASSERT_NE(UpdateVerForm, nullptr);
-    EXPECT_TRUE(UpdateVerForm->isWindow());
+    CreateUpdateNotice(notice, ledger.conn, owner);
+    ASSERT_NE(notice.data(), nullptr);
+    EXPECT_TRUE(notice->isWindow());
     delete owner;
-    EXPECT_EQ(UpdateVerForm, nullptr);
+    EXPECT_EQ(notice.data(), nullptr);
 }
 
 TEST_F(Notice, ShownWhenTheVersionDiffersFromTheCurrentOne) {
@@ -115,8 +116,8 @@ TEST_F(Notice, SameVersionReturnsOnlyWhenTheDateMovedFiveOrMore) {
 // What the service sends is shown as the characters it is: markup in a reply never changes the
 // look of the notice nor turns into a link.
 TEST_F(Notice, TextsFromTheNetworkAreShownAsPlainCharacters) {
-    CreateUpdateNotice(ledger.conn);
-    TUpdateVerForm* form = UpdateVerForm;
+    CreateUpdateNotice(notice, ledger.conn);
+    TUpdateVerForm* form = notice;
     form->UpdateParam.ver = QStringLiteral("<font size=6>9.9</font>");
     form->UpdateParam.date = QStringLiteral("1");
     form->UpdateParam.disdate = QStringLiteral("<a href=\"http://x/\">2026</a>");
@@ -139,12 +140,12 @@ TEST_F(Notice, TextsFromTheNetworkAreShownAsPlainCharacters) {
 }
 
 TEST_F(Notice, MemoShowsTheContentLineByLine) {
-    CreateUpdateNotice(ledger.conn);
-    UpdateVerForm->UpdateParam.ver = QStringLiteral("1.2");
-    UpdateVerForm->UpdateParam.content = QStringLiteral("Line one\r\nLine two\r\n修正");
-    UpdateVerForm->ShowUpdateNotice();
-    EXPECT_EQ(Child<QPlainTextEdit>(UpdateVerForm, "Memo1")->toPlainText(), QStringLiteral("Line one\nLine two\n修正"));
-    EXPECT_EQ(Child<QPlainTextEdit>(UpdateVerForm, "Memo1")->document()->blockCount(), 3);
+    CreateUpdateNotice(notice, ledger.conn);
+    notice->UpdateParam.ver = QStringLiteral("1.2");
+    notice->UpdateParam.content = QStringLiteral("Line one\r\nLine two\r\n修正");
+    notice->ShowUpdateNotice();
+    EXPECT_EQ(Child<QPlainTextEdit>(notice, "Memo1")->toPlainText(), QStringLiteral("Line one\nLine two\n修正"));
+    EXPECT_EQ(Child<QPlainTextEdit>(notice, "Memo1")->document()->blockCount(), 3);
 }
 
 TEST_F(Notice, DownloadHandsOnlyWebAddressesToTheBrowser) {
@@ -185,7 +186,7 @@ TEST_F(Notice, CloseHidesTheWindowWhichStaysUntilFreed) {
     ASSERT_TRUE(form->isVisible());
     QTest::mouseClick(Child<QPushButton>(form, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(UpdateVerForm, form);
+    EXPECT_EQ(notice.data(), form);
 }
 
 }  // namespace

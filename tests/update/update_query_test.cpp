@@ -31,12 +31,13 @@ const QString kStored13 = QStringLiteral(R"({"ver":"1.3","date":"7","disdate":"d
 // Each test is a run (or several) of the program against a server it starts itself.
 class UpdateQuery : public ::testing::Test {
 protected:
+    UpdateNotice notice;
     void SetUp() override {
         ASSERT_TRUE(ledger.opened);
         qputenv("VESTAMOR_SITE", server.base().toUtf8());
     }
     void TearDown() override {
-        FreeUpdateNotice();
+        FreeUpdateNotice(notice);
         qunsetenv("VESTAMOR_SITE");
         EXPECT_TRUE(QTest::qWaitFor([] { return UpdateWorker::LiveCount() == 0; }, 10'000));
     }
@@ -44,9 +45,9 @@ protected:
     // Creates the notice as start-up does, lets its timer fire and waits for the outcome.
     // True when the notice was shown.
     bool Run() {
-        FreeUpdateNotice();
-        CreateUpdateNotice(*current);
-        TUpdateVerForm* form = UpdateVerForm;
+        FreeUpdateNotice(notice);
+        CreateUpdateNotice(notice, *current);
+        TUpdateVerForm* form = notice;
         QSignalSpy finished(form, &TUpdateVerForm::updateCheckFinished);
         Child<QTimer>(form, "Timer1")->setInterval(0);  // the ten seconds are not what these tests are about
         EXPECT_TRUE(finished.wait(40'000));
@@ -69,9 +70,9 @@ protected:
 TEST_F(UpdateQuery, ReplyShowsTheNoticeOnceAndIsKept) {
     server.reply.body = kReply12;
     ASSERT_TRUE(Run());
-    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbOldVer")->text(), QStringLiteral("当前版本: 1.1"));
-    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.2(2026-12-01)"));
-    EXPECT_EQ(Child<QPlainTextEdit>(UpdateVerForm, "Memo1")->toPlainText(), QStringLiteral("Line one\nLine two"));
+    EXPECT_EQ(Child<QLabel>(notice, "lbOldVer")->text(), QStringLiteral("当前版本: 1.1"));
+    EXPECT_EQ(Child<QLabel>(notice, "lbNewVer")->text(), QStringLiteral("最新版本: 1.2(2026-12-01)"));
+    EXPECT_EQ(Child<QPlainTextEdit>(notice, "Memo1")->toPlainText(), QStringLiteral("Line one\nLine two"));
     EXPECT_EQ(StoredReply(), QString::fromUtf8(kReply12));  // the raw text, wrapper and all
     EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.2"), QStringLiteral("100")));
 
@@ -91,7 +92,7 @@ TEST_F(UpdateQuery, ServerDownLaterTheStoredReplyDecides) {
     SaveUpdateParam(*current, kStored13);
     qputenv("VESTAMOR_SITE", TestHttpServer::deadBase().toUtf8());
     ASSERT_TRUE(Run());
-    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
+    EXPECT_EQ(Child<QLabel>(notice, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
     EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.3"), QStringLiteral("7")));
     EXPECT_EQ(StoredReply(), kStored13);
     // And again: the stored reply was announced already.
@@ -119,7 +120,7 @@ TEST_F(UpdateQuery, WithoutAWebSiteNothingIsSentAndTheStoredReplyDecides) {
         EXPECT_TRUE(Run());
         EXPECT_TRUE(UpdateShown(*current, QStringLiteral("1.3"), QStringLiteral("7")));
         EXPECT_EQ(LoadUpdateParam(*current), kStored13);
-        FreeUpdateNotice();
+        FreeUpdateNotice(notice);
     }
     current = &ledger.conn;
     EXPECT_EQ(server.connections, 0);
@@ -150,11 +151,11 @@ TEST_F(UpdateQuery, FailedRepliesFallBackToTheStoredOneAndLeaveIt) {
         const bool shown = Run();
         EXPECT_EQ(shown, c.storedDecides);
         if (shown) {
-            EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
+            EXPECT_EQ(Child<QLabel>(notice, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
         }
         EXPECT_EQ(LoadUpdateParam(*current), kStored13);
         EXPECT_FALSE(UpdateShown(*current, QStringLiteral("1.9"), QString()));
-        FreeUpdateNotice();
+        FreeUpdateNotice(notice);
     }
     current = &ledger.conn;
 }
@@ -174,10 +175,10 @@ TEST_F(UpdateQuery, ReplyWithoutAVersionIsNotUnderstoodAndKeepsTheStoredOne) {
         SaveUpdateParam(*current, kStored13);
         server.reply.body = body;
         EXPECT_FALSE(Run());
-        EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本:"));
+        EXPECT_EQ(Child<QLabel>(notice, "lbNewVer")->text(), QStringLiteral("最新版本:"));
         EXPECT_EQ(LoadUpdateParam(*current), kStored13);
         EXPECT_EQ(ScalarInt(caseLedger.conn, "select count(*) from dSysCfg where ItemName='UpdateShow'"), 0);
-        FreeUpdateNotice();
+        FreeUpdateNotice(notice);
     }
     current = &ledger.conn;
 }
@@ -185,7 +186,7 @@ TEST_F(UpdateQuery, ReplyWithoutAVersionIsNotUnderstoodAndKeepsTheStoredOne) {
 TEST_F(UpdateQuery, NumericVersionIsShownAsSent) {
     server.reply.body = R"({"ver":1.2,"disdate":"d","date":100})";
     ASSERT_TRUE(Run());
-    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.2(d)"));
+    EXPECT_EQ(Child<QLabel>(notice, "lbNewVer")->text(), QStringLiteral("最新版本: 1.2(d)"));
 }
 
 TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {
@@ -197,22 +198,22 @@ TEST_F(UpdateQuery, StoringFailureTakesTheFailurePathSilently) {
     });
     ASSERT_TRUE(Run());
     ledger.conn.setStatementHook({});
-    EXPECT_EQ(Child<QLabel>(UpdateVerForm, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
+    EXPECT_EQ(Child<QLabel>(notice, "lbNewVer")->text(), QStringLiteral("最新版本: 1.3(d13)"));
     EXPECT_EQ(StoredReply(), kStored13);
 }
 
 TEST_F(UpdateQuery, ClosingDuringASlowRequestNeitherWaitsNorDelivers) {
     server.reply.body = kReply12;
     server.reply.hold = true;
-    CreateUpdateNotice(*current);
-    QSignalSpy finished(UpdateVerForm, &TUpdateVerForm::updateCheckFinished);
-    UpdateVerForm->queryNow();
+    CreateUpdateNotice(notice, *current);
+    QSignalSpy finished(notice.data(), &TUpdateVerForm::updateCheckFinished);
+    notice->queryNow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests.size() == 1; }, 10'000));
     ASSERT_EQ(UpdateWorker::LiveCount(), 1);
 
     // The server is on this thread and holds its answer: a close that waited would hang here.
-    FreeUpdateNotice();
-    EXPECT_EQ(UpdateVerForm, nullptr);
+    FreeUpdateNotice(notice);
+    EXPECT_EQ(notice.data(), nullptr);
     server.answerHeld();
     EXPECT_TRUE(QTest::qWaitFor([] { return UpdateWorker::LiveCount() == 0; }, 10'000));
     QTest::qWait(200);
