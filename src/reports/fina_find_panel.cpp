@@ -175,10 +175,10 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     // page at a time, as the list's own statement gives them.
     resultsGrid->setRowSourceMaker([this] {
         if (!searched_)
-            return GridRowSource(*resultsGrid);
+            return resultsGrid->shownRows();
         auto reader = std::make_shared<FoundRowReader>(conn_, lastFilter_);
-        return PulledRowSource(
-            *resultsGrid, FoundRowFields(), [reader](QVector<QVariant>& values) { return reader->next(values); },
+        return resultsGrid->pulledRows(
+            FoundRowFields(), [reader](QVector<QVariant>& values) { return reader->next(values); },
             foundRows->hasTotals() ? foundRows->totalCount() : -1);
     });
     resultsGrid->addStandardActions(moveMenu);

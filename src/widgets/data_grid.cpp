@@ -480,7 +480,7 @@ void DataGrid::createStandardActions() {
     exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportAction_->setShortcutContext(Qt::WidgetShortcut);
     exportAction_->setShortcutVisibleInContextMenu(true);
-    connect(exportAction_, &QAction::triggered, this, [this] { ExportGrid(this); });
+    connect(exportAction_, &QAction::triggered, this, [this] { ExportRowsAsked(this, reportTitle().fileStem(), [this] { return exportRows(); }); });
     view_->addAction(copyAction_);
     view_->addAction(exportAction_);
     contextMenu_ = new QMenu(this);
@@ -511,7 +511,7 @@ ReportTitle DataGrid::reportTitle() const {
     return title;
 }
 
-RowSource DataGrid::exportRows() const { return rowSourceMaker_ ? rowSourceMaker_() : GridRowSource(*this); }
+RowSource DataGrid::exportRows() const { return rowSourceMaker_ ? rowSourceMaker_() : shownRows(); }
 
 QString DataGrid::selectedText() const {
     QModelIndexList cells = view_->selectionModel()->selectedIndexes();

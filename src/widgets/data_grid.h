@@ -130,9 +130,18 @@ public:
     void setReportName(const QString& name);
     ReportTitle reportTitle() const;
     // The rows an export or a print writes: by default the model's rows as the grid shows them
-    // (GridRowSource); a list that reads its rows straight from a statement hands out its own.
+    // (shownRows); a list that reads its rows straight from a statement hands out its own.
     void setRowSourceMaker(std::function<RowSource()> maker) { rowSourceMaker_ = std::move(maker); }
     RowSource exportRows() const;
+    // The model's rows as the grid shows them: its visible columns in their order on screen (the
+    // "..." buttons left out), its rows in their order, and its footer when it shows one. The
+    // "合计" a button column carries in the footer moves to the first column written.
+    RowSource shownRows() const;
+    // The same columns and footer over rows read from elsewhere (the whole result of a list that
+    // holds only the pages looked at): `pull` fills the fields named in `fields` for the next
+    // row, false at the end; `rowCount` is -1 when not known.
+    RowSource pulledRows(const QStringList& fields, std::function<bool(QVector<QVariant>& fieldValues)> pull,
+                         qint64 rowCount) const;
 
     // "复制" (Ctrl+C) and "导出..." (Ctrl+E), working while the grid has the focus. A right click
     // opens contextMenu(), which holds them, unless the panel shows a menu of its own on the view

@@ -2,7 +2,6 @@
 
 #include "common/message_boxes.h"
 #include "common/money.h"
-#include "widgets/data_grid.h"
 #include "widgets/xlsx_sheet.h"
 
 #include <QDir>
@@ -24,15 +23,12 @@ namespace {
 // cost nothing.
 constexpr qint64 kProgressStep = 1024;
 
-SaveFileChooser& Chooser() {
-    static SaveFileChooser chooser;
-    return chooser;
-}
+// The folder of the last file saved from a window is kept on the window itself: each window of
+// the run proposes where its own last export went, and nothing outlives the window.
+constexpr char kLastFolderProperty[] = "vestamorLastSaveFolder";
 
-// The folder of the last file saved in this run; the documents folder before the first.
-QString& LastFolder() {
-    static QString folder;
-    return folder;
+QString LastFolder(const QWidget* parent) {
+    return parent ? parent->window()->property(kLastFolderProperty).toString() : QString();
 }
 
 bool Report(const ExportProgress& progress, qint64 rows) { return !progress || progress(rows); }
@@ -214,8 +210,9 @@ ExportOutcome WriteXlsx(RowSource& source, const QString& path, const ExportProg
     return outcome;
 }
 
-QString DefaultChooser(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters) {
+QString AskSaveFile(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters) {
     QFileDialog dialog(parent, caption, proposed, filters);
+    dialog.setObjectName(QStringLiteral("saveFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(proposed);
     const QString wantedSuffix = QFileInfo(proposed).suffix().toLower();
@@ -281,32 +278,29 @@ ExportOutcome WriteRowsWithProgress(RowSource& source, const QString& path, QWid
     return outcome;
 }
 
-QString ProposedExportPath(const DataGrid& grid, const QString& suffix) {
-    QString folder = LastFolder();
+QString ProposedExportPath(const QWidget* parent, const QString& fileStem, const QString& suffix) {
+    QString folder = LastFolder(parent);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    return QDir(folder).filePath(grid.reportTitle().fileStem() + QLatin1Char('.') + suffix);
+    return QDir(folder).filePath(fileStem + QLatin1Char('.') + suffix);
 }
 
-void SetSaveFileChooser(SaveFileChooser chooser) { Chooser() = std::move(chooser); }
-
 QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters) {
-    const QString path = Chooser() ? Chooser()(parent, caption, proposed, filters)
-                                   : DefaultChooser(parent, caption, proposed, filters);
-    if (!path.isEmpty())
-        LastFolder() = QFileInfo(path).absolutePath();
+    const QString path = AskSaveFile(parent, caption, proposed, filters);
+    if (!path.isEmpty() && parent)
+        parent->window()->setProperty(kLastFolderProperty, QFileInfo(path).absolutePath());
     return path;
 }
 
-ExportOutcome ExportGrid(DataGrid* grid) {
-    QWidget* parent = grid->window();
-    const QString path = ChooseSaveFile(parent, QStringLiteral("导出"), ProposedExportPath(*grid, QStringLiteral("csv")),
-                                        QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
+ExportOutcome ExportRowsAsked(QWidget* parent, const QString& fileStem, const std::function<RowSource()>& rows) {
+    const QString path =
+        ChooseSaveFile(parent, QStringLiteral("导出"), ProposedExportPath(parent, fileStem, QStringLiteral("csv")),
+                       QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return {};
-    RowSource source = grid->exportRows();
+    RowSource source = rows();
     const ExportOutcome outcome = WriteRowsWithProgress(source, path, parent);
     if (outcome.status == ExportOutcome::Status::Failed)
         WarningBox(QStringLiteral("导出失败: %1").arg(outcome.error));

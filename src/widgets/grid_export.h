@@ -11,8 +11,6 @@ class QWidget;
 
 namespace vestamor {
 
-class DataGrid;
-
 // What a file's suffix says it holds: ".xlsx" an Excel workbook, anything else CSV.
 enum class ExportFormat { Csv, Xlsx };
 ExportFormat ExportFormatOf(const QString& path);
@@ -43,18 +41,17 @@ QByteArray CsvField(const QString& text);
 // The same, with a progress dialog over `parent` whose "取消" stops it.
 ExportOutcome WriteRowsWithProgress(RowSource& source, const QString& path, QWidget* parent);
 
-// What "导出…" does: proposes "<report>_<from>_<to>.csv" in the folder of the last export, asks
-// where to write (CSV or Excel), writes with a progress dialog and shows any error.
-ExportOutcome ExportGrid(DataGrid* grid);
+// What "导出…" does: proposes "<fileStem>.csv" in the folder of the last file saved from the
+// window of `parent`, asks where to write (CSV or Excel), then takes the rows from `rows` and
+// writes them with a progress dialog, showing any error.
+ExportOutcome ExportRowsAsked(QWidget* parent, const QString& fileStem, const std::function<RowSource()>& rows);
 
-// The file an export of `grid` proposes, with the given suffix ("csv").
-QString ProposedExportPath(const DataGrid& grid, const QString& suffix);
+// The file an export from the window of `parent` proposes: `fileStem` with the given suffix
+// ("csv") in the folder of that window's last saved file, else the documents folder.
+QString ProposedExportPath(const QWidget* parent, const QString& fileStem, const QString& suffix);
 
-// Asks where to save: the file dialog, unless a test has put its own answer in place. Returns
-// the chosen path with the suffix of the chosen kind of file, or empty when the user gave up.
-using SaveFileChooser =
-    std::function<QString(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters)>;
-void SetSaveFileChooser(SaveFileChooser chooser);
+// Asks where to save with the file dialog. Returns the chosen path with the suffix of the chosen
+// kind of file, or empty when the user gave up; the window of `parent` remembers its folder.
 QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& proposed, const QString& filters);
 
 }  // namespace vestamor

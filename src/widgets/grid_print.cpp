@@ -338,7 +338,7 @@ void PrintGrid(DataGrid* grid, const ReportChartSource& chart) {
 
 ReportOutcome ExportGridPdf(DataGrid* grid, const ReportChartSource& chart) {
     const QString path = ChooseSaveFile(grid->window(), QStringLiteral("导出PDF"),
-                                        ProposedExportPath(*grid, QStringLiteral("pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
+                                        ProposedExportPath(grid, grid->reportTitle().fileStem(), QStringLiteral("pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return Stopped();
     ReportOutcome outcome;

@@ -9,7 +9,6 @@
 
 namespace vestamor {
 
-class DataGrid;
 class DatasetModel;
 struct GridColumn;
 
@@ -36,17 +35,6 @@ struct RowSource {
     // The sums row under the list, written after the last row; empty when the list has none.
     QVariantList footer;
 };
-
-// The rows of a grid as it shows them: its visible columns in their order on screen (the "..."
-// buttons left out), its rows in their order, and its footer when it shows one. The "合计" a
-// button column carries in the footer moves to the first column written.
-RowSource GridRowSource(const DataGrid& grid);
-
-// The grid's columns and footer as GridRowSource gives them, over rows read from elsewhere (the
-// whole result of a list that holds only the pages looked at): `pull` fills the fields named in
-// `fields` for the next row, false at the end; `rowCount` is -1 when not known.
-RowSource PulledRowSource(const DataGrid& grid, const QStringList& fields,
-                          std::function<bool(QVector<QVariant>& fieldValues)> pull, qint64 rowCount);
 
 // How a grid column is written, and one of its cells' values as a row holds it.
 ExportColumn GridExportColumn(const GridColumn& column);

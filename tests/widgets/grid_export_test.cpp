@@ -3,6 +3,7 @@
 // commas and line breaks intact, the sums row last; a cancelled or failed export leaves no file.
 #include "box_recorder.h"
 #include "export_files.h"
+#include "save_dialog_answer.h"
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
@@ -82,12 +83,7 @@ protected:
         grid.resize(640, 300);
         grid.show();
         QApplication::processEvents();
-        SetSaveFileChooser([this](QWidget*, const QString&, const QString& proposed, const QString&) {
-            proposedPaths << proposed;
-            return chosenPath;
-        });
     }
-    void TearDown() override { SetSaveFileChooser({}); }
 
     QString path(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
     QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -97,7 +93,7 @@ protected:
     DataGrid grid;
     QTemporaryDir folder;
     QString chosenPath;
-    QStringList proposedPaths;
+    SaveDialogAnswer saveDialog{[this](const QString&) { return chosenPath; }};
 };
 
 // The fields of row `r` of kRows as the CSV must hold them, in the order the columns show.
@@ -174,8 +170,8 @@ TEST(ReportTitleTest, NamesTheFileByReportAndPeriod) {
 TEST_F(ExportGrid, CsvHoldsTheShownColumnsTheRowsAndTheSums) {
     chosenPath = path("out.csv");
     grid.exportAction()->trigger();
-    ASSERT_EQ(proposedPaths.size(), 1);
-    EXPECT_EQ(QFileInfo(proposedPaths[0]).fileName(), QStringLiteral("测试.csv"));
+    ASSERT_EQ(saveDialog.proposed().size(), 1);
+    EXPECT_EQ(QFileInfo(saveDialog.proposed()[0]).fileName(), QStringLiteral("测试.csv"));
 
     const QList<QStringList> records = ReadCsv(chosenPath);
     ASSERT_EQ(records.size(), static_cast<int>(std::size(kRows)) + 2);

@@ -1,6 +1,7 @@
 // Long printed reports: a PDF, a print to a file and the print preview of tens of thousands of
 // rows are laid out and painted on a thread of their own while the window goes on, with a
 // progress dialog whose "取消" stops them; a PDF or a printed file appears whole or not at all.
+#include "save_dialog_answer.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_column.h"
 #include "widgets/grid_export.h"
@@ -35,6 +36,7 @@
 #include <optional>
 
 using namespace vestamor;
+using vestamor::testing::SaveDialogAnswer;
 
 namespace {
 
@@ -209,12 +211,8 @@ protected:
         window.resize(640, 480);
         window.show();
         QApplication::processEvents();
-        SetSaveFileChooser([this](QWidget*, const QString&, const QString& proposed, const QString&) {
-            return out.filePath(QFileInfo(proposed).fileName());
-        });
         pdf = out.filePath(QStringLiteral("收支查询.pdf"));
     }
-    void TearDown() override { SetSaveFileChooser({}); }
 
     QAction* action(const char* name) const {
         return grid->contextMenu()->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
@@ -249,6 +247,8 @@ protected:
     int buttonClicks = 0;
     int rows = kLongList;
     QTemporaryDir out;
+    SaveDialogAnswer saveDialog{
+        [this](const QString& proposed) { return out.filePath(QFileInfo(proposed).fileName()); }};
     QString pdf;
 };
 

@@ -4,6 +4,7 @@
 #include "export_files.h"
 #include "find_child.h"
 #include "gui_helpers.h"
+#include "save_dialog_answer.h"
 
 #include "accounts/fina_list.h"
 #include "accounts/fina_list_panel.h"
@@ -91,12 +92,7 @@ protected:
         all.to = today.toString(QStringLiteral("yyyy-MM-dd"));
         form.search()->showFind(all);
         QApplication::processEvents();
-        SetSaveFileChooser([this](QWidget*, const QString&, const QString& proposed, const QString&) {
-            proposedNames << QFileInfo(proposed).fileName();
-            return out.filePath(QFileInfo(proposed).fileName());
-        });
     }
-    void TearDown() override { SetSaveFileChooser({}); }
 
     void post(const Entry& e) {
         Dataset edit(&form.conn);
@@ -129,6 +125,10 @@ protected:
     TForm1 form;
     QDate today;
     QStringList proposedNames;
+    SaveDialogAnswer saveDialog{[this](const QString& proposed) {
+        proposedNames << QFileInfo(proposed).fileName();
+        return out.filePath(QFileInfo(proposed).fileName());
+    }};
 };
 
 // The CSV holds the grid's shown columns in their order on screen with their titles, then each of
