@@ -15,3 +15,4 @@ vestamor_find_wrong_includes(wrong FILES "${file}" ALLOWED common data ledger)
 if(wrong)
   message(FATAL_ERROR "an include within the layers was refused: ${wrong}")
 endif()
+
