@@ -60,7 +60,12 @@ MoveResult MoveFinaDetail(Dataset& list, const QString& direction) {
     if (down)
         list.setRecNo(there);
 
-    Database& db = *list.database();
+    return ExchangeWithinDay(*list.database(), selectedId, neighbourId);
+}
+
+MoveResult ExchangeWithinDay(Database& db, int selectedId, int neighbourId) {
+    if (selectedId == neighbourId)
+        return MoveResult::NoNeighbour;
     {
         Transaction tx(db);
         LedgerChangeRecorder change(db, LedgerChangeKind::Move);

@@ -4,6 +4,7 @@
 
 namespace vestamor {
 
+class Database;
 class Dataset;
 
 enum class MoveResult {
@@ -21,5 +22,10 @@ enum class MoveResult {
 // inside the move's transaction. Refusals write nothing and show nothing. After "DOWN" the list
 // stands on the lower row; after a move the caller re-reads the list with ReopenKeepRecNo.
 MoveResult MoveFinaDetail(Dataset& qrFinaFind, const QString& direction);
+
+// Exchanges the places within their day of the stored entries `id` and `otherId` (any order of
+// the two): one transaction and one undo step. OtherDay when they are dated different days;
+// DbError when either is gone.
+MoveResult ExchangeWithinDay(Database& db, int id, int otherId);
 
 }  // namespace vestamor

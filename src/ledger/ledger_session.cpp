@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "ledger/fina_edit.h"
 #include "ledger/fina_intf.h"
+#include "ledger/fina_recycle.h"
 #include "ledger/undo_log.h"
 
 namespace vestamor {
@@ -32,6 +33,14 @@ void LedgerSession::amend(const LedgerEntry& entry) {
 }
 
 LedgerEntry LedgerSession::remove(int id) { return DeleteEntry(db_, id, user_); }
+
+MoveResult LedgerSession::exchange(int id, int otherId) { return ExchangeWithinDay(db_, id, otherId); }
+
+int LedgerSession::restore(int recycleId, int finaId) {
+    return RestoreFromRecycleBin(db_, recycleId, finaId, operBatchNo_);
+}
+
+void LedgerSession::purge(int recycleId) { PurgeFromRecycleBin(db_, recycleId); }
 
 QString LedgerSession::undo() {
     if (!undoLog_->canUndo())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/fina_move.h"
 #include "ledger/ledger_entry.h"
 
 #include <QString>
@@ -41,6 +42,13 @@ public:
     void amend(const LedgerEntry& entry);
     // Deletes entry `id` into the recycle bin under the signed-in user; returns it as it was.
     LedgerEntry remove(int id);
+    // Exchanges the places of two entries of the same day.
+    MoveResult exchange(int id, int otherId);
+    // Posts bin row `recycleId` again at the end of its day, to account `finaId` (0: its own),
+    // and takes it out of the bin; returns the new entry's ID.
+    int restore(int recycleId, int finaId = 0);
+    // Removes bin row `recycleId` for good (an undo puts it back).
+    void purge(int recycleId);
     // Takes back or makes again the newest change of the run; the description of the change.
     // DbError when there is nothing to take back or make again, or the change no longer fits.
     QString undo();

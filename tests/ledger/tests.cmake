@@ -13,6 +13,7 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/undo_plan_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/day_totals_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/bulk_post_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/session_random_test.cpp
   LIBS vestamor_ledger)
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests
