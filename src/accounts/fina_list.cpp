@@ -5,20 +5,45 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
+#include "data/list_change.h"
 #include "data/schema.h"
+
+#include <memory>
+#include <optional>
 
 namespace vestamor {
 
 namespace {
 
-// Whoever stores an account row through the list's record set, the name is checked: the window's
-// own check before a save is not the only door.
+// The columns an undo of the account list gives back; the balance belongs to the entries.
+QVector<ListRows> AccountRows(Database& conn) {
+    return {ReadListRows(conn, QStringLiteral("dFinaInfo"),
+                         {QStringLiteral("FinaID"), QStringLiteral("FinaName"), QStringLiteral("FinaBal"),
+                          QStringLiteral("FinaProp"), QStringLiteral("MyMemo"), QStringLiteral("IsDel")},
+                         {QStringLiteral("FinaBal")})};
+}
+
+// Whoever stores an account row through the list's record set, the name is checked (the window's
+// own check before a save is not the only door) and the save is recorded for undo.
 void GuardFinaNames(Dataset& qrFinaInfo) {
     static const char kGuarded[] = "vestamorFinaNameGuard";
     if (qrFinaInfo.property(kGuarded).toBool())
         return;
     qrFinaInfo.setProperty(kGuarded, true);
-    QObject::connect(&qrFinaInfo, &Dataset::beforePost, &qrFinaInfo, [&qrFinaInfo] { CheckFinaName(qrFinaInfo); });
+    auto rowsBeforeSave = std::make_shared<std::optional<QVector<ListRows>>>();
+    QObject::connect(&qrFinaInfo, &Dataset::beforePost, &qrFinaInfo, [&qrFinaInfo, rowsBeforeSave] {
+        CheckFinaName(qrFinaInfo);
+        rowsBeforeSave->reset();
+        if (Database* conn = qrFinaInfo.database(); conn && RecordsListChanges(*conn))
+            *rowsBeforeSave = AccountRows(*conn);
+    });
+    QObject::connect(&qrFinaInfo, &Dataset::afterPost, &qrFinaInfo, [&qrFinaInfo, rowsBeforeSave] {
+        if (!*rowsBeforeSave)
+            return;
+        Database& conn = *qrFinaInfo.database();
+        RecordListChange(conn, ListKind::Accounts, QStringLiteral("账户"), **rowsBeforeSave, AccountRows(conn));
+        rowsBeforeSave->reset();
+    });
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "data/dataset.h"
 #include "data/dataset_helpers.h"
 #include "data/schema.h"
-#include "ledger/undo_log.h"
 #include "widgets/data_grid.h"
 
 #include <QAction>
@@ -108,33 +107,12 @@ void TFinaListPanel::onRetireClicked() {
         DeleteFina(*accountRows);
 }
 
-namespace {
-
-// The columns undo gives back; the balance belongs to the entries.
-QVector<ListRows> AccountRows(Database& conn) {
-    return {ReadListRows(conn, QStringLiteral("dFinaInfo"),
-                         {QStringLiteral("FinaID"), QStringLiteral("FinaName"), QStringLiteral("FinaBal"),
-                          QStringLiteral("FinaProp"), QStringLiteral("MyMemo"), QStringLiteral("IsDel")},
-                         {QStringLiteral("FinaBal")})};
-}
-
-}  // namespace
-
 void TFinaListPanel::checkAccountBeforeSave() {
-    if (UndoLog::of(*accountRows->database()))
-        rowsBeforeSave = std::make_shared<QVector<ListRows>>(AccountRows(*accountRows->database()));
     CheckFinaName(*accountRows);
     AssignFinaID(*accountRows);
 }
 
-void TFinaListPanel::onAccountSaved() {
-    if (rowsBeforeSave) {
-        Database& conn = *accountRows->database();
-        RecordListChange(conn, LedgerChangeKind::Accounts, QStringLiteral("账户"), *rowsBeforeSave, AccountRows(conn));
-        rowsBeforeSave.reset();
-    }
-    emit accountsChanged();
-}
+void TFinaListPanel::onAccountSaved() { emit accountsChanged(); }
 
 void TFinaListPanel::saveTypedAccount() { PostIfEditing(*accountRows); }
 

@@ -13,7 +13,6 @@ namespace vestamor {
 class Database;
 class DataGrid;
 class Dataset;
-struct ListRows;
 
 // The first panel of the strip: the household's active accounts with their balances. Its
 // controls keep the window layout's names as their objectName().
@@ -49,7 +48,6 @@ private:
     QToolButton* retireButton = nullptr;  // retires the account; its entries stay
     DataGrid* accountsGrid = nullptr;
     // The account rows as they were before the store under way, for undo.
-    std::shared_ptr<QVector<ListRows>> rowsBeforeSave;
 };
 
 }  // namespace vestamor

@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace vestamor {
 
+class ChangeJournal;
+
 // An error of the data engine, carrying the engine's own message and, when the engine raised it,
 // its result code. Handlers let it reach the event loop, where it is shown in a box and the
 // program goes on.
@@ -71,8 +73,8 @@ public:
 
     // The journal the changes made on this connection are recorded in for undo (the ledger's
     // undo log sets itself here while it lives); nullptr when nothing records them.
-    void setChangeJournal(QObject* journal) { journal_ = journal; }
-    QObject* changeJournal() const { return journal_; }
+    void setChangeJournal(ChangeJournal* journal) { journal_ = journal; }
+    ChangeJournal* changeJournal() const { return journal_; }
 
     // A hook for fault-injection tests: called with every statement text before it is prepared;
     // throwing from it makes that statement fail as an engine error would.
@@ -88,7 +90,7 @@ private:
     bool openFailedOnHotJournal_ = false;
     bool readOnly_ = false;
     StatementHook hook_;
-    QObject* journal_ = nullptr;
+    ChangeJournal* journal_ = nullptr;
 
     bool openWith(const QString& path, const QByteArray& key, int flags, bool create, QString* error);
 };

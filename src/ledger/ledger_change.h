@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/list_change.h"
 #include "ledger/fina_place.h"
 #include "ledger/recycle_store.h"
 
@@ -30,24 +31,6 @@ enum class LedgerChangeKind {
     Accounts, // the account list
     Settings, // a settings list
 };
-
-// The rows of a list kept in a table of its own (the accounts, a settings list), by ID. Only
-// `columns` are kept; `ledgerColumns` among them (an account's balance) belong to the ledger's
-// entries: an undo neither compares nor writes them, except when it puts a whole row back.
-struct ListRows {
-    QString table;
-    QStringList columns;
-    QStringList ledgerColumns;
-    QMap<int, QVector<QVariant>> rows;
-};
-// The rows of `table` that `where` selects (a condition with no outside values, or empty).
-ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns,
-                      const QStringList& ledgerColumns = {}, const QString& where = QString());
-// Records what a save of a list changed, from the rows before it to the rows after it;
-// `caption` names the list for the status pane ("账户", "支出科目"). Nothing when nothing changed
-// or there is no undo log on the connection.
-void RecordListChange(Database& db, LedgerChangeKind kind, const QString& caption, const QVector<ListRows>& before,
-                      const QVector<ListRows>& after);
 
 // One row of such a list before and after a change.
 struct ListRowChange {

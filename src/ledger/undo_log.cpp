@@ -217,28 +217,12 @@ private:
 
 }  // namespace
 
-ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns, const QStringList& ledgerColumns,
-                      const QString& where) {
-    ListRows list{table, columns, ledgerColumns, {}};
-    Statement stmt(db, QStringLiteral("select ID, %1 from %2%3")
-                           .arg(columns.join(QLatin1String(", ")), table,
-                                where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
-    while (stmt.step()) {
-        QVector<QVariant> values;
-        for (int c = 0; c < columns.size(); ++c)
-            values << stmt.value(c + 1);
-        list.rows.insert(static_cast<int>(stmt.int64(0)), values);
-    }
-    return list;
-}
-
-void RecordListChange(Database& db, LedgerChangeKind kind, const QString& caption, const QVector<ListRows>& before,
-                      const QVector<ListRows>& after) {
-    UndoLog* log = UndoLog::of(db);
-    if (!log || log->replaying_ || before.size() != after.size())
+void UndoLog::recordListChange(ListKind kind, const QString& caption, const QVector<ListRows>& before,
+                               const QVector<ListRows>& after) {
+    if (replaying_ || before.size() != after.size())
         return;
     auto change = std::make_unique<LedgerChange>();
-    change->kind = kind;
+    change->kind = kind == ListKind::Accounts ? LedgerChangeKind::Accounts : LedgerChangeKind::Settings;
     change->caption = caption;
     for (int t = 0; t < before.size(); ++t) {
         const ListRows& b = before[t];
@@ -260,8 +244,8 @@ void RecordListChange(Database& db, LedgerChangeKind kind, const QString& captio
     }
     if (change->listRows.isEmpty())
         return;
-    change->fingerprint = Fingerprint(db, *change);
-    log->record(std::move(change));
+    change->fingerprint = Fingerprint(db_, *change);
+    record(std::move(change));
 }
 
 // --- Recording ------------------------------------------------------------------------------
@@ -345,7 +329,7 @@ UndoLog::~UndoLog() {
         db_.setChangeJournal(nullptr);
 }
 
-UndoLog* UndoLog::of(const Database& db) { return qobject_cast<UndoLog*>(db.changeJournal()); }
+UndoLog* UndoLog::of(const Database& db) { return dynamic_cast<UndoLog*>(db.changeJournal()); }
 
 void UndoLog::record(std::unique_ptr<LedgerChange> change) {
     undo_.append(std::shared_ptr<LedgerChange>(std::move(change)));

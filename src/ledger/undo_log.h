@@ -21,7 +21,7 @@ class Database;
 // on the other side of the change; a change that no longer fits the ledger (another copy of the
 // program changed its entries, days or accounts since) is refused with DbError and nothing is
 // written.
-class UndoLog : public QObject {
+class UndoLog : public QObject, public ChangeJournal {
     Q_OBJECT
 public:
     explicit UndoLog(Database& db, QObject* parent = nullptr);
@@ -48,6 +48,10 @@ public:
 
     bool isReplaying() const { return replaying_; }
 
+    bool recordsChanges() const override { return !replaying_; }
+    void recordListChange(ListKind kind, const QString& caption, const QVector<ListRows>& before,
+                          const QVector<ListRows>& after) override;
+
 signals:
     // A change was recorded, undone or redone.
     void changed();
@@ -56,8 +60,6 @@ signals:
 
 private:
     friend class LedgerChangeRecorder;
-    friend void RecordListChange(Database&, LedgerChangeKind, const QString&, const QVector<ListRows>&,
-                                 const QVector<ListRows>&);
     void record(std::unique_ptr<LedgerChange> change);
     QString apply(bool undo);
     QString describe(const LedgerChange& change) const;

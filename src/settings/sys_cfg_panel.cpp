@@ -221,41 +221,12 @@ void TSysCfgPanel::onDeleteClicked() { DeleteSysCfg(list_); }
 void TSysCfgPanel::onUpClicked() { MoveRecord(list_.qrSysCfg, QStringLiteral("UP")); }
 void TSysCfgPanel::onDownClicked() { MoveRecord(list_.qrSysCfg, QStringLiteral("DOWN")); }
 
-namespace {
-
-QString SettingsListCaption(int kind) {
-    switch (static_cast<SysCfgKind>(kind)) {
-    case SysCfgKind::Pay:
-        return QStringLiteral("支出科目");
-    case SysCfgKind::Income:
-        return QStringLiteral("收入科目");
-    case SysCfgKind::Benifit:
-        return QStringLiteral("受益人");
-    case SysCfgKind::User:
-        return QStringLiteral("用户");
-    case SysCfgKind::DutyMan:
-        return QStringLiteral("经手人");
-    }
-    return QStringLiteral("参数设置");
-}
-
-}  // namespace
-
 void TSysCfgPanel::onSaveClicked() {
     // An editor still open in the grid holds text the user expects to be saved.
     if (QWidget* editor = itemsGrid->view()->focusWidget(); editor && editor != itemsGrid->view())
         itemsGrid->view()->setFocus();
     try {
-        // The whole table is small; reading it all keeps the list's kind out of the statement.
-        Database& conn = *list_.qrSysCfg.database();
-        const QStringList columns{QStringLiteral("ItemName"), QStringLiteral("ItemValue"), QStringLiteral("ItemValue2"),
-                                  QStringLiteral("ItemDesc"), QStringLiteral("RecNo")};
-        const bool recording = UndoLog::of(conn) != nullptr;
-        const QVector<ListRows> before{recording ? ReadListRows(conn, QStringLiteral("dSysCfg"), columns) : ListRows{}};
         SaveSysCfg(list_);
-        if (recording)
-            RecordListChange(conn, LedgerChangeKind::Settings, SettingsListCaption(list_.kind), before,
-                             {ReadListRows(conn, QStringLiteral("dSysCfg"), columns)});
     } catch (const SysCfgItemRefused& refused) {
         list_.qrSysCfg.locate(kItemValue, refused.item());
         WarningBox(refused.text());

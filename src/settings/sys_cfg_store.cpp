@@ -3,6 +3,7 @@
 #include "common/passwords.h"
 #include "data/columns.h"
 #include "data/dataset_helpers.h"
+#include "data/list_change.h"
 
 namespace vestamor {
 
@@ -72,6 +73,34 @@ void DeleteSysCfg(SysCfgList& list) {
         list.qrSysCfg.deleteRecord();
 }
 
+namespace {
+
+QString SettingsListCaption(int kind) {
+    switch (static_cast<SysCfgKind>(kind)) {
+    case SysCfgKind::Pay:
+        return QStringLiteral("支出科目");
+    case SysCfgKind::Income:
+        return QStringLiteral("收入科目");
+    case SysCfgKind::Benifit:
+        return QStringLiteral("受益人");
+    case SysCfgKind::User:
+        return QStringLiteral("用户");
+    case SysCfgKind::DutyMan:
+        return QStringLiteral("经手人");
+    }
+    return QStringLiteral("参数设置");
+}
+
+// The whole settings table as an undo gives it back; it is small, and reading it all keeps the
+// list's kind out of the statement.
+QVector<ListRows> SettingsRows(Database& conn) {
+    return {ReadListRows(conn, QStringLiteral("dSysCfg"),
+                         {QStringLiteral("ItemName"), QStringLiteral("ItemValue"), QStringLiteral("ItemValue2"),
+                          QStringLiteral("ItemDesc"), QStringLiteral("RecNo")})};
+}
+
+}  // namespace
+
 void SaveSysCfg(SysCfgList& list) {
     Dataset& ds = list.qrSysCfg;
     if (!IsSysCfgKind(list.kind) || !ds.isOpen())
@@ -119,7 +148,12 @@ void SaveSysCfg(SysCfgList& list) {
     }
     if (!ds.isEmpty())
         ds.first();
+    Database& conn = *ds.database();
+    const bool recording = RecordsListChanges(conn);
+    const QVector<ListRows> before = recording ? SettingsRows(conn) : QVector<ListRows>{};
     ds.applyUpdates();
+    if (recording)
+        RecordListChange(conn, ListKind::Settings, SettingsListCaption(list.kind), before, SettingsRows(conn));
 }
 
 void CancelSysCfg(SysCfgList& list) {

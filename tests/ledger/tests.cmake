@@ -21,3 +21,7 @@ vestamor_add_test(editor_tests
           ${CMAKE_CURRENT_LIST_DIR}/fina_edit_history_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/fina_edit_paste_test.cpp
   LIBS vestamor_ledger_ui vestamor_accounts_ui vestamor_settings_ui)
+# The account list's and the settings lists' own cores record their saves for undo.
+vestamor_add_test(list_undo_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_cores_undo_test.cpp
+  LIBS vestamor_ledger vestamor_accounts vestamor_settings)

@@ -405,7 +405,7 @@ protected:
     void ChangeAccounts(const QString& sql) {
         const QVector<ListRows> before = Accounts();
         ledger.conn.exec(sql);
-        RecordListChange(ledger.conn, LedgerChangeKind::Accounts, QStringLiteral("账户"), before, Accounts());
+        RecordListChange(ledger.conn, ListKind::Accounts, QStringLiteral("账户"), before, Accounts());
     }
 };
 
@@ -455,7 +455,7 @@ TEST_F(ListUndoTest, ASettingsListSaveUndoesAndRedoes) {
     ledger.conn.exec(QStringLiteral("delete from dSysCfg where ItemName='Benifit' and RecNo=2;"
                                     " update dSysCfg set ItemValue='全家', RecNo=RecNo-1 where ItemName='Benifit' and RecNo>2;"
                                     " insert into dSysCfg (ItemName, ItemValue, RecNo) values ('Benifit', '宠物', 9)"));
-    RecordListChange(ledger.conn, LedgerChangeKind::Settings, QStringLiteral("受益人"), before,
+    RecordListChange(ledger.conn, ListKind::Settings, QStringLiteral("受益人"), before,
                      {ReadListRows(ledger.conn, QStringLiteral("dSysCfg"), columns)});
     const QStringList end = AllTables();
     EXPECT_EQ(log.undoText(), QStringLiteral("修改 受益人"));
