@@ -2,7 +2,7 @@
 # Qt Charts' CMake package asks for Qt OpenGL's, which Debian ships apart (libqt6opengl6-dev).
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev poppler-utils unzip
+            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev poppler-utils unzip lld
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -23,8 +23,12 @@ deps:
 	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing; \
 	fi
 
+# Line tables only (-g1): a crash still shows file and line, at a fraction of the size and time.
+DEBUG_FLAGS ?= -O2 -g1 -DNDEBUG
+
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVESTAMOR_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVESTAMOR_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(DEBUG_FLAGS)"
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)

@@ -13,6 +13,7 @@ add_dependencies(shell_tests vestamor)
 # the scaled one is the same screen at 150 %.
 add_executable(screen_fit_tests ${CMAKE_CURRENT_LIST_DIR}/screen_fit_test.cpp)
 target_link_libraries(screen_fit_tests PRIVATE vestamor_shell_ui vestamor_testsupport)
+vestamor_use_pch(screen_fit_tests vestamor_pch_tests)
 foreach(screen "1280x900:1:1280x900" "1280x800:1:1280x800" "1366x768:1:1366x768" "1366x768:1.5:911x512"
                "1920x1080:1:1920x1080")
   string(REPLACE ":" ";" parts "${screen}")
