@@ -223,7 +223,8 @@ TEST(ProgramCommandLine, TheLedgerIsFoundByTheRules) {
         copy.env.insert(QStringLiteral("VESTAMOR_DATA"), QString::fromUtf8(c.setting));
         const Result result = copy.run(QStringList{QStringLiteral("--check")} + c.arguments, c.readOnlyFolder);
         EXPECT_EQ(result.code, 2);
-        EXPECT_TRUE(result.out.contains(QStringLiteral("数据文件 %1 不存在").arg(c.expected))) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("数据文件 %1 不存在").arg(c.expected))) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     }
     EXPECT_EQ(copy.everythingIn(copy.folder.path()), QStringList{QStringLiteral("vestamor")});
     EXPECT_TRUE(copy.everythingIn(copy.userData.path()).isEmpty());
