@@ -5,3 +5,7 @@ add_test(NAME install_layout
           -DAPP_ID=${VESTAMOR_APP_ID} -DVERSION=${PROJECT_VERSION}
           -P ${CMAKE_CURRENT_LIST_DIR}/check_install.cmake)
 set_tests_properties(install_layout PROPERTIES TIMEOUT 600)
+
+# The 16-pixel icon as it is kept in the repository and installed.
+vestamor_add_test(icon_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/icon_test.cpp LIBS Qt6::Gui)
+target_compile_definitions(icon_tests PRIVATE VESTAMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
