@@ -23,7 +23,11 @@ set(expected
   usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
   usr/share/icons/hicolor/64x64/apps/${APP_ID}.png
   usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
-  usr/share/metainfo/${APP_ID}.metainfo.xml)
+  usr/share/metainfo/${APP_ID}.metainfo.xml
+  usr/share/man/man1/vestamor.1.gz
+  usr/share/man/zh_CN/man1/vestamor.1.gz
+  usr/share/doc/vestamor/changelog.gz
+  usr/share/doc/vestamor/copyright)
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   string(REPLACE ";" "\n  " got "${installed}")
@@ -53,10 +57,21 @@ foreach(line "Exec=vestamor" "Icon=${APP_ID}" "Categories=Office;Finance;" "Name
   endif()
 endforeach()
 file(READ ${destdir}/usr/share/metainfo/${APP_ID}.metainfo.xml metainfo)
-foreach(part "<release version=\"${VERSION}\"" "<screenshot type=\"default\">" "<launchable type=\"desktop-id\">${APP_ID}.desktop")
+foreach(part "<release version=\"${VERSION}\"" "<screenshot type=\"default\">" "<launchable type=\"desktop-id\">${APP_ID}.desktop"
+    "<project_license>GPL-3.0-or-later</project_license>")
   string(FIND "${metainfo}" "${part}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the metainfo lacks ${part}")
+  endif()
+endforeach()
+
+# The compressed pages and changelog hold no name or time (gzip -n): the flags byte (offset 3)
+# is 0 and the time (offsets 4..7) is zero.
+foreach(file usr/share/man/man1/vestamor.1.gz usr/share/man/zh_CN/man1/vestamor.1.gz usr/share/doc/vestamor/changelog.gz)
+  file(READ ${destdir}/${file} header LIMIT 10 HEX)
+  string(SUBSTRING "${header}" 0 16 start)
+  if(NOT start STREQUAL "1f8b080000000000")
+    message(FATAL_ERROR "${file} is not gzip -n: ${header}")
   endif()
 endforeach()
 
