@@ -24,6 +24,7 @@ set(expected
   usr/share/icons/hicolor/64x64/apps/${APP_ID}.png
   usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
   usr/share/metainfo/${APP_ID}.metainfo.xml
+  usr/share/mime/packages/${APP_ID}.xml
   usr/share/man/man1/vestamor.1.gz
   usr/share/man/zh_CN/man1/vestamor.1.gz
   usr/share/doc/vestamor/changelog.gz
@@ -50,18 +51,27 @@ endforeach()
 
 # The menu entry starts the installed program by name and shows the installed icon.
 file(READ ${destdir}/usr/share/applications/${APP_ID}.desktop desktop)
-foreach(line "Exec=vestamor" "Icon=${APP_ID}" "Categories=Office;Finance;" "Name[zh_CN]=" "Comment[zh_CN]=")
+foreach(line "Exec=vestamor %f\n" "Icon=${APP_ID}" "Categories=Office;Finance;" "Name[zh_CN]=" "Comment[zh_CN]="
+    "MimeType=application/x-vestamor-ledger;\n")
   string(FIND "${desktop}" "${line}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the menu entry lacks ${line}")
   endif()
 endforeach()
 file(READ ${destdir}/usr/share/metainfo/${APP_ID}.metainfo.xml metainfo)
-foreach(part "<release version=\"${VERSION}\"" "<screenshot type=\"default\">" "<launchable type=\"desktop-id\">${APP_ID}.desktop"
-    "<project_license>GPL-3.0-or-later</project_license>")
+foreach(part "<release version=\"${VERSION}\"" "<launchable type=\"desktop-id\">${APP_ID}.desktop"
+    "<project_license>GPL-3.0-or-later</project_license>" "<mediatype>application/x-vestamor-ledger</mediatype>")
   string(FIND "${metainfo}" "${part}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the metainfo lacks ${part}")
+  endif()
+endforeach()
+# It names no address that leads nowhere: no home page, no pictures on a site, nothing reserved
+# for examples.
+foreach(part "<url" "<screenshot" "http:" "https:" ".example")
+  string(FIND "${metainfo}" "${part}" at)
+  if(NOT at LESS 0)
+    message(FATAL_ERROR "the metainfo names ${part}")
   endif()
 endforeach()
 
