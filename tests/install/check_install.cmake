@@ -68,10 +68,10 @@ foreach(part "<release version=\"${VERSION}\"" "<launchable type=\"desktop-id\">
 endforeach()
 # It names no address that leads nowhere: no home page, no pictures on a site, nothing reserved
 # for examples.
-foreach(part "<url" "<screenshot" "http:" "https:" ".example")
-  string(FIND "${metainfo}" "${part}" at)
+foreach(address "<url" "<screenshot" "http:" "https:" ".example")
+  string(FIND "${metainfo}" "${address}" at)
   if(NOT at LESS 0)
-    message(FATAL_ERROR "the metainfo names ${part}")
+    message(FATAL_ERROR "the metainfo names ${address}")
   endif()
 endforeach()
 

@@ -16,10 +16,10 @@ function(run)
   set(errors "${errors}" PARENT_SCOPE)
 endfunction()
 
-function(require text part what)
-  string(FIND "${text}" "${part}" at)
+function(require text expected what)
+  string(FIND "${text}" "${expected}" at)
   if(at LESS 0)
-    message(FATAL_ERROR "${what} lacks \"${part}\":\n${text}")
+    message(FATAL_ERROR "${what} lacks \"${expected}\":\n${text}")
   endif()
 endfunction()
 
@@ -109,10 +109,10 @@ endforeach()
 # The copyright file is Debian's machine-readable one, the licence GPL 3 or later, its text the
 # system's copy.
 file(READ ${root}/usr/share/doc/vestamor/copyright copyright)
-foreach(part "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+foreach(line "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: Vestamor\n" "Files: *\n" "License: GPL-3+\n" "/usr/share/common-licenses/GPL-3"
     "either version 3 of the License, or\n (at your option) any later version.")
-  require("${copyright}" "${part}" "the copyright file")
+  require("${copyright}" "${line}" "the copyright file")
 endforeach()
 
 # The changelog's newest entry is this version, signed by the package's contact.
@@ -138,10 +138,10 @@ foreach(page "man/man1;NAME;OPTIONS;ENVIRONMENT;FILES;EXIT STATUS" "man/zh_CN/ma
       require("${text}" ".SH ${section}\n" "${folder}/vestamor.1")
     endif()
   endforeach()
-  foreach(part "\\-\\-data" "\\-\\-check" "\\-\\-recover" "\\-\\-repair" "\\-\\-backup" "\\-\\-restore" "\\-\\-help"
+  foreach(word "\\-\\-data" "\\-\\-check" "\\-\\-recover" "\\-\\-repair" "\\-\\-backup" "\\-\\-restore" "\\-\\-help"
       "\\-\\-version" "VESTAMOR_DATA" "VESTAMOR_DB_KEY" "VESTAMOR_DEFAULT_PASSWORD" "VESTAMOR_SITE"
       "backups/vestamor\\-YYYYMMDD.db" ".local/share/Vestamor/vestamor.db" "application/x\\-vestamor\\-ledger")
-    require("${text}" "${part}" "${folder}/vestamor.1")
+    require("${text}" "${word}" "${folder}/vestamor.1")
   endforeach()
   # The exit codes of each ledger command, as the program returns them.
   foreach(code "\n.B \\-\\-check\n0 " "\n.B \\-\\-repair\n0 " "\n.BR \\-\\-backup \", \" \\-\\-restore\n0 ")
