@@ -2,7 +2,8 @@
 # Qt Charts' CMake package asks for Qt OpenGL's, which Debian ships apart (libqt6opengl6-dev).
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev poppler-utils unzip lld
+            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev poppler-utils unzip \
+            lintian shared-mime-info lld
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -49,6 +50,8 @@ bench: deps
 	@echo "Benchmarks are in $(BUILD_DIR)-bench/bench/"
 
 # A Debian package (build-deb/vestamor_<version>_<arch>.deb) of what cmake --install puts in /usr.
+# Only the program is built (cpack's install builds nothing, see CMAKE_SKIP_INSTALL_ALL_DEPENDENCY);
+# the package test (ctest -R package_deb) runs lintian on it.
 deb: deps
 	cmake -S . -B $(BUILD_DIR)-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD_DIR)-deb -j$(JOBS) --target vestamor

@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication tool(argc, argv);
         const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
         QTextStream out(stdout);
-        const int code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out).value_or(2);
+        QTextStream err(stderr);
+        const int code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err).value_or(2);
         qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
         return code;
     }

@@ -25,6 +25,12 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// What a command says: its report on `out`, and why it failed or refused on `err`.
+struct Streams {
+    QTextStream& out;
+    QTextStream& err;
+};
+
 QString Stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
 // `base` itself, or with "-2", "-3"... when that name is taken (by a file or by its journal).
@@ -76,19 +82,19 @@ void TellHotJournal(const QString& path, QTextStream& out) {
         << '\n';
 }
 
-int CheckCommand(const QString& path, bool recover, QTextStream& out) {
+int CheckCommand(const QString& path, bool recover, Streams io) {
     Database conn;
     QString failure;
     // Without --recover nothing may change: read-only, and a hot journal stays where it is.
     const bool opened = recover ? OpenExistingDataFile(path, conn, &failure) : OpenDataFileForReading(path, conn, &failure);
     if (!opened) {
         if (conn.openFailedOnHotJournal())
-            TellHotJournal(path, out);
+            TellHotJournal(path, io.err);
         else
-            out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
+            io.err << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
         return 2;
     }
-    return Check(conn, out);
+    return Check(conn, io.out);
 }
 
 // What the repair could not mend, with the entries of each missing account together so that the
@@ -110,9 +116,10 @@ void TellUnmended(const LedgerCheck& after, QTextStream& out) {
     }
 }
 
-int RepairCommand(const QString& path, QTextStream& out) {
+int RepairCommand(const QString& path, Streams io) {
+    QTextStream& out = io.out;
     if (!QFileInfo::exists(path)) {
-        out << QStringLiteral("无法打开数据文件: %1 不存在").arg(native(path)) << '\n';
+        io.err << QStringLiteral("无法打开数据文件: %1 不存在").arg(native(path)) << '\n';
         return 2;
     }
     // The copy is taken byte for byte before anything opens the ledger, journal included: opening
@@ -124,7 +131,7 @@ int RepairCommand(const QString& path, QTextStream& out) {
     const bool withJournal = QFileInfo::exists(journal);
     if (!QFile::copy(path, backup) || (withJournal && !QFile::copy(journal, JournalPath(backup)))) {
         QFile::remove(backup);
-        out << QStringLiteral("无法备份数据文件到 %1, 未做任何修改。").arg(native(backup)) << '\n';
+        io.err << QStringLiteral("无法备份数据文件到 %1, 未做任何修改。").arg(native(backup)) << '\n';
         return 2;
     }
     out << QStringLiteral("已备份数据文件到 %1").arg(native(backup)) << '\n';
@@ -134,11 +141,11 @@ int RepairCommand(const QString& path, QTextStream& out) {
     Database conn;
     QString failure;
     if (!OpenExistingDataFile(path, conn, &failure)) {
-        out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
+        io.err << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
         return 2;
     }
     if (conn.isReadOnly()) {
-        out << QStringLiteral("数据文件 %1 只读, 无法修复。").arg(native(path)) << '\n';
+        io.err << QStringLiteral("数据文件 %1 只读, 无法修复。").arg(native(path)) << '\n';
         return 2;
     }
     const LedgerRepair repair = RepairLedger(conn);
@@ -167,69 +174,71 @@ bool TellMissingFolder(const QString& path, QTextStream& out) {
     return true;
 }
 
-int BackupCommand(const QString& path, const QString& target, QTextStream& out) {
-    if (TellMissingFolder(path, out))
+int BackupCommand(const QString& path, const QString& target, Streams io) {
+    QTextStream& err = io.err;
+    if (TellMissingFolder(path, err))
         return 2;
     LedgerUseLock lock;
     if (!lock.tryExclusive(path) || LedgerHeldByEngine(path)) {
-        TellInUse(path, out);
+        TellInUse(path, err);
         return kInUse;
     }
     Database source;
     QString failure;
     if (!OpenDataFileForReading(path, source, &failure)) {
         if (source.openFailedOnHotJournal())
-            TellHotJournal(path, out);
+            TellHotJournal(path, err);
         else
-            out << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
+            err << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
         return 2;
     }
     if (!BackupDatabase(source, target, &failure)) {
-        out << QStringLiteral("备份失败: %1").arg(failure) << '\n';
+        err << QStringLiteral("备份失败: %1").arg(failure) << '\n';
         return 2;
     }
-    out << QStringLiteral("已备份账本到 %1").arg(native(target)) << '\n';
+    io.out << QStringLiteral("已备份账本到 %1").arg(native(target)) << '\n';
     return 0;
 }
 
-int RestoreCommand(const QString& path, const QString& source, QTextStream& out) {
-    if (TellMissingFolder(path, out))
+int RestoreCommand(const QString& path, const QString& source, Streams io) {
+    QTextStream& err = io.err;
+    if (TellMissingFolder(path, err))
         return 2;
     // Held to the end, so that no copy of the program starts on the ledger while it is swapped.
     LedgerUseLock lock;
     if (!lock.tryExclusive(path)) {
-        TellInUse(path, out);
+        TellInUse(path, err);
         return kInUse;
     }
     Database copy;
     QString failure;
     if (!OpenDataFileForReading(source, copy, &failure)) {
-        out << QStringLiteral("备份文件无法打开, 未做任何修改: %1").arg(failure) << '\n';
+        err << QStringLiteral("备份文件无法打开, 未做任何修改: %1").arg(failure) << '\n';
         return 2;
     }
     try {
         const LedgerCheck check = CheckLedger(copy);
         if (!check.ok()) {
-            PrintBreaches(check, out);
-            out << QStringLiteral("备份文件 %1 未通过账本检查 (%2 处错误), 未做任何修改。")
+            PrintBreaches(check, err);
+            err << QStringLiteral("备份文件 %1 未通过账本检查 (%2 处错误), 未做任何修改。")
                        .arg(native(source))
                        .arg(check.breaches.size())
                 << '\n';
             return 1;
         }
     } catch (const DbError& e) {
-        out << QStringLiteral("备份文件 %1 不是完整的账本, 未做任何修改: %2").arg(native(source), e.text()) << '\n';
+        err << QStringLiteral("备份文件 %1 不是完整的账本, 未做任何修改: %2").arg(native(source), e.text()) << '\n';
         return 2;
     }
     if (LedgerHeldByEngine(path)) {
-        TellInUse(path, out);
+        TellInUse(path, err);
         return kInUse;
     }
     // The copy goes in under a name of its own first, so the ledger is touched only once its
     // replacement is complete.
     const QString staged = RestoreStagingPath(path);
     if (!BackupDatabase(copy, staged, &failure)) {
-        out << QStringLiteral("无法复制备份文件, 未做任何修改: %1").arg(failure) << '\n';
+        err << QStringLiteral("无法复制备份文件, 未做任何修改: %1").arg(failure) << '\n';
         return 2;
     }
     copy.close();
@@ -248,7 +257,7 @@ int RestoreCommand(const QString& path, const QString& source, QTextStream& out)
     };
     if ((hadLedger && !KeepUnderSecondName(path, aside)) || (hadJournal && !KeepUnderSecondName(journal, JournalPath(aside)))) {
         undoAside();
-        out << QStringLiteral("无法在 %1 保留现有账本, 未做任何修改。").arg(native(aside)) << '\n';
+        err << QStringLiteral("无法在 %1 保留现有账本, 未做任何修改。").arg(native(aside)) << '\n';
         return 2;
     }
     // The old journal must never meet the restored file: it would be played back into it. The
@@ -256,7 +265,7 @@ int RestoreCommand(const QString& path, const QString& source, QTextStream& out)
     RestoreStep(0);
     if (hadJournal && !QFile::remove(journal)) {
         undoAside();
-        out << QStringLiteral("无法移开账本的日志文件 %1, 未做任何修改。").arg(native(journal)) << '\n';
+        err << QStringLiteral("无法移开账本的日志文件 %1, 未做任何修改。").arg(native(journal)) << '\n';
         return 2;
     }
     RestoreStep(1);
@@ -264,9 +273,10 @@ int RestoreCommand(const QString& path, const QString& source, QTextStream& out)
         if (hadJournal)
             QFile::copy(JournalPath(aside), journal);
         undoAside();
-        out << QStringLiteral("无法放入恢复的账本, 原账本未改动。") << '\n';
+        err << QStringLiteral("无法放入恢复的账本, 原账本未改动。") << '\n';
         return 2;
     }
+    QTextStream& out = io.out;
     out << QStringLiteral("已用 %1 恢复账本 %2。").arg(native(source), native(path)) << '\n';
     if (hadLedger)
         out << QStringLiteral("原账本已移到 %1").arg(native(aside)) << '\n';
@@ -288,6 +298,11 @@ QString FileArgument(const QStringList& arguments, const QString& flag) {
 void SetRestoreStepHook(std::function<void(int step)> hook) { RestoreStepHook() = std::move(hook); }
 
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& path, QTextStream& out) {
+    return RunLedgerCommand(arguments, path, out, out);
+}
+
+std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& path, QTextStream& out,
+                                    QTextStream& err) {
     const QString check = QStringLiteral("--check");
     const QString repair = QStringLiteral("--repair");
     const QString backup = QStringLiteral("--backup");
@@ -302,25 +317,27 @@ std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString&
             const QString& flag = arguments.contains(backup) ? backup : restore;
             const QString file = FileArgument(arguments, flag);
             if (file.isEmpty())
-                out << QStringLiteral("用法: vestamor %1 文件").arg(flag) << '\n';
+                err << QStringLiteral("用法: vestamor %1 文件").arg(flag) << '\n';
             else
-                code = flag == backup ? BackupCommand(path, file, out) : RestoreCommand(path, file, out);
+                code = flag == backup ? BackupCommand(path, file, {out, err}) : RestoreCommand(path, file, {out, err});
         } else if (arguments.contains(repair)) {
-            code = RepairCommand(path, out);
+            code = RepairCommand(path, {out, err});
         } else {
-            code = CheckCommand(path, arguments.contains(QStringLiteral("--recover")), out);
+            code = CheckCommand(path, arguments.contains(QStringLiteral("--recover")), {out, err});
         }
     } catch (const DbError& e) {
-        out << QStringLiteral("读写数据文件出错: %1").arg(e.text()) << '\n';
+        err << QStringLiteral("读写数据文件出错: %1").arg(e.text()) << '\n';
         code = 2;
     }
     out.flush();
+    err.flush();
     return code;
 }
 
 std::optional<int> RunLedgerCommand(const QStringList& arguments) {
     QTextStream out(stdout);
-    return RunLedgerCommand(arguments, DataFilePath(), out);
+    QTextStream err(stderr);
+    return RunLedgerCommand(arguments, DataFilePath(), out, err);
 }
 
 }  // namespace vestamor

@@ -35,8 +35,13 @@ namespace vestamor {
 // and with 1 right before the restored copy takes the ledger's name.
 void SetRestoreStepHook(std::function<void(int step)> hook);
 
+// What a command did (the check's findings, the repair's changes, the file written) goes to
+// standard output; why it failed or refused goes to standard error.
 std::optional<int> RunLedgerCommand(const QStringList& arguments);
-// The same on a given data file, writing to `out`.
+// The same on a given data file, the report on `out` and the failures on `err`.
+std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out,
+                                    QTextStream& err);
+// The same with both on `out`, in the order they were said.
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out);
 
 }  // namespace vestamor

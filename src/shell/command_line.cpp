@@ -71,6 +71,34 @@ qsizetype displayWidth(const QString& text) {
 
 QString absolute(const QString& file) { return QDir::cleanPath(QDir::current().absoluteFilePath(file)); }
 
+// The option named `name` as the user typed it ("--bogus", "-x"): the parser gives the bare name.
+// Values of options that take one are passed over, as the parser does; "--" ends the options.
+QString typedOption(const QStringList& arguments, const QString& name) {
+    auto takesValue = [](const QString& bare) {
+        for (const auto* list : {&OwnOptions(), &QtOptions()}) {
+            for (const OptionText& text : *list) {
+                if (!text.valueName.isEmpty() && text.names.contains(bare))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QStringLiteral("--"))
+            break;
+        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QString option = argument.section(QLatin1Char('='), 0, 0);
+        const QString bare = option.mid(option.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (bare == name)
+            return option;
+        if (option.size() == argument.size() && takesValue(bare))
+            ++i;
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 CommandLine refuse(const QString& why) {
     CommandLine line;
     line.action = CommandLine::Action::Refused;
@@ -93,15 +121,22 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         }
     }
     if (!parser.parse(arguments)) {
-        if (!parser.unknownOptionNames().isEmpty())
-            return refuse(QStringLiteral("未知的选项: %1").arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
+        if (!parser.unknownOptionNames().isEmpty()) {
+            QStringList typed;
+            for (const QString& name : parser.unknownOptionNames())
+                typed << typedOption(arguments, name);
+            return refuse(QStringLiteral("未知的选项: %1").arg(typed.join(QStringLiteral(", "))));
+        }
         // The parser's own words are English; the option it names is all it has to say.
         const QRegularExpressionMatch quoted = QRegularExpression(QStringLiteral("'([^']*)'")).match(parser.errorText());
         return refuse(quoted.hasMatch() ? QStringLiteral("选项 %1 后缺少文件名").arg(quoted.captured(1))
                                         : QStringLiteral("命令行有误"));
     }
-    if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("多余的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' '))));
+    // One file named without an option is the ledger, as with --data (so a file manager can open
+    // a ledger with the program); anything more is a mistake.
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return refuse(QStringLiteral("多余的参数: %1").arg(files.mid(1).join(QLatin1Char(' '))));
     if (parser.isSet(QStringLiteral("help")))
         return CommandLine{CommandLine::Action::Help, {}, {}, {}};
     if (parser.isSet(QStringLiteral("version")))
@@ -114,7 +149,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("选项 --%1 只能给一次").arg(name));
     }
-    line.dataFile = parser.value(QStringLiteral("data"));
+    if (!files.isEmpty() && parser.isSet(QStringLiteral("data")))
+        return refuse(QStringLiteral("账本文件只能给一个: --data %1 和 %2").arg(parser.value(QStringLiteral("data")), files.first()));
+    if (!files.isEmpty() && files.first().isEmpty())
+        return refuse(QStringLiteral("账本文件名为空"));
+    line.dataFile = files.isEmpty() ? parser.value(QStringLiteral("data")) : files.first();
     QStringList commands;
     for (const QString& name : {QStringLiteral("check"), QStringLiteral("repair"), QStringLiteral("backup"),
                                 QStringLiteral("restore")}) {
@@ -141,7 +180,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 QString UsageText() {
-    QString text = QStringLiteral("用法: vestamor [选项]\n"
+    QString text = QStringLiteral("用法: vestamor [选项] [账本文件]\n"
                                   "Vestamor 家庭收支记账 %1。不带命令时打开程序窗口。\n\n选项:\n")
                        .arg(kCurrentVersion);
     QStringList left;
@@ -163,8 +202,9 @@ QString UsageText() {
                 OwnOptions()[i].description + QLatin1Char('\n');
     }
     text += QStringLiteral(
-        "\n账本: --data 或 VESTAMOR_DATA 指定的文件; 否则程序所在文件夹已有 vestamor.db 或可以写入时, 就是程序旁的\n"
-        "vestamor.db; 否则是用户数据文件夹里的 vestamor.db (通常是 ~/.local/share/Vestamor/vestamor.db)。\n"
+        "\n账本: 命令行上的账本文件 (与 --data 文件相同) 或 VESTAMOR_DATA 指定的文件; 否则程序所在文件夹已有\n"
+        "vestamor.db 或可以写入时, 就是程序旁的 vestamor.db; 否则是用户数据文件夹里的 vestamor.db (通常是\n"
+        "~/.local/share/Vestamor/vestamor.db)。\n"
         "账本命令的退出码: 0 完成, 1 账本有错, 2 文件无法打开或写入, 3 账本正被运行中的程序使用。\n"
         "命令行有误时退出码为 2。\n");
     return text;

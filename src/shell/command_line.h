@@ -15,7 +15,8 @@ struct CommandLine {
         Refused,        // an unknown option or a line that makes no sense: usage, exit 2
     };
     Action action = Action::Window;
-    // --data FILE as typed (relative names are the working directory's).
+    // The ledger named by --data FILE, or by a file given alone ("vestamor FILE", as a file
+    // manager starts the program), as typed (relative names are the working directory's).
     QString dataFile;
     // The ledger command in the form RunLedgerCommand reads, its file made absolute.
     QStringList ledgerArguments;

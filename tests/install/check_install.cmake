@@ -23,7 +23,12 @@ set(expected
   usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
   usr/share/icons/hicolor/64x64/apps/${APP_ID}.png
   usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
-  usr/share/metainfo/${APP_ID}.metainfo.xml)
+  usr/share/metainfo/${APP_ID}.metainfo.xml
+  usr/share/mime/packages/${APP_ID}.xml
+  usr/share/man/man1/vestamor.1.gz
+  usr/share/man/zh_CN/man1/vestamor.1.gz
+  usr/share/doc/vestamor/changelog.gz
+  usr/share/doc/vestamor/copyright)
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   string(REPLACE ";" "\n  " got "${installed}")
@@ -46,17 +51,37 @@ endforeach()
 
 # The menu entry starts the installed program by name and shows the installed icon.
 file(READ ${destdir}/usr/share/applications/${APP_ID}.desktop desktop)
-foreach(line "Exec=vestamor" "Icon=${APP_ID}" "Categories=Office;Finance;" "Name[zh_CN]=" "Comment[zh_CN]=")
+foreach(line "Exec=vestamor %f\n" "Icon=${APP_ID}" "Categories=Office;Finance;" "Name[zh_CN]=" "Comment[zh_CN]="
+    "MimeType=application/x-vestamor-ledger;\n")
   string(FIND "${desktop}" "${line}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the menu entry lacks ${line}")
   endif()
 endforeach()
 file(READ ${destdir}/usr/share/metainfo/${APP_ID}.metainfo.xml metainfo)
-foreach(part "<release version=\"${VERSION}\"" "<screenshot type=\"default\">" "<launchable type=\"desktop-id\">${APP_ID}.desktop")
+foreach(part "<release version=\"${VERSION}\"" "<launchable type=\"desktop-id\">${APP_ID}.desktop"
+    "<project_license>GPL-3.0-or-later</project_license>" "<mediatype>application/x-vestamor-ledger</mediatype>")
   string(FIND "${metainfo}" "${part}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the metainfo lacks ${part}")
+  endif()
+endforeach()
+# It names no address that leads nowhere: no home page, no pictures on a site, nothing reserved
+# for examples.
+foreach(address "<url" "<screenshot" "http:" "https:" ".example")
+  string(FIND "${metainfo}" "${address}" at)
+  if(NOT at LESS 0)
+    message(FATAL_ERROR "the metainfo names ${address}")
+  endif()
+endforeach()
+
+# The compressed pages and changelog hold no name or time (gzip -n): the flags byte (offset 3)
+# is 0 and the time (offsets 4..7) is zero.
+foreach(file usr/share/man/man1/vestamor.1.gz usr/share/man/zh_CN/man1/vestamor.1.gz usr/share/doc/vestamor/changelog.gz)
+  file(READ ${destdir}/${file} header LIMIT 10 HEX)
+  string(SUBSTRING "${header}" 0 16 start)
+  if(NOT start STREQUAL "1f8b080000000000")
+    message(FATAL_ERROR "${file} is not gzip -n: ${header}")
   endif()
 endforeach()
 

@@ -73,6 +73,89 @@ TEST_F(LedgerCliTest, CheckFindsEachBreachAndRepairMendsThemAfterBackup) {
     EXPECT_EQ(RunLedgerCommand({QStringLiteral("--check")}, ledger.folder() + QLatin1Char('/') + backups[0], stream), 1);
 }
 
+// The findings and changes of a command are its report; a command that fails or refuses says
+// why on the error stream and nothing on the report.
+TEST_F(LedgerCliTest, ReportsGoToOutAndFailuresToErr) {
+    struct Said {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    auto run = [](const QStringList& arguments, const QString& path) {
+        Said said;
+        QTextStream out(&said.out);
+        QTextStream err(&said.err);
+        said.code = RunLedgerCommand(QStringList{QStringLiteral("vestamor")} + arguments, path, out, err).value_or(-1);
+        return said;
+    };
+    Damage();
+    QTemporaryDir other;
+    // A copy of the damaged ledger, for a restore that must refuse it.
+    const QString damagedCopy = other.path() + QStringLiteral("/damaged.db");
+    ASSERT_TRUE(QFile::copy(ledger.path(), damagedCopy));
+    QTemporaryDir crashed;
+    MakeCrashedLedger(crashed.path());
+    const QString hot = crashed.path() + QStringLiteral("/vestamor.db");
+    const QString missing = other.path() + QStringLiteral("/missing.db");
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString path;
+        int code;
+        const char* inOut;  // empty: nothing on out
+        const char* inErr;  // empty: nothing on err
+    };
+    const Case cases[] = {
+        {"check finds breaches", {QStringLiteral("--check")}, ledger.path(), 1, "发现 4 处错误", ""},
+        {"check of a missing file", {QStringLiteral("--check")}, missing, 2, "", "不存在"},
+        {"check beside a hot journal", {QStringLiteral("--check")}, hot, 2, "", "未完成写入的日志文件"},
+        {"repair of a missing file", {QStringLiteral("--repair")}, missing, 2, "", "不存在"},
+        {"backup without a file", {QStringLiteral("--backup")}, ledger.path(), 2, "", "用法: vestamor --backup 文件"},
+        {"backup beside a hot journal", {QStringLiteral("--backup"), other.path() + QStringLiteral("/b.db")}, hot, 2, "",
+         "未完成写入的日志文件"},
+        {"restore of a damaged copy", {QStringLiteral("--restore"), damagedCopy}, ledger.path(), 1, "",
+         "未通过账本检查 (4 处错误)"},
+        {"restore of a missing copy", {QStringLiteral("--restore"), missing}, ledger.path(), 2, "", "备份文件无法打开"},
+        {"repair mends", {QStringLiteral("--repair")}, ledger.path(), 0, "已备份数据文件到", ""},
+        {"backup writes", {QStringLiteral("--backup"), other.path() + QStringLiteral("/b.db")}, ledger.path(), 0,
+         "已备份账本到", ""},
+        {"restore puts the copy in place", {QStringLiteral("--restore"), other.path() + QStringLiteral("/b.db")},
+         ledger.path(), 0, "已用", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Said said = run(c.arguments, c.path);
+        EXPECT_EQ(said.code, c.code) << said.out.toStdString() << said.err.toStdString();
+        if (*c.inOut == 0)
+            EXPECT_TRUE(said.out.isEmpty()) << said.out.toStdString();
+        else
+            EXPECT_TRUE(said.out.contains(QString::fromUtf8(c.inOut))) << said.out.toStdString();
+        if (*c.inErr == 0)
+            EXPECT_TRUE(said.err.isEmpty()) << said.err.toStdString();
+        else
+            EXPECT_TRUE(said.err.contains(QString::fromUtf8(c.inErr))) << said.err.toStdString();
+    }
+    // The breaches that stop a restore are listed with its refusal, on the error stream.
+    const Said refused = run({QStringLiteral("--restore"), damagedCopy}, ledger.path());
+    EXPECT_EQ(refused.err.count(QStringLiteral("ID=")), 3) << refused.err.toStdString();
+}
+
+// A repair that cannot mend everything reports what is left: that is its result, not a failure.
+TEST_F(LedgerCliTest, WhatARepairLeavesIsItsReport) {
+    Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
+    const int lost = Post(QDate(2024, 3, 2), 2, Yuan("6"), 2);
+    ledger.conn.exec(QStringLiteral("update tFinaDetail set FinaID=99 where ID=%1").arg(lost));
+    ledger.conn.close();
+    QString outText, errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    EXPECT_EQ(RunLedgerCommand({QStringLiteral("--repair")}, ledger.path(), out, err), 1);
+    EXPECT_TRUE(outText.contains(QStringLiteral("账户 99 不存在, 记在它名下的 1 条记录 ID: %1").arg(lost)))
+        << outText.toStdString();
+    EXPECT_TRUE(errText.isEmpty()) << errText.toStdString();
+}
+
 TEST_F(LedgerCliTest, RepairKeepsTodaysOrderAndCutsTimesOfDay) {
     const int a = Post(QDate(2024, 3, 1), 1, Yuan("5"), 2);
     const int b = Post(QDate(2024, 3, 1), 2, Yuan("6"), 2);

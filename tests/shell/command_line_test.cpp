@@ -68,7 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--restore", "--odd.db"}, {}},
         LineCase{"unknown option", {"--frobnicate"}, A::Refused, {}, {}},
         LineCase{"unknown short option", {"-x"}, A::Refused, {}, {}},
-        LineCase{"stray argument", {"vestamor.db"}, A::Refused, {}, {}},
+        LineCase{"a file alone opens the window on it", {"vestamor.db"}, A::Window, {}, "vestamor.db"},
+        LineCase{"a file alone with Qt's options", {"-style", "fusion", "/srv/家.vestamor"}, A::Window, {},
+                 "/srv/家.vestamor"},
+        LineCase{"a file alone names the ledger of a command", {"--check", "home.db"}, A::LedgerCommand, {"--check"},
+                 "home.db"},
+        LineCase{"a file alone before --backup", {"home.db", "--backup", "copy.db"}, A::LedgerCommand,
+                 {"--backup", "copy.db"}, "home.db"},
+        LineCase{"a file that looks like an option, after --", {"--", "-odd.db"}, A::Window, {}, "-odd.db"},
+        LineCase{"two files", {"a.db", "b.db"}, A::Refused, {}, {}},
+        LineCase{"a file alone and --data", {kData, "a.db", "b.db"}, A::Refused, {}, {}},
+        LineCase{"an empty file name alone", {""}, A::Refused, {}, {}},
         LineCase{"--data without a file", {kData}, A::Refused, {}, {}},
         LineCase{"--backup with an empty file", {"--backup="}, A::Refused, {}, {}},
         LineCase{"two commands", {"--check", "--repair"}, A::Refused, {}, {}},
@@ -76,6 +86,39 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"--recover with --repair", {"--repair", "--recover"}, A::Refused, {}, {}},
         LineCase{"an unknown option spoils --help", {"--help", "--frobnicate"}, A::Refused, {}, {}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A refusal names what was typed, so that the user finds it on the line.
+TEST(CommandLineRefusal, NamesTheOptionOrFileAsTyped) {
+    struct Case {
+        QStringList arguments;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "未知的选项: --bogus"},
+        {{"-x"}, "未知的选项: -x"},
+        {{"-bogus"}, "未知的选项: -bogus"},
+        {{"--bogus=1"}, "未知的选项: --bogus"},
+        {{"--zap", "--check", "-q"}, "未知的选项: --zap, -q"},
+        // The value of --data is a file, however it looks; the option after it is not.
+        {{"--data", "-x", "--zap"}, "未知的选项: --zap"},
+        {{"-platform", "--x", "-y"}, "未知的选项: -y"},
+        {{"a.db", "b.db", "c.db"}, "多余的参数: b.db c.db"},
+        {{"--data", "a.db", "b.db"}, "账本文件只能给一个: --data a.db 和 b.db"},
+        {{"--data"}, "选项 --data 后缺少文件名"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("vestamor")} + c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::Refused);
+        EXPECT_EQ(line.refusal, QString::fromUtf8(c.refusal));
+    }
+}
+
+TEST(CommandLineUsage, ShowsTheLedgerFileAsAnArgument) {
+    const QString usage = UsageText();
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("用法: vestamor [选项] [账本文件]\n"))) << usage.toStdString();
+    EXPECT_TRUE(usage.contains(QStringLiteral("命令行上的账本文件"))) << usage.toStdString();
+}
 
 // ---- The real program ----------------------------------------------------------------------
 
@@ -169,10 +212,11 @@ TEST(ProgramCommandLine, HelpVersionAndMistakesExitAtOnceWithoutAWindowOrAFile) 
         {{QStringLiteral("--help")}, 0, "用法: vestamor [选项]", ""},
         {{QStringLiteral("-h")}, 0, "--restore <文件>", ""},
         {{QStringLiteral("--version")}, 0, "vestamor " VESTAMOR_VERSION "\n", ""},
-        {{QStringLiteral("--frobnicate")}, 2, "", "未知的选项: frobnicate"},
+        {{QStringLiteral("--frobnicate")}, 2, "", "vestamor: 未知的选项: --frobnicate\n"},
+        {{QStringLiteral("-q")}, 2, "", "vestamor: 未知的选项: -q\n"},
         {{QStringLiteral("--check"), QStringLiteral("--repair")}, 2, "", "一次只能做一件事"},
         {{QStringLiteral("--data")}, 2, "", "缺少文件名"},
-        {{QStringLiteral("ledger.db")}, 2, "", "多余的参数"},
+        {{QStringLiteral("ledger.db"), QStringLiteral("other.db")}, 2, "", "多余的参数: other.db"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -214,6 +258,8 @@ TEST(ProgramCommandLine, TheLedgerIsFoundByTheRules) {
          named},
         {"VESTAMOR_DATA", {}, "club.db", false, set},
         {"--data wins over VESTAMOR_DATA", {QStringLiteral("--data"), named}, "club.db", false, named},
+        {"a file alone, relative to the working directory", {QStringLiteral("family.db")}, "", false, named},
+        {"a file alone wins over VESTAMOR_DATA", {named}, "club.db", false, named},
         {"read-only program without a ledger: the user's folder", {}, "", true, inUserData},
     };
     for (const Case& c : cases) {
@@ -223,7 +269,8 @@ TEST(ProgramCommandLine, TheLedgerIsFoundByTheRules) {
         copy.env.insert(QStringLiteral("VESTAMOR_DATA"), QString::fromUtf8(c.setting));
         const Result result = copy.run(QStringList{QStringLiteral("--check")} + c.arguments, c.readOnlyFolder);
         EXPECT_EQ(result.code, 2);
-        EXPECT_TRUE(result.out.contains(QStringLiteral("数据文件 %1 不存在").arg(c.expected))) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("数据文件 %1 不存在").arg(c.expected))) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     }
     EXPECT_EQ(copy.everythingIn(copy.folder.path()), QStringList{QStringLiteral("vestamor")});
     EXPECT_TRUE(copy.everythingIn(copy.userData.path()).isEmpty());
@@ -263,6 +310,77 @@ TEST(ProgramCommandLine, AReadOnlyProgramStartsItsLedgerInTheUsersFolder) {
     // The next command finds it there.
     const Result check = copy.run({QStringLiteral("--check")}, true);
     EXPECT_EQ(check.code, 0) << check.out.toStdString();
+}
+
+// A file given alone, as a file manager or the menu entry's %f passes it, is the ledger the
+// window opens: made there on the first start, with its daily copy beside it.
+TEST(ProgramCommandLine, AFileGivenAloneIsTheLedgerTheWindowOpens) {
+    Program copy;
+    copy.window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(copy.window, {QStringLiteral("family.vestamor")}, false);
+    ASSERT_TRUE(copy.window.waitForStarted(60000));
+    const QString backups = copy.work.path() + QStringLiteral("/backups");
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            return !QDir(backups).entryList({QStringLiteral("family-*.db")}).isEmpty() ||
+                   copy.window.state() == QProcess::NotRunning;
+        },
+        120000);
+    ASSERT_TRUE(ready && copy.window.state() == QProcess::Running) << "the program did not come up";
+    copy.window.kill();
+    copy.window.waitForFinished(60000);
+    EXPECT_TRUE(QFile::exists(copy.work.path() + QStringLiteral("/family.vestamor")));
+    EXPECT_EQ(copy.everythingIn(copy.folder.path()), QStringList{QStringLiteral("vestamor")});
+    EXPECT_TRUE(copy.everythingIn(copy.userData.path()).isEmpty());
+    // The same file named alone is the one a command then reads.
+    const Result check = copy.run({QStringLiteral("family.vestamor"), QStringLiteral("--check")});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_FALSE(check.out.isEmpty());
+    EXPECT_TRUE(check.err.isEmpty()) << check.err.toStdString();
+}
+
+// What a ledger command did is its output; why it failed is on standard error, so that a script
+// can keep the one and show the other.
+TEST(ProgramCommandLine, LedgerCommandsReportOnStandardOutputAndFailOnStandardError) {
+    Program copy;
+    MakeLedgerWithEntries(copy.folder.path(), 2);
+    const QString copyFile = copy.work.path() + QStringLiteral("/copy.db");
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char* inOut;  // empty: nothing on standard output
+        const char* inErr;  // empty: nothing on standard error
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--check")}, 0, "", ""},
+        {{QStringLiteral("--backup"), QStringLiteral("copy.db")}, 0, "已备份账本到", ""},
+        {{QStringLiteral("--backup"), QStringLiteral("copy.db")}, 2, "", "已存在"},
+        {{QStringLiteral("--check"), QStringLiteral("missing.db")}, 2, "", "不存在"},
+        {{QStringLiteral("--repair"), QStringLiteral("missing.db")}, 2, "", "不存在"},
+        {{QStringLiteral("--restore"), QStringLiteral("missing.db")}, 2, "", "备份文件无法打开"},
+        {{QStringLiteral("--backup"), QStringLiteral("other.db"), QStringLiteral("--data"),
+          copy.work.path() + QStringLiteral("/no/such/folder/vestamor.db")},
+         2, "", "不存在"},
+        {{QStringLiteral("--restore"), QStringLiteral("copy.db")}, 0, "已用", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = copy.run(c.arguments);
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(result.code, c.code) << result.out.toStdString() << result.err.toStdString();
+        if (c.code == 0)
+            EXPECT_FALSE(result.out.isEmpty());
+        else
+            EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.inOut))) << result.out.toStdString();
+        if (*c.inErr == 0)
+            EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+        else
+            EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.inErr))) << result.err.toStdString();
+        // A failure is one sentence for the user, never the usage text.
+        EXPECT_FALSE(result.err.contains(QStringLiteral("用法"))) << result.err.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(copyFile));
 }
 
 TEST(ProgramCommandLine, LogsAreSilentUnlessAskedForAndNeverShowTheKey) {

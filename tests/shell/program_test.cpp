@@ -23,13 +23,18 @@ struct CopiedProgram {
         program = dir.path() + QStringLiteral("/vestamor");
         EXPECT_TRUE(QFile::copy(QStringLiteral(VESTAMOR_EXE), program));
     }
-    int run(const QStringList& arguments, const QString& workingDirectory, QString* output = nullptr) {
+    // What the program did comes on standard output (`output`), why it failed on standard error
+    // (`errors`).
+    int run(const QStringList& arguments, const QString& workingDirectory, QString* output = nullptr,
+            QString* errors = nullptr) {
         QProcess process;
         process.setWorkingDirectory(workingDirectory);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         if (output)
             *output = QString::fromUtf8(process.readAllStandardOutput());
+        if (errors)
+            *errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitCode();
     }
     QString ledger() const { return dir.path() + QStringLiteral("/vestamor.db"); }
@@ -101,9 +106,10 @@ TEST(Program, CheckLeavesAHotJournalAndItsLedgerAsTheyAre) {
     const QString before = MakeCrashedLedger(copy.dir.path());
     const QByteArray ledgerBytes = FileBytes(copy.ledger());
     const QByteArray journalBytes = FileBytes(copy.journal());
-    QString output;
-    EXPECT_EQ(copy.run({QStringLiteral("--check")}, copy.dir.path(), &output), 2);
-    EXPECT_TRUE(output.contains(QStringLiteral("未完成写入的日志文件"))) << output.toStdString();
+    QString output, errors;
+    EXPECT_EQ(copy.run({QStringLiteral("--check")}, copy.dir.path(), &output, &errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("未完成写入的日志文件"))) << errors.toStdString();
+    EXPECT_TRUE(output.isEmpty()) << output.toStdString();
     EXPECT_EQ(FileBytes(copy.ledger()), ledgerBytes);
     EXPECT_EQ(FileBytes(copy.journal()), journalBytes);
     EXPECT_EQ(FilesIn(copy.dir.path()), (QStringList{QStringLiteral("vestamor"), QStringLiteral("vestamor.db"),
@@ -176,9 +182,10 @@ TEST(Program, BackupAndRestoreWaitForTheRunningProgramToClose) {
     const QString good = other.path() + QStringLiteral("/vestamor.db");
     copy.startWindow();
     const QByteArray bytes = FileBytes(copy.ledger());
-    QString output;
-    EXPECT_EQ(copy.run({QStringLiteral("--restore"), good}, copy.dir.path(), &output), 3) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("正被另一个运行中的程序使用"))) << output.toStdString();
+    QString output, errors;
+    EXPECT_EQ(copy.run({QStringLiteral("--restore"), good}, copy.dir.path(), &output, &errors), 3) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("正被另一个运行中的程序使用"))) << errors.toStdString();
+    EXPECT_TRUE(output.isEmpty()) << output.toStdString();
     EXPECT_EQ(copy.run({QStringLiteral("--backup"), other.path() + QStringLiteral("/b.db")}, copy.dir.path(), &output), 3);
     EXPECT_FALSE(QFile::exists(other.path() + QStringLiteral("/b.db")));
     EXPECT_EQ(FileBytes(copy.ledger()), bytes);
