@@ -1,4 +1,5 @@
 #include "common/log_categories.h"
+#include "common/message_boxes.h"
 #include "data/data_location.h"
 #include "ledger/ledger_cli.h"
 #include "shell/application.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     vestamor::TForm1 form({QString(), ledger.path});
+    form.askToMakeLedgerPrivate = [](const QString& question) { return vestamor::ConfirmDialog(question); };
     QObject::connect(&single, &vestamor::SingleWindow::raiseRequested, &form, [&form] {
         form.setWindowState((form.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         form.raise();

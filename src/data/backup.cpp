@@ -3,6 +3,7 @@
 #include "data/data_file.h"
 #include "data/database.h"
 #include "data/ledger_files.h"
+#include "data/private_files.h"
 #include "common/engine_errors.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int k
     DailyBackup result;
     result.path = DailyBackupPath(ledgerPath, today);
     const QString folder = BackupFolder(ledgerPath);
-    if (!QDir().mkpath(folder)) {
+    if (!MakePrivateFolder(folder)) {
         result.failure = QStringLiteral("无法建立备份文件夹 %1").arg(native(folder));
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "common/log_categories.h"
 #include "data/data_file.h"
+#include "data/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,7 +80,7 @@ bool PrepareDataFolder(const DataLocation& location, QString* failure) {
     if (location.place != DataPlace::UserData)
         return true;
     const QString folder = QFileInfo(location.path).absolutePath();
-    if (QDir().mkpath(folder))
+    if (MakePrivateFolder(folder))
         return true;
     if (failure)
         *failure = QStringLiteral("无法建立数据文件夹 %1").arg(QDir::toNativeSeparators(folder));

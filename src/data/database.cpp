@@ -1,10 +1,12 @@
 #include "data/database.h"
 
 #include "common/money.h"
+#include "data/private_files.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -42,6 +44,10 @@ bool Database::openWith(const QString& path, const QByteArray& key, int flags, b
     openFailedOnHotJournal_ = false;
     readOnly_ = false;
     sqlite3* db = nullptr;
+    // A new ledger (or backup) is its owner's alone from the first byte; the engine gives its
+    // journal the same permissions.
+    if ((flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path))
+        CreatePrivateFile(path);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     auto fail = [&](const QString& why) {
         openErrorCode_ = rc != SQLITE_OK ? rc : (db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN);

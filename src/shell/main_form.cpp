@@ -20,6 +20,7 @@
 #include "settings/sys_cfg_panel.h"
 #include "shell/application.h"
 #include "shell/open_busy.h"
+#include "shell/private_ledger_notice.h"
 #include "shell/web_flow.h"
 #include "shell/window_place.h"
 #include "update/update_ver_form.h"
@@ -558,6 +559,11 @@ bool TForm1::FormCreate() {
         return false;
     LoginUser = userName;
     userPane_->setText(LoginUser);
+    if (!conn.isReadOnly()) {
+        const QString told = OfferToMakeLedgerPrivate(conn.path(), askToMakeLedgerPrivate);
+        if (!told.isEmpty())
+            statusPane_->setText(told);
+    }
 
     // 6-7. Date, month and year selectors of the statistics and the search.
     SetReportSelectors(*statistics_, *search_, QDate::currentDate());

@@ -87,6 +87,8 @@ public:
     // Start-up steps that ask the user something; tests may replace them.
     std::function<void()> runGuide;
     std::function<bool(Database& conn, QString& userName)> runLogin;
+    // Asks whether to make a ledger that others can read its owner's alone; not asked without it.
+    std::function<bool(const QString& question)> askToMakeLedgerPrivate;
     // Why the data file could not be opened, when it could not.
     QString DataFileFailure;
     // Shown at start-up when the ledger can be read but not written.

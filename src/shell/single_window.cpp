@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -29,7 +30,8 @@ QString SingleWindow::keyFor(const QString& ledgerPath) {
 }
 
 bool SingleWindow::claim() {
-    lock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(key_ + QStringLiteral(".lock")));
+    const QString lockPath = QDir(QDir::tempPath()).filePath(key_ + QStringLiteral(".lock"));
+    lock_ = std::make_unique<QLockFile>(lockPath);
     // Held for the life of the process; a lock left by a process that died is taken over.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
@@ -42,6 +44,8 @@ bool SingleWindow::claim() {
         lock_.reset();
         return true;
     }
+    // It names the process holding the ledger: nobody else's business.
+    QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(key_);  // a socket left by a process that died

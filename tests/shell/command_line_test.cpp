@@ -281,6 +281,11 @@ TEST(ProgramCommandLine, TheLedgerIsFoundByTheRules) {
 TEST(ProgramCommandLine, AReadOnlyProgramKeepsTheLedgerBesideIt) {
     Program copy;
     MakeLedgerWithEntries(copy.folder.path(), 2);
+    // The ledger is the user's own, as one they made with the program would be: nobody else may
+    // read it.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(copy.folder.filePath(QStringLiteral("vestamor.db"))).constData(), 65534, 65534), 0);
+    }
     copy.makeFolderReadOnly();
     const Result result = copy.run({QStringLiteral("--check")}, true);
     EXPECT_EQ(result.code, 0) << result.out.toStdString() << result.err.toStdString();

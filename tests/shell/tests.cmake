@@ -3,7 +3,7 @@ vestamor_add_test(shell_tests
           ${CMAKE_CURRENT_LIST_DIR}/navigation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/whole_window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/error_box_test.cpp ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/open_busy_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/open_busy_test.cpp ${CMAKE_CURRENT_LIST_DIR}/private_ledger_notice_test.cpp
   LIBS vestamor_shell_ui)
 # The command-line tools are tested on the real program, copied beside a ledger of the test's.
 target_compile_definitions(shell_tests PRIVATE VESTAMOR_EXE="$<TARGET_FILE:vestamor>")
@@ -14,6 +14,7 @@ add_dependencies(shell_tests vestamor)
 add_executable(screen_fit_tests ${CMAKE_CURRENT_LIST_DIR}/screen_fit_test.cpp)
 target_link_libraries(screen_fit_tests PRIVATE vestamor_shell_ui vestamor_testsupport)
 vestamor_use_pch(screen_fit_tests vestamor_pch_tests)
+vestamor_test_flags(screen_fit_tests)
 foreach(screen "1280x900:1:1280x900" "1280x800:1:1280x800" "1366x768:1:1366x768" "1366x768:1.5:911x512"
                "1920x1080:1:1920x1080")
   string(REPLACE ":" ";" parts "${screen}")
