@@ -1,5 +1,6 @@
 #include "common/log_categories.h"
 #include "common/message_boxes.h"
+#include "common/stall_watch.h"
 #include "data/data_location.h"
 #include "ledger/ledger_cli.h"
 #include "shell/application.h"
@@ -60,6 +61,8 @@ int main(int argc, char* argv[]) {
     }
 
     vestamor::VestamorApplication app(argc, argv);
+    // Every moment the window cannot paint or take a key for over 50 ms goes to "vestamor.stall".
+    vestamor::StallWatch stallWatch;
     const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
     // The user's data folder does not exist before the first start; a failure here shows when
     // the ledger cannot be made in it.

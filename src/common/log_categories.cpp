@@ -6,6 +6,7 @@ namespace vestamor {
 Q_LOGGING_CATEGORY(lcData, "vestamor.data", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLedger, "vestamor.ledger", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcUpdate, "vestamor.update", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcStall, "vestamor.stall", QtWarningMsg)
 
 void QuietLogsByDefault() { QLoggingCategory::setFilterRules(QStringLiteral("vestamor.*=false")); }
 

@@ -10,6 +10,7 @@ namespace vestamor {
 Q_DECLARE_LOGGING_CATEGORY(lcData)    // "vestamor.data": which ledger file, what was cleared or recovered at open
 Q_DECLARE_LOGGING_CATEGORY(lcLedger)  // "vestamor.ledger": the command-line tools
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate)  // "vestamor.update": the update query and why it failed
+Q_DECLARE_LOGGING_CATEGORY(lcStall)   // "vestamor.stall": each time the window could not paint or take a key for over 50 ms
 
 // Silences the categories above by default; QT_LOGGING_RULES and QT_LOGGING_CONF still win.
 void QuietLogsByDefault();

@@ -1,0 +1,79 @@
+#include "common/stall_watch.h"
+
+#include "common/log_categories.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaEnum>
+
+#include <algorithm>
+
+namespace vestamor {
+
+namespace {
+
+// Beats often enough to see a gap of the threshold to within a few milliseconds, seldom enough
+// to cost nothing.
+constexpr int kBeatMsecs = 10;
+constexpr int kStallsKept = 1000;
+
+QString DescribeEvent(QObject* receiver, int type) {
+    if (!receiver)
+        return QStringLiteral("(未知)");
+    const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    QString what = QString::fromLatin1(receiver->metaObject()->className());
+    if (!receiver->objectName().isEmpty())
+        what += QLatin1Char(' ') + receiver->objectName();
+    return what + QStringLiteral(": ") + (typeName ? QString::fromLatin1(typeName) : QString::number(type));
+}
+
+}  // namespace
+
+StallWatch::StallWatch(int thresholdMsecs, QObject* parent) : QObject(parent), threshold_(thresholdMsecs) {
+    heartbeat_.setTimerType(Qt::PreciseTimer);
+    heartbeat_.setInterval(kBeatMsecs);
+    connect(&heartbeat_, &QTimer::timeout, this, &StallWatch::beat);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    sinceBeat_.start();
+    heartbeat_.start();
+}
+
+StallWatch::~StallWatch() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+qint64 StallWatch::longestMsecs() const {
+    qint64 longest = 0;
+    for (const Stall& stall : stalls_)
+        longest = std::max(longest, stall.msecs);
+    return longest;
+}
+
+bool StallWatch::eventFilter(QObject* receiver, QEvent* event) {
+    // Only the kind of event and its receiver are noted: the description is made only for a stall.
+    if (receiver != &heartbeat_) {
+        lastReceiver_ = receiver;
+        lastEventType_ = event->type();
+    }
+    return false;
+}
+
+void StallWatch::beat() {
+    const qint64 gap = sinceBeat_.restart();
+    // A beat comes every kBeatMsecs when the loop is free; what lies beyond that was a stall.
+    const qint64 held = gap - kBeatMsecs;
+    if (held > threshold_) {
+        Stall stall{held, DescribeEvent(lastReceiver_, lastEventType_)};
+        qCInfo(lcStall).noquote() << "窗口停顿" << stall.msecs << "毫秒, 正在处理" << stall.during;
+        if (stalls_.size() >= kStallsKept)
+            stalls_.removeFirst();
+        stalls_.append(stall);
+        emit stalled(stall.msecs, stall.during);
+    }
+    lastReceiver_ = nullptr;
+    lastEventType_ = 0;
+}
+
+}  // namespace vestamor

@@ -1,0 +1,54 @@
+// The stall watch sees the window's event loop held up for longer than its threshold, says by
+// which event, and sees nothing while the loop runs free.
+#include "common/stall_watch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace vestamor;
+
+namespace {
+
+// Runs the event loop for `msecs`.
+void RunLoopFor(int msecs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < msecs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST(StallWatch, AnEventHandlerThatBlocksIsNamedWithHowLongItBlocked) {
+    StallWatch watch(50);
+    RunLoopFor(100);
+    watch.clear();
+    QObject slowWork;
+    slowWork.setObjectName(QStringLiteral("slowWork"));
+    QTimer::singleShot(0, &slowWork, [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
+    RunLoopFor(300);
+    // A machine busy with other work may add a stall of its own; the one of slowWork is there.
+    const auto found = std::find_if(watch.stalls().begin(), watch.stalls().end(), [](const StallWatch::Stall& stall) {
+        return stall.during.contains(QStringLiteral("slowWork"));
+    });
+    ASSERT_NE(found, watch.stalls().end()) << "no stall named slowWork among " << watch.stalls().size();
+    EXPECT_GE(found->msecs, 120);
+    EXPECT_LT(found->msecs, 1000);
+}
+
+// Handlers well under the threshold are no stall (the threshold is set high here, so that a machine
+// busy with other tests cannot add one).
+TEST(StallWatch, ShortWorkIsNoStall) {
+    StallWatch watch(150);
+    for (int i = 0; i < 10; ++i)
+        QTimer::singleShot(i * 20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    RunLoopFor(400);
+    EXPECT_TRUE(watch.stalls().isEmpty()) << watch.longestMsecs();
+}
+
+}  // namespace
