@@ -210,6 +210,12 @@ QString UsageText() {
     return text;
 }
 
-QString VersionText() { return QStringLiteral("vestamor %1\n").arg(kCurrentVersion); }
+QString ProgramNamesText() {
+    return QStringLiteral("窗口标题中的 \"Quillmoor V1.2\" 和桌面菜单中的 \"Vestamor 家庭记账\" 都是这个程序 (vestamor)"
+                          " 的名字; V1.2 是标题的一部分, 程序的版本是 %1。")
+        .arg(kCurrentVersion);
+}
+
+QString VersionText() { return QStringLiteral("vestamor %1\n%2\n").arg(kCurrentVersion, ProgramNamesText()); }
 
 }  // namespace vestamor

@@ -33,5 +33,7 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageText();
 // The text of --version.
 QString VersionText();
+// How the names the program shows relate to its version, for --version and the about box.
+QString ProgramNamesText();
 
 }  // namespace vestamor

@@ -19,6 +19,7 @@
 #include "widgets/pick_list.h"
 #include "settings/sys_cfg_panel.h"
 #include "shell/application.h"
+#include "shell/command_line.h"
 #include "shell/open_busy.h"
 #include "shell/private_ledger_notice.h"
 #include "shell/web_flow.h"
@@ -700,7 +701,7 @@ QString TForm1::AboutText() const {
     return Caption() + QStringLiteral("\r\n") +
            QStringLiteral("全中国最简洁实用的收支记账. 让您觉得记账是件轻松快乐的管理工作!") +
            QStringLiteral("\r\n") + QStringLiteral("感想与建议反馈:") + kMakerEmail + QStringLiteral("\r\n") +
-           QStringLiteral("版本: %1").arg(kCurrentVersion);
+           QStringLiteral("版本: %1").arg(kCurrentVersion) + QStringLiteral("\r\n") + ProgramNamesText();
 }
 
 void TForm1::onHelpChosen() { ShowGuide(this); }

@@ -101,7 +101,7 @@ endforeach()
 # The installed program answers for its version without a display or a ledger.
 execute_process(COMMAND ${destdir}/usr/bin/vestamor --version
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT result EQUAL 0 OR NOT output STREQUAL "vestamor ${VERSION}\n")
+if(NOT result EQUAL 0 OR NOT output MATCHES "^vestamor ${VERSION}\n")
   message(FATAL_ERROR "vestamor --version gave ${result}: ${output}${errors}")
 endif()
 file(GLOB_RECURSE after RELATIVE ${destdir} ${destdir}/*)

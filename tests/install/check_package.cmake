@@ -187,7 +187,7 @@ require("${type}" "<comment xml:lang=\"zh_CN\">Vestamor 账本</comment>" "the M
 
 # The packaged program runs, without a display.
 run(${root}/usr/bin/vestamor --version)
-if(NOT output STREQUAL "vestamor ${VERSION}\n")
+if(NOT output MATCHES "^vestamor ${VERSION}\n")
   message(FATAL_ERROR "vestamor --version says ${output}")
 endif()
 

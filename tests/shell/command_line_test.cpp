@@ -212,6 +212,7 @@ TEST(ProgramCommandLine, HelpVersionAndMistakesExitAtOnceWithoutAWindowOrAFile) 
         {{QStringLiteral("--help")}, 0, "用法: vestamor [选项]", ""},
         {{QStringLiteral("-h")}, 0, "--restore <文件>", ""},
         {{QStringLiteral("--version")}, 0, "vestamor " VESTAMOR_VERSION "\n", ""},
+        {{QStringLiteral("--version")}, 0, "V1.2 是标题的一部分, 程序的版本是 " VESTAMOR_VERSION, ""},
         {{QStringLiteral("--frobnicate")}, 2, "", "vestamor: 未知的选项: --frobnicate\n"},
         {{QStringLiteral("-q")}, 2, "", "vestamor: 未知的选项: -q\n"},
         {{QStringLiteral("--check"), QStringLiteral("--repair")}, 2, "", "一次只能做一件事"},

@@ -99,11 +99,15 @@ TEST(MainForm, AboutTextGoesThroughTheMainWindow) {
     form.onAboutChosen();
     ASSERT_EQ(boxes.shown().size(), 1);
     const QStringList lines = boxes.shown()[0].text.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("Quillmoor V1.2"));
     EXPECT_EQ(lines[1], QStringLiteral("全中国最简洁实用的收支记账. 让您觉得记账是件轻松快乐的管理工作!"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("感想与建议反馈:")));
     EXPECT_EQ(lines[3].trimmed(), QStringLiteral("版本: ") + QStringLiteral(VESTAMOR_VERSION));
+    // The names the program goes by, and which number is its version.
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("Quillmoor V1.2")) && lines[4].contains(QStringLiteral("Vestamor 家庭记账")) &&
+                lines[4].contains(QStringLiteral("版本是 " VESTAMOR_VERSION)))
+        << lines[4].toStdString();
 }
 
 TEST(MainForm, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
