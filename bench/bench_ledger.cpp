@@ -46,12 +46,7 @@ BenchLedger& Ledger(int entries) {
         return *slot;
     slot = std::make_unique<BenchLedger>();
     BenchLedger& l = *slot;
-    bool firstRun = false;
-    if (!OpenDataFileIn(l.dir.path(), l.conn, firstRun))
-        std::abort();
-    BuildBenchLedger(l.conn, entries, 42, [](std::mt19937&, int) {
-        return EntryTexts{QByteArray("食品用餐"), QByteArray(), QByteArray("家庭共同")};
-    });
+    MakeBenchLedger(l.dir.path(), l.conn, entries);
     l.moveDay = kToday.addYears(-1);
     Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
     pick.bind(":BusiDate", l.moveDay);

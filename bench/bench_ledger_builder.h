@@ -5,6 +5,7 @@
 // transaction through one prepared insert, with the program's indexes made afterwards. The
 // ledgers are never ANALYZEd: a user's file never is, so the plans measured are the ones users get.
 
+#include "data/data_file.h"
 #include "data/database.h"
 #include "data/schema.h"
 
@@ -115,6 +116,21 @@ inline void BuildBenchLedger(Database& conn, int entries, unsigned seed, const T
     Exec(db, counter.constData());
     Exec(db, "COMMIT");
     EnsureIndexes(conn);
+}
+
+// The one kind of entry most benchmarks post: alike but for day, account, direction and amount.
+inline EntryTexts PlainEntryTexts(std::mt19937&, int) {
+    return EntryTexts{QByteArray("食品用餐"), QByteArray(), QByteArray("家庭共同")};
+}
+
+// Makes a new ledger by the program's own schema in `folder`, open on `conn`, and fills it with
+// `entries` entries; stops the run when the ledger cannot be made.
+inline void MakeBenchLedger(const QString& folder, Database& conn, int entries, unsigned seed = 42,
+                            const TextPicker& pickTexts = PlainEntryTexts) {
+    bool firstRun = false;
+    if (!OpenDataFileIn(folder, conn, firstRun))
+        std::abort();
+    BuildBenchLedger(conn, entries, seed, pickTexts);
 }
 
 }  // namespace vestamor::bench

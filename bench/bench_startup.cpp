@@ -30,12 +30,7 @@ const QString& LedgerFolder(int entries) {
     if (!slot) {
         slot = std::make_unique<QTemporaryDir>();
         Database conn;
-        bool firstRun = false;
-        if (!OpenDataFileIn(slot->path(), conn, firstRun))
-            std::abort();
-        BuildBenchLedger(conn, entries, 42, [](std::mt19937&, int) {
-            return EntryTexts{QByteArray("食品用餐"), QByteArray(), QByteArray("家庭共同")};
-        });
+        MakeBenchLedger(slot->path(), conn, entries);
     }
     static QString path;
     path = slot->path();
