@@ -277,6 +277,20 @@ QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entri
     return posted;
 }
 
+QVector<LedgerEntry> PostEntriesWith(Database& db, const QVector<LedgerEntry>& entries, int operBatchNo,
+                                     const RowsAlongside& alongside) {
+    if (entries.isEmpty())
+        return {};
+    Transaction tx(db);
+    LedgerChangeRecorder change(db, LedgerChangeKind::Import);
+    QVector<LedgerEntry> posted = PostEntries(db, entries, operBatchNo);
+    const QVector<int> rowIds = alongside.write ? alongside.write(db, posted) : QVector<int>();
+    change.watchNewRows(alongside.table, alongside.columns, rowIds);
+    change.finish();
+    tx.commit();
+    return posted;
+}
+
 EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
     const LedgerEntry r = PostEntry(ConnectionOf(ds), EditorRecord(ds), operBatchNo);
     // Only now, with the entry in the file, does the editor let go of what the user typed.

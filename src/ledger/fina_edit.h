@@ -3,8 +3,10 @@
 #include "ledger/ledger_entry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace vestamor {
@@ -24,6 +26,18 @@ LedgerEntry PostEntry(Database& db, LedgerEntry entry, int operBatchNo);
 // one posting them one by one would give, but each account's later entries are renumbered and
 // rebalanced once. Returns them as stored. Nothing is written when any of them is refused.
 QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entries, int operBatchNo);
+// Rows of a table of the ledger's own (with an ID column) that a posting writes about the
+// entries it posts: an import's links to the bill rows they came from.
+struct RowsAlongside {
+    QString table;
+    QStringList columns;  // the columns besides ID that an undo takes out and a redo puts back
+    // Writes the rows for the entries as stored; returns the new rows' IDs.
+    std::function<QVector<int>(Database& db, const QVector<LedgerEntry>& posted)> write;
+};
+// PostEntries and `alongside` in one transaction and one undo step (an import): undo takes the
+// entries and the rows out together, redo puts both back.
+QVector<LedgerEntry> PostEntriesWith(Database& db, const QVector<LedgerEntry>& entries, int operBatchNo,
+                                     const RowsAlongside& alongside);
 // Stores the new values of the stored entry `entry.id` (its place follows a new day or account).
 void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo);
 // Deletes entry `id` into the recycle bin under `delMan`; returns it as it was stored.

@@ -30,6 +30,7 @@ enum class LedgerChangeKind {
     Purge,    // 彻底删除 (a row left the recycle bin)
     Accounts, // the account list
     Settings, // a settings list
+    Import,   // 导入 (entries posted from a bill, with their links to it)
 };
 
 // One row of such a list before and after a change.
@@ -82,6 +83,9 @@ public:
     // A row the operation has just created.
     void watchNewEntry(int id);
     void watchNewBinRow(int recycleId);
+    // Rows of a table of the ledger's own (with an ID column) that the operation has just
+    // created about its entries; undo takes them out with the entries, redo puts them back.
+    void watchNewRows(const QString& table, const QStringList& columns, const QVector<int>& ids);
     // The operation has made its changes; reads what they left. Call right before the commit.
     void finish();
 

@@ -26,6 +26,12 @@ QVector<LedgerEntry> LedgerSession::post(QVector<LedgerEntry> entries) {
     return PostEntries(db_, entries, operBatchNo_);
 }
 
+QVector<LedgerEntry> LedgerSession::post(QVector<LedgerEntry> entries, const RowsAlongside& alongside) {
+    for (LedgerEntry& e : entries)
+        e.logMan = user_;
+    return PostEntriesWith(db_, entries, operBatchNo_, alongside);
+}
+
 void LedgerSession::amend(const LedgerEntry& entry) {
     LedgerEntry amended = entry;
     amended.logMan = user_;

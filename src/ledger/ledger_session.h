@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/fina_edit.h"
 #include "ledger/fina_move.h"
 #include "ledger/ledger_entry.h"
 
@@ -38,6 +39,9 @@ public:
     // log man. Returned as stored.
     LedgerEntry post(LedgerEntry entry);
     QVector<LedgerEntry> post(QVector<LedgerEntry> entries);
+    // Posts entries with rows of another table about them (an import and its links to the
+    // bill), in one transaction and one undo step.
+    QVector<LedgerEntry> post(QVector<LedgerEntry> entries, const RowsAlongside& alongside);
     // Stores new values of the stored entry `entry.id`.
     void amend(const LedgerEntry& entry);
     // Deletes entry `id` into the recycle bin under the signed-in user; returns it as it was.

@@ -196,6 +196,8 @@ QString KindWord(LedgerChangeKind kind) {
         return QStringLiteral("恢复");
     case LedgerChangeKind::Purge:
         return QStringLiteral("彻底删除");
+    case LedgerChangeKind::Import:
+        return QStringLiteral("导入");
     case LedgerChangeKind::Accounts:
     case LedgerChangeKind::Settings:
         return QStringLiteral("修改");
@@ -306,10 +308,22 @@ void LedgerChangeRecorder::watchNewBinRow(int recycleId) {
     target->change_->binBefore << std::nullopt;
 }
 
+void LedgerChangeRecorder::watchNewRows(const QString& table, const QStringList& columns, const QVector<int>& ids) {
+    LedgerChangeRecorder* target = outer_ ? outer_ : this;
+    if (!target->change_)
+        return;
+    for (int id : ids)
+        target->change_->listRows << ListRowChange{table, columns, {}, id, std::nullopt, std::nullopt};
+}
+
 void LedgerChangeRecorder::finish() {
     if (!change_)
         return;
     Database& db = log_->db_;
+    for (ListRowChange& row : change_->listRows) {
+        if (!row.before)
+            row.after = ReadListRow(db, row);
+    }
     change_->entriesAfter.clear();
     for (int id : change_->entryIds)
         change_->entriesAfter << ReadEntryRow(db, id);
@@ -476,6 +490,13 @@ QString UndoLog::describe(const LedgerChange& change) const {
         break;
     }
     QStringList parts{KindWord(change.kind)};
+    if (change.kind == LedgerChangeKind::Import) {
+        // A whole bill: one entry would not say what the step takes back.
+        const auto& before = change.entriesBefore;
+        const auto posted = std::count_if(before.begin(), before.end(), [](const auto& e) { return !e.has_value(); });
+        parts << QStringLiteral("%1 条记录").arg(posted);
+        return parts.join(QLatin1Char(' '));
+    }
     if (!change.caption.isEmpty())
         parts << change.caption;
     if (entry) {

@@ -1,0 +1,4 @@
+# The preview of a bill against the ledger and its posting (bills made in the test).
+vestamor_add_test(import_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_plan_test.cpp
+  LIBS vestamor_import)
