@@ -2,6 +2,7 @@
 #include "common/message_boxes.h"
 #include "common/stall_watch.h"
 #include "data/data_location.h"
+#include "import/import_cli.h"
 #include "ledger/ledger_cli.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
         Print(stderr, QStringLiteral("vestamor: %1\n\n").arg(line.refusal) + vestamor::UsageText());
         return 2;
     case vestamor::CommandLine::Action::LedgerCommand:
+    case vestamor::CommandLine::Action::ImportCommand:
     case vestamor::CommandLine::Action::Window:
         break;
     }
@@ -57,6 +59,17 @@ int main(int argc, char* argv[]) {
         QTextStream err(stderr);
         const int code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err).value_or(2);
         qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
+        return code;
+    }
+
+    if (line.action == vestamor::CommandLine::Action::ImportCommand) {
+        QCoreApplication tool(argc, argv);
+        const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int code = vestamor::RunImportCommand(ledger.path, {line.importFile, line.importAccount, line.importPost}, out, err);
+        out.flush();
+        err.flush();
         return code;
     }
 

@@ -32,6 +32,10 @@ const std::vector<OptionText>& OwnOptions() {
         {{QStringLiteral("backup")}, QStringLiteral("文件"), QStringLiteral("把账本完整复制到这个文件 (不覆盖已有文件)")},
         {{QStringLiteral("restore")}, QStringLiteral("文件"),
          QStringLiteral("检查这个备份文件, 再用它替换账本 (原账本移到一旁)")},
+        {{QStringLiteral("import")}, QStringLiteral("文件"),
+         QStringLiteral("列出支付宝、微信支付账单或本程序导出的 CSV/xlsx 中每一行将如何记入账本")},
+        {{QStringLiteral("account")}, QStringLiteral("账户"), QStringLiteral("与 --import 同用: 所有行记入这个账户")},
+        {{QStringLiteral("yes")}, {}, QStringLiteral("与 --import 同用: 真的导入 (一次完成, 可在程序中撤销)")},
     };
     return options;
 }
@@ -143,7 +147,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return CommandLine{CommandLine::Action::Version, {}, {}, {}};
 
     CommandLine line;
-    for (const QString& name : {QStringLiteral("data"), QStringLiteral("backup"), QStringLiteral("restore")}) {
+    for (const QString& name : {QStringLiteral("data"), QStringLiteral("backup"), QStringLiteral("restore"),
+                                QStringLiteral("import"), QStringLiteral("account")}) {
         if (parser.isSet(name) && parser.value(name).isEmpty())
             return refuse(QStringLiteral("选项 --%1 后缺少文件名").arg(name));
         if (parser.values(name).size() > 1)
@@ -156,7 +161,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.dataFile = files.isEmpty() ? parser.value(QStringLiteral("data")) : files.first();
     QStringList commands;
     for (const QString& name : {QStringLiteral("check"), QStringLiteral("repair"), QStringLiteral("backup"),
-                                QStringLiteral("restore")}) {
+                                QStringLiteral("restore"), QStringLiteral("import")}) {
         if (parser.isSet(name))
             commands << QStringLiteral("--") + name;
     }
@@ -165,8 +170,20 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const bool recover = parser.isSet(QStringLiteral("recover"));
     if (recover && commands != QStringList{QStringLiteral("--check")})
         return refuse(QStringLiteral("--recover 只能与 --check 同用"));
+    const bool importing = parser.isSet(QStringLiteral("import"));
+    for (const QString& name : {QStringLiteral("account"), QStringLiteral("yes")}) {
+        if (parser.isSet(name) && !importing)
+            return refuse(QStringLiteral("--%1 只能与 --import 同用").arg(name));
+    }
     if (commands.isEmpty())
         return line;
+    if (importing) {
+        line.action = CommandLine::Action::ImportCommand;
+        line.importFile = absolute(parser.value(QStringLiteral("import")));
+        line.importAccount = parser.value(QStringLiteral("account"));
+        line.importPost = parser.isSet(QStringLiteral("yes"));
+        return line;
+    }
 
     line.action = CommandLine::Action::LedgerCommand;
     line.ledgerArguments = commands;
@@ -206,6 +223,8 @@ QString UsageText() {
         "vestamor.db 或可以写入时, 就是程序旁的 vestamor.db; 否则是用户数据文件夹里的 vestamor.db (通常是\n"
         "~/.local/share/Vestamor/vestamor.db)。\n"
         "账本命令的退出码: 0 完成, 1 账本有错, 2 文件无法打开或写入, 3 账本正被运行中的程序使用。\n"
+        "--import 的退出码: 0 完成 (预览时: 有可导入的行), 1 没有可导入的行或看不懂这个文件, 2 文件无法读取,\n"
+        "3 账本正被运行中的程序使用。\n"
         "命令行有误时退出码为 2。\n");
     return text;
 }

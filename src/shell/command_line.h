@@ -12,6 +12,7 @@ struct CommandLine {
         Help,           // --help: the usage, exit 0
         Version,        // --version: the version, exit 0
         LedgerCommand,  // --check, --repair, --backup, --restore: no window
+        ImportCommand,  // --import FILE [--account NAME] [--yes]: no window
         Refused,        // an unknown option or a line that makes no sense: usage, exit 2
     };
     Action action = Action::Window;
@@ -20,6 +21,10 @@ struct CommandLine {
     QString dataFile;
     // The ledger command in the form RunLedgerCommand reads, its file made absolute.
     QStringList ledgerArguments;
+    // --import: the bill (absolute), the account for every row (or empty), and whether to post.
+    QString importFile;
+    QString importAccount;
+    bool importPost = false;
     // Why the line was refused.
     QString refusal;
 };
