@@ -2,7 +2,7 @@
 # Qt Charts' CMake package asks for Qt OpenGL's, which Debian ships apart (libqt6opengl6-dev).
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
-            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev poppler-utils unzip \
+            desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev libzip-dev poppler-utils unzip \
             lintian shared-mime-info lld
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
