@@ -56,7 +56,10 @@ QString RowLine(Database& db, const ImportProposal& proposal, const ImportRow& r
     if (!names.contains(r.entry.finaId))
         names.insert(r.entry.finaId, AccountName(db, r.entry.finaId));
     QStringList parts{QStringLiteral("第%1行").arg(row.line), state, r.entry.busiDate.toString(Qt::ISODate),
-                      r.entry.busiDir == 2 ? QStringLiteral("收入") : QStringLiteral("支出"), r.entry.occurAmt.toFixed2(),
+                      row.direction == BillDirection::Neutral && r.state == ImportState::Skipped
+                          ? QStringLiteral("不计收支")
+                          : (r.entry.busiDir == 2 ? QStringLiteral("收入") : QStringLiteral("支出")),
+                      r.entry.occurAmt.toFixed2(),
                       names.value(r.entry.finaId), r.entry.itemName, r.entry.myMemo};
     if (!why.isEmpty())
         parts << QStringLiteral("(%1)").arg(why);
@@ -107,9 +110,12 @@ int RunImportCommand(const QString& ledgerPath, const ImportCommand& command, QT
     QStringList lines;
     for (const ImportRow& r : proposal.rows)
         lines << RowLine(db, proposal, r, names);
+    int waiting = 0;
     for (ImportRow& r : proposal.rows) {
-        if (r.entry.finaId <= 0)
+        if (r.ticked && r.entry.finaId <= 0) {
             r.ticked = false;
+            ++waiting;
+        }
     }
     const ImportTotals totals = TickedTotals(proposal);
     QMap<ImportState, int> byState;
@@ -126,6 +132,11 @@ int RunImportCommand(const QString& ledgerPath, const ImportCommand& command, QT
                .arg(byState.value(ImportState::LikelyDuplicate))
                .arg(byState.value(ImportState::Refused))
         << '\n';
+    if (waiting > 0)
+        out << QStringLiteral("有 %1 行不知道记入哪个账户, 没有算在内: 用 --account 账户名 指定, 或在程序窗口中导入一次,"
+                              " 程序会记住每种付款方式对应的账户。")
+                   .arg(waiting)
+            << '\n';
     if (totals.count == 0) {
         out << QStringLiteral("没有可导入的记录, 账本没有改动。") << '\n';
         return kNothing;

@@ -79,9 +79,11 @@ class DuplicateFinder {
 public:
     explicit DuplicateFinder(Database& db)
         : find_(db, QStringLiteral("select ID, BusiDate from tFinaDetail d where FinaID=:FinaID and BusiDir=:BusiDir"
-                                   " and OccurAmt=:OccurAmt and BusiDate between :FromDate and :ToDate"
-                                   " and not exists (select 1 from tBillLink l where l.FinaDetailID=d.ID)"
-                                   " order by BusiDate, DayRecNo")) {}
+                                   " and OccurAmt=:OccurAmt and BusiDate between :FromDate and :ToDate%1"
+                                   " order by BusiDate, DayRecNo")
+                        .arg(HasImportTables(db) ? QStringLiteral(" and not exists (select 1 from tBillLink l"
+                                                                  " where l.FinaDetailID=d.ID)")
+                                                 : QString())) {}
 
     // The reason when a hand-typed entry not yet matched to another row looks like `entry`.
     QString check(const LedgerEntry& entry) {
@@ -131,7 +133,6 @@ QString ImportStateText(ImportState state) {
 }
 
 ImportProposal ProposeImport(Database& db, const BillFile& bill, const BillPlan& plan, const ImportOptions& options) {
-    EnsureImportTables(db);
     ImportProposal proposal;
     proposal.bill = bill;
     const QHash<QString, int> methods = MethodAccounts(db);

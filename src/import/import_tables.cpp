@@ -41,8 +41,10 @@ bool HasTable(Database& db, const QString& name) {
 
 }  // namespace
 
+bool HasImportTables(Database& db) { return HasTable(db, QStringLiteral("dBillRule")) && HasTable(db, kBillLinkTable); }
+
 void EnsureImportTables(Database& db) {
-    if (HasTable(db, QStringLiteral("dBillRule")) && HasTable(db, kBillLinkTable))
+    if (HasImportTables(db))
         return;
     Transaction tx(db);
     db.exec(QStringLiteral("create table if not exists tBillLink(ID INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -81,6 +83,8 @@ QVector<int> WriteBillLinks(Database& db, const QVector<int>& entryIds, const QS
 
 QSet<QString> LinkedSourceKeys(Database& db, const QStringList& keys) {
     QSet<QString> linked;
+    if (!HasImportTables(db))
+        return linked;
     Statement find(db, QStringLiteral("select 1 from tBillLink where SourceKey=:SourceKey limit 1"));
     for (const QString& key : keys) {
         if (key.isEmpty())
@@ -95,6 +99,8 @@ QSet<QString> LinkedSourceKeys(Database& db, const QStringList& keys) {
 
 QHash<QString, int> MethodAccounts(Database& db) {
     QHash<QString, int> map;
+    if (!HasImportTables(db))
+        return map;
     Statement stmt(db, QStringLiteral("select Method, FinaID from dBillMethod"));
     while (stmt.step())
         map.insert(stmt.text(0), static_cast<int>(stmt.int64(1)));
@@ -113,7 +119,8 @@ void RememberMethodAccount(Database& db, const QString& method, int finaId) {
 }
 
 QVector<CategoryRule> CategoryRules(Database& db) {
-    EnsureImportTables(db);
+    if (!HasImportTables(db))
+        return QVector<CategoryRule>(std::begin(kFirstRules), std::end(kFirstRules));
     QVector<CategoryRule> rules;
     Statement stmt(db, QStringLiteral("select Pattern, BusiDir, ItemName, Benifit from dBillRule order by RecNo, ID"));
     while (stmt.step())
@@ -147,6 +154,8 @@ QString CounterpartyKey(const QString& counterparty, int busiDir) {
 
 QHash<QString, CounterpartyChoice> CounterpartyChoices(Database& db) {
     QHash<QString, CounterpartyChoice> map;
+    if (!HasImportTables(db))
+        return map;
     Statement stmt(db, QStringLiteral("select PartyKey, ItemName, Benifit from dBillCounterparty"));
     while (stmt.step())
         map.insert(stmt.text(0), {stmt.text(1), stmt.text(2)});

@@ -17,6 +17,9 @@ class Database;
 
 // Creates the tables when the file does not have them yet.
 void EnsureImportTables(Database& db);
+// Whether an import has been made or taught in this file; before that every list below is
+// empty (a preview reads them without writing anything).
+bool HasImportTables(Database& db);
 
 // The link table and the columns an undo of an import takes out and a redo puts back.
 inline const QString kBillLinkTable = QStringLiteral("tBillLink");

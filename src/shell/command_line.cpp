@@ -35,7 +35,7 @@ const std::vector<OptionText>& OwnOptions() {
         {{QStringLiteral("import")}, QStringLiteral("文件"),
          QStringLiteral("列出支付宝、微信支付账单或本程序导出的 CSV/xlsx 中每一行将如何记入账本")},
         {{QStringLiteral("account")}, QStringLiteral("账户"), QStringLiteral("与 --import 同用: 所有行记入这个账户")},
-        {{QStringLiteral("yes")}, {}, QStringLiteral("与 --import 同用: 真的导入 (一次完成, 可在程序中撤销)")},
+        {{QStringLiteral("yes")}, {}, QStringLiteral("与 --import 同用: 真的导入 (在一个事务中一次完成)")},
     };
     return options;
 }
@@ -142,9 +142,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (files.size() > 1)
         return refuse(QStringLiteral("多余的参数: %1").arg(files.mid(1).join(QLatin1Char(' '))));
     if (parser.isSet(QStringLiteral("help")))
-        return CommandLine{CommandLine::Action::Help, {}, {}, {}};
+        {
+        CommandLine help;
+        help.action = CommandLine::Action::Help;
+        return help;
+    }
     if (parser.isSet(QStringLiteral("version")))
-        return CommandLine{CommandLine::Action::Version, {}, {}, {}};
+        {
+        CommandLine version;
+        version.action = CommandLine::Action::Version;
+        return version;
+    }
 
     CommandLine line;
     for (const QString& name : {QStringLiteral("data"), QStringLiteral("backup"), QStringLiteral("restore"),

@@ -6,6 +6,7 @@
 #include "shell/main_form.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,7 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"two commands", {"--check", "--repair"}, A::Refused, {}, {}},
         LineCase{"--recover alone", {"--recover"}, A::Refused, {}, {}},
         LineCase{"--recover with --repair", {"--repair", "--recover"}, A::Refused, {}, {}},
-        LineCase{"an unknown option spoils --help", {"--help", "--frobnicate"}, A::Refused, {}, {}}),
+        LineCase{"an unknown option spoils --help", {"--help", "--frobnicate"}, A::Refused, {}, {}},
+        LineCase{"--import FILE", {"--import", "bill.csv"}, A::ImportCommand, {}, {}},
+        LineCase{"--import with an account, posting, on a named ledger",
+                 {"--import", "bill.csv", "--account", "现金", "--yes", "home.db"}, A::ImportCommand, {}, "home.db"},
+        LineCase{"--import and another command", {"--import", "bill.csv", "--check"}, A::Refused, {}, {}},
+        LineCase{"--yes without --import", {"--yes"}, A::Refused, {}, {}},
+        LineCase{"--account without --import", {"--check", "--account", "现金"}, A::Refused, {}, {}},
+        LineCase{"--import without a file", {"--import="}, A::Refused, {}, {}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A refusal names what was typed, so that the user finds it on the line.
@@ -387,6 +395,60 @@ TEST(ProgramCommandLine, LedgerCommandsReportOnStandardOutputAndFailOnStandardEr
         EXPECT_FALSE(result.err.contains(QStringLiteral("用法"))) << result.err.toStdString();
     }
     EXPECT_TRUE(QFile::exists(copyFile));
+}
+
+// A bill is listed first, posted only with --yes, and never posted twice.
+TEST(ProgramCommandLine, ImportListsABillThenPostsItOnceWithYes) {
+    Program copy;
+    MakeLedgerWithEntries(copy.folder.path(), 0);
+    const QString bill = copy.work.path() + QStringLiteral("/alipay.csv");
+    {
+        QFile file(bill);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QStringEncoder gb("GB18030");
+        file.write(gb(QStringLiteral(
+            "------------------------------------------------------------------------------------\r\n"
+            "导出信息：\r\n姓名：张三\r\n共3笔记录\r\n"
+            "------------------------支付宝（中国）网络技术有限公司  电子客户回单------------------------\r\n"
+            "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号,商家订单号,备注,\r\n"
+            "2024-03-05 12:00:00,餐饮美食,面馆  ,/,牛肉面,支出,12.50,余额,交易成功,2024030522001\t,M001\t,,\r\n"
+            "2024-03-03 09:00:00,投资理财,余额宝,/,余额宝-转入,不计收支,500.00,余额,交易成功,2024030322003\t,,,\r\n"
+            "2024-03-02 20:00:00,转账红包,李四,li***,转账,收入,100.00,余额,交易成功,2024030222004\t,,,\r\n")));
+    }
+    const QString account = QStringLiteral("--account=") + QStringLiteral("共同账户");
+    const QByteArray before = FileBytes(copy.folder.filePath(QStringLiteral("vestamor.db")));
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char* inOut;
+    };
+    const Case cases[] = {
+        // No account known for 余额 yet: nothing to post, the rows wait.
+        {{QStringLiteral("--import"), bill}, 1, "不知道“余额”是哪个账户"},
+        {{QStringLiteral("--import"), bill, account}, 0, "只是预览"},
+        {{QStringLiteral("--import"), bill, account, QStringLiteral("--yes")}, 0, "已导入 2 行"},
+        {{QStringLiteral("--import"), bill, account, QStringLiteral("--yes")}, 1, "已导入 2 行, 疑似重复 0 行"},
+        {{QStringLiteral("--check")}, 0, "2 条记录"},
+        // The method was remembered with the account it was posted to.
+        {{QStringLiteral("--import"), bill}, 1, "已导入 2 行"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = copy.run(c.arguments);
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(result.code, c.code) << result.out.toStdString() << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.inOut))) << result.out.toStdString();
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+        if (&c == &cases[1]) {
+            EXPECT_EQ(FileBytes(copy.folder.filePath(QStringLiteral("vestamor.db"))), before);
+        }
+    }
+    const Result picture = copy.run({QStringLiteral("--import"), copy.folder.filePath(QStringLiteral("vestamor.db"))});
+    EXPECT_EQ(picture.code, 1) << picture.err.toStdString();
+    EXPECT_TRUE(picture.out.isEmpty());
+    EXPECT_FALSE(picture.err.isEmpty());
+    const Result missing = copy.run({QStringLiteral("--import"), copy.work.path() + QStringLiteral("/none.csv")});
+    EXPECT_EQ(missing.code, 2);
 }
 
 TEST(ProgramCommandLine, LogsAreSilentUnlessAskedForAndNeverShowTheKey) {
