@@ -55,6 +55,8 @@ void EnsureImportTables(Database& db) {
                            " Method VARCHAR(100) UNIQUE, FinaID INTEGER)"));
     db.exec(QStringLiteral("create table if not exists dBillCounterparty(ID INTEGER PRIMARY KEY AUTOINCREMENT,"
                            " PartyKey VARCHAR(200) UNIQUE, ItemName VARCHAR(50), Benifit VARCHAR(50))"));
+    db.exec(QStringLiteral("create table if not exists dBillPreset(ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " PresetName VARCHAR(100) UNIQUE, HeaderKey TEXT, Choice TEXT)"));
     if (!HasTable(db, QStringLiteral("dBillRule"))) {
         db.exec(QStringLiteral("create table dBillRule(ID INTEGER PRIMARY KEY AUTOINCREMENT, RecNo INTEGER,"
                                " Pattern VARCHAR(100), BusiDir INTEGER, ItemName VARCHAR(50), Benifit VARCHAR(50))"));
@@ -175,6 +177,35 @@ void RememberCounterparty(Database& db, const QString& counterparty, int busiDir
         .bind(":ItemName", choice.itemName)
         .bind(":Benifit", choice.benifit);
     stmt.run();
+}
+
+namespace {
+
+QString HeaderKey(const QStringList& header) { return header.join(QChar(0x1f)); }
+
+}  // namespace
+
+std::optional<ColumnPreset> PresetForHeader(Database& db, const QStringList& header) {
+    if (!HasTable(db, QStringLiteral("dBillPreset")))
+        return std::nullopt;
+    Statement stmt(db, QStringLiteral("select PresetName, Choice from dBillPreset where HeaderKey=:HeaderKey order by ID desc"));
+    stmt.bind(":HeaderKey", HeaderKey(header));
+    if (!stmt.step())
+        return std::nullopt;
+    return ColumnPreset{stmt.text(0), header, stmt.text(1)};
+}
+
+void SavePreset(Database& db, const ColumnPreset& preset) {
+    Transaction tx(db);
+    EnsureImportTables(db);
+    Statement forget(db, QStringLiteral("delete from dBillPreset where PresetName=:PresetName"));
+    forget.bind(":PresetName", preset.name);
+    forget.run();
+    Statement insert(db, QStringLiteral("insert into dBillPreset(PresetName, HeaderKey, Choice)"
+                                        " values(:PresetName, :HeaderKey, :Choice)"));
+    insert.bind(":PresetName", preset.name).bind(":HeaderKey", HeaderKey(preset.header)).bind(":Choice", preset.choiceJson);
+    insert.run();
+    tx.commit();
 }
 
 }  // namespace vestamor

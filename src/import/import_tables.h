@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 namespace vestamor {
 
 class Database;
@@ -56,5 +58,17 @@ struct CounterpartyChoice {
 QHash<QString, CounterpartyChoice> CounterpartyChoices(Database& db);
 QString CounterpartyKey(const QString& counterparty, int busiDir);
 void RememberCounterparty(Database& db, const QString& counterparty, int busiDir, const CounterpartyChoice& choice);
+
+// A named choice of columns for a table the program does not know ("招商银行储蓄卡"), offered
+// again when a file with the same header comes back. Stored as JSON with the header's cells.
+struct ColumnPreset {
+    QString name;
+    QStringList header;
+    QString choiceJson;
+};
+// The preset saved for this header; none when there is none.
+std::optional<ColumnPreset> PresetForHeader(Database& db, const QStringList& header);
+// Saves (or replaces, by name) a preset.
+void SavePreset(Database& db, const ColumnPreset& preset);
 
 }  // namespace vestamor

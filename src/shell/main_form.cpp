@@ -3,6 +3,7 @@
 #include "common/log_categories.h"
 #include "common/maker.h"
 #include "common/message_boxes.h"
+#include "import/bill_import_dialog.h"
 #include "data/counters.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
@@ -283,6 +284,19 @@ void TForm1::wirePanels() {
     };
     connect(editor_, &TFinaEditPanel::entrySaved, this, followLedger);
     connect(editor_, &TFinaEditPanel::entryDeleted, this, followLedger);
+    followLedger_ = [this, followLedger] {
+        followLedger();
+        editor_->ReopenRecentList();
+    };
+}
+
+void TForm1::onImportChosen() {
+    if (!session_ || conn.isReadOnly()) {
+        WarningBox(QStringLiteral("账本只读或尚未登录, 不能导入。"));
+        return;
+    }
+    if (ImportBillAsked(*session_, this) > 0 && followLedger_)
+        followLedger_();
 }
 
 int TForm1::StripWidth() const {
@@ -425,6 +439,7 @@ void TForm1::buildToolBar() {
     searchButton_ = makeButton("btnFind", QStringLiteral("查询"), true);
     editorButton_ = makeButton("btnFinaEdit", QStringLiteral("收支"), true);
     settingsButton_ = makeButton("btnSysCfg", QStringLiteral("参数"), true);
+    importButton_ = makeButton("btnImport", QStringLiteral("导入"), true);
     // Buttons of forms that never came to be; kept hidden.
     makeButton("btnTransfer", QStringLiteral("内转"), false);
     makeButton("btnLoan", QStringLiteral("借贷"), false);
@@ -435,6 +450,14 @@ void TForm1::buildToolBar() {
     connect(searchButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(searchGrid_->view()); });
     connect(editorButton_, &QToolButton::clicked, editor_, &TFinaEditPanel::focusFirstField);
     connect(settingsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(settingsGrid_->view()); });
+    connect(importButton_, &QToolButton::clicked, this, &TForm1::onImportChosen);
+    // Ctrl+I: bring a bill in, from wherever the focus is.
+    auto* importShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    importShortcut->setObjectName(QStringLiteral("btnImportShortcut"));
+    importShortcut->setContext(Qt::WindowShortcut);
+    connect(importShortcut, &QShortcut::activated, importButton_, &QToolButton::click);
+    importButton_->setToolTip(QStringLiteral("导入支付宝、微信支付账单或银行流水 (%1)")
+                                  .arg(QKeySequence(Qt::CTRL | Qt::Key_I).toString(QKeySequence::NativeText)));
     // Ctrl+1 ... Ctrl+5 press the five buttons in the order they stand.
     int number = 1;
     for (QToolButton* button : {accountsButton_, statisticsButton_, searchButton_, editorButton_, settingsButton_}) {
@@ -453,6 +476,9 @@ void TForm1::buildToolBar() {
     aboutButton_->setFocusPolicy(Qt::NoFocus);
     aboutMenu_ = new QMenu(this);
     aboutMenu_->setObjectName(QStringLiteral("PopupMenuAbout"));
+    QAction* importBill = aboutMenu_->addAction(QStringLiteral("导入…"));
+    importBill->setObjectName(QStringLiteral("miImport"));
+    connect(importBill, &QAction::triggered, this, &TForm1::onImportChosen);
     QAction* help = aboutMenu_->addAction(QStringLiteral("帮助"));
     help->setObjectName(QStringLiteral("miHelp"));
     QAction* about = aboutMenu_->addAction(QStringLiteral("关于"));

@@ -67,6 +67,8 @@ public:
     // The about menu's two entries: the guide, and the program's name and version.
     void onHelpChosen();
     void onAboutChosen();
+    // "导入" (Ctrl+I): a bill's rows previewed and posted through the session.
+    void onImportChosen();
     // Sum of the five panels' widths plus 50: the strip's width.
     int StripWidth() const;
     // Opens the window where it stood when it was last closed, brought back onto a screen if it
@@ -177,6 +179,9 @@ private:
     QToolButton* searchButton_ = nullptr;
     QToolButton* editorButton_ = nullptr;
     QToolButton* settingsButton_ = nullptr;
+    QToolButton* importButton_ = nullptr;
+    // Every list that shows entries reads again (after an import).
+    std::function<void()> followLedger_;
     QToolButton* aboutButton_ = nullptr;
     QMenu* aboutMenu_ = nullptr;
     QLabel* contactLabel_ = nullptr;

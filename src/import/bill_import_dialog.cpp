@@ -1,0 +1,464 @@
+#include "import/bill_import_dialog.h"
+
+#include "accounts/fina_list.h"
+#include "bills/bill_verdict.h"
+#include "common/message_boxes.h"
+#include "data/background_query.h"
+#include "data/database.h"
+#include "import/bill_columns_dialog.h"
+#include "import/import_post.h"
+#include "ledger/ledger_session.h"
+#include "settings/sys_cfg_store.h"
+#include "widgets/grid_column.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <variant>
+
+namespace vestamor {
+
+namespace {
+
+enum Column {
+    kTick,
+    kState,
+    kReason,
+    kTime,
+    kDirection,
+    kAmount,
+    kCounterparty,
+    kGoods,
+    kMethod,
+    kStatus,
+    kAccount,
+    kCategory,
+    kBeneficiary,
+    kMemo,
+    kColumnCount
+};
+
+// What reading a bill off the window's thread came to.
+struct ReadOutcome {
+    std::optional<ImportProposal> proposal;
+    std::optional<BillTable> unknownTable;  // read, but the columns must be chosen
+    QString failure;
+};
+
+ReadOutcome Propose(Database& db, const BillFile& bill, const ImportOptions& options) {
+    ReadOutcome outcome;
+    outcome.proposal = ProposeImport(db, bill, PlanBill(bill), options);
+    return outcome;
+}
+
+QString Texts(const std::optional<PickItems>& items, QStringList* into) {
+    if (items) {
+        for (const PickItem& item : items->items)
+            *into << item.text;
+    }
+    return QString();
+}
+
+// Account, category and beneficiary cells are chosen from their lists; category and beneficiary
+// may also be typed, as in the editor.
+class PickDelegate : public QStyledItemDelegate {
+public:
+    using Choices = std::function<QStringList(int row, int column)>;
+    PickDelegate(Choices choices, QObject* parent) : QStyledItemDelegate(parent), choices_(std::move(choices)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.column() != kAccount && index.column() != kCategory && index.column() != kBeneficiary)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("billCellCombo"));
+        combo->addItems(choices_(index.row(), index.column()));
+        combo->setEditable(index.column() != kAccount);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const QString text = index.data().toString();
+            const int at = combo->findText(text);
+            if (at >= 0)
+                combo->setCurrentIndex(at);
+            else if (combo->isEditable())
+                combo->setEditText(text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, combo->currentText().trimmed());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    Choices choices_;
+};
+
+}  // namespace
+
+BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget* parent)
+    : QDialog(parent), session_(session), path_(std::move(path)) {
+    setObjectName(QStringLiteral("BillImportDialog"));
+    setWindowTitle(QStringLiteral("导入账单 - %1").arg(QFileInfo(path_).fileName()));
+    chooseColumns_ = [this](const BillTable& table) { return ChooseBillColumns(session_.connection(), table, this); };
+    reader_ = new BackgroundQuery(session_.connection(), this);
+
+    {
+        Statement stmt(session_.connection(),
+                       QStringLiteral("select FinaName, FinaID from dFinaInfo where IsDel is null or IsDel=0 order by FinaProp, FinaName"));
+        while (stmt.step())
+            accounts_ << qMakePair(stmt.text(0), static_cast<int>(stmt.int64(1)));
+    }
+
+    auto* column = new QVBoxLayout(this);
+    billLabel = new QLabel(QStringLiteral("正在读取 %1 …").arg(QDir::toNativeSeparators(path_)), this);
+    billLabel->setObjectName(QStringLiteral("billLabel"));
+    billLabel->setWordWrap(true);
+    column->addWidget(billLabel);
+
+    auto* fallbackRow = new QHBoxLayout;
+    auto* fallbackCaption = new QLabel(QStringLiteral("付款方式还不知道是哪个账户的行, 记入(&A):"), this);
+    fallbackAccountCombo = new QComboBox(this);
+    fallbackAccountCombo->setObjectName(QStringLiteral("fallbackAccountCombo"));
+    fallbackCaption->setBuddy(fallbackAccountCombo);
+    fallbackAccountCombo->addItem(QStringLiteral("（不导入这些行）"), 0);
+    for (const auto& account : accounts_)
+        fallbackAccountCombo->addItem(account.first, account.second);
+    if (!accounts_.isEmpty())
+        fallbackAccountCombo->setCurrentIndex(1);
+    fallbackRow->addWidget(fallbackCaption);
+    fallbackRow->addWidget(fallbackAccountCombo);
+    fallbackRow->addStretch(1);
+    column->addLayout(fallbackRow);
+
+    billRowsGrid = new QTableWidget(0, kColumnCount, this);
+    billRowsGrid->setObjectName(QStringLiteral("billRowsGrid"));
+    billRowsGrid->setHorizontalHeaderLabels({QStringLiteral("导入"), QStringLiteral("状态"), QStringLiteral("说明"),
+                                             QStringLiteral("交易时间"), QStringLiteral("收支"), QStringLiteral("金额"),
+                                             QStringLiteral("交易对方"), QStringLiteral("商品"), QStringLiteral("付款方式"),
+                                             QStringLiteral("交易状态"), QStringLiteral("账户"), QStringLiteral("科目"),
+                                             QStringLiteral("受益人"), QStringLiteral("备注")});
+    billRowsGrid->verticalHeader()->setDefaultSectionSize(billRowsGrid->fontMetrics().height() + 8);
+    billRowsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    billRowsGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    QStringList beneficiaries;
+    Texts(SysCfgPickItems(session_.connection(), TSysCfgKind::Benifit), &beneficiaries);
+    QStringList payCategories, incomeCategories;
+    Texts(SysCfgPickItems(session_.connection(), TSysCfgKind::Pay), &payCategories);
+    Texts(SysCfgPickItems(session_.connection(), TSysCfgKind::Income), &incomeCategories);
+    QStringList accountNames;
+    for (const auto& account : accounts_)
+        accountNames << account.first;
+    billRowsGrid->setItemDelegate(new PickDelegate(
+        [this, accountNames, beneficiaries, payCategories, incomeCategories](int row, int col) {
+            if (col == kAccount)
+                return accountNames;
+            if (col == kBeneficiary)
+                return beneficiaries;
+            return proposal_.rows.value(row).entry.busiDir == 2 ? incomeCategories : payCategories;
+        },
+        billRowsGrid));
+    column->addWidget(billRowsGrid, 1);
+
+    auto* bottom = new QHBoxLayout;
+    importTotalsLabel = new QLabel(this);
+    importTotalsLabel->setObjectName(QStringLiteral("importTotalsLabel"));
+    importButton = new QPushButton(QStringLiteral("导入(&I)"), this);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setEnabled(false);
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    bottom->addWidget(importTotalsLabel, 1);
+    bottom->addWidget(importButton);
+    bottom->addWidget(cancelButton);
+    column->addLayout(bottom);
+
+    connect(billRowsGrid, &QTableWidget::cellChanged, this, &BillImportDialog::onCellChanged);
+    connect(fallbackAccountCombo, &QComboBox::activated, this, &BillImportDialog::onFallbackAccountChosen);
+    connect(importButton, &QPushButton::clicked, this, &BillImportDialog::onImportClicked);
+    // Closing while the file is read drops the reading; nothing was written.
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::rejected, reader_, &BackgroundQuery::cancel);
+    resize(1100, 600);
+}
+
+BillImportDialog::~BillImportDialog() = default;
+
+void BillImportDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!started_)
+        QTimer::singleShot(0, this, &BillImportDialog::startReading);
+}
+
+bool BillImportDialog::isReading() const { return reader_->isBusy(); }
+
+void BillImportDialog::startReading() {
+    if (started_)
+        return;
+    started_ = true;
+    ImportOptions options;
+    options.fallbackAccountId = fallbackAccountCombo->currentData().toInt();
+    const QString path = path_;
+    reader_->run<ReadOutcome>(
+        [path, options](Database& db) {
+            ReadOutcome outcome;
+            const auto table = ReadBillTable(path);
+            if (const auto* failure = std::get_if<BillReadError>(&table)) {
+                outcome.failure = failure->message;
+                return outcome;
+            }
+            const auto known = ReadKnownBill(std::get<BillTable>(table));
+            if (const auto* failure = std::get_if<BillReadError>(&known)) {
+                if (failure->kind == BillReadError::Kind::NotUnderstood)
+                    outcome.unknownTable = std::get<BillTable>(table);
+                else
+                    outcome.failure = failure->message;
+                return outcome;
+            }
+            return Propose(db, std::get<BillFile>(known), options);
+        },
+        [this, options](ReadOutcome outcome) {
+            if (outcome.proposal) {
+                showProposal(std::move(*outcome.proposal));
+                return;
+            }
+            if (!outcome.unknownTable) {
+                fail(outcome.failure);
+                return;
+            }
+            const std::optional<ColumnChoice> choice = chooseColumns_(*outcome.unknownTable);
+            if (!choice) {
+                fail(QString());
+                return;
+            }
+            const auto chosen = ReadChosenColumns(*outcome.unknownTable, *choice);
+            if (const auto* failure = std::get_if<BillReadError>(&chosen)) {
+                fail(failure->message);
+                return;
+            }
+            ReadOutcome proposed = Propose(session_.connection(), std::get<BillFile>(chosen), options);
+            showProposal(std::move(*proposed.proposal));
+        },
+        [this](const QString& error) { fail(QStringLiteral("读取账单时出错: %1").arg(error)); });
+}
+
+void BillImportDialog::fail(const QString& message) {
+    if (!message.isEmpty())
+        ErrorBox(QStringLiteral("%1\n\n%2\n\n账本没有改动。").arg(QDir::toNativeSeparators(path_), message));
+    emit readingFinished();
+    reject();
+}
+
+void BillImportDialog::showProposal(ImportProposal proposal) {
+    proposal_ = std::move(proposal);
+    const BillFile& bill = proposal_.bill;
+    QString caption = QStringLiteral("%1: %2, 共 %3 行").arg(QFileInfo(path_).fileName(), bill.layoutName).arg(bill.rows.size());
+    if (!bill.owner.isEmpty())
+        caption += QStringLiteral(" (账单属于 %1)").arg(bill.owner);
+    billLabel->setText(caption);
+    filling_ = true;
+    billRowsGrid->setUpdatesEnabled(false);
+    billRowsGrid->setRowCount(static_cast<int>(proposal_.rows.size()));
+    for (int row = 0; row < proposal_.rows.size(); ++row)
+        fillRow(row);
+    billRowsGrid->setUpdatesEnabled(true);
+    filling_ = false;
+    billRowsGrid->resizeColumnsToContents();
+    for (int col : {kReason, kGoods, kMemo, kCounterparty})
+        billRowsGrid->setColumnWidth(col, std::min(billRowsGrid->columnWidth(col), 220));
+    importButton->setEnabled(true);
+    updateTotals();
+    emit readingFinished();
+}
+
+void BillImportDialog::fillRow(int row) {
+    const ImportRow& r = proposal_.rows[row];
+    const BillRow& b = proposal_.bill.rows.value(r.billRow);
+    auto put = [this, row](int col, const QString& text, bool editable = false) {
+        auto* item = billRowsGrid->item(row, col);
+        if (!item) {
+            item = new QTableWidgetItem;
+            billRowsGrid->setItem(row, col, item);
+        }
+        item->setText(text);
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (editable)
+            flags |= Qt::ItemIsEditable;
+        item->setFlags(flags);
+        return item;
+    };
+    auto* tick = put(kTick, QString());
+    const bool canPost = r.state != ImportState::Refused;
+    tick->setFlags(canPost ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable) : Qt::ItemIsSelectable);
+    tick->setCheckState(r.ticked ? Qt::Checked : Qt::Unchecked);
+    put(kState, ImportStateText(r.state));
+    put(kReason, r.reason)->setToolTip(r.reason);
+    put(kTime, b.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const bool neutral = b.direction == BillDirection::Neutral && r.state == ImportState::Skipped;
+    put(kDirection, neutral ? QStringLiteral("不计收支") : (r.entry.busiDir == 2 ? QStringLiteral("收入") : QStringLiteral("支出")));
+    auto* amount = put(kAmount, r.entry.occurAmt.toFixed2());
+    amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The program's own colours for money in and out; grey for what will not be posted.
+    const QColor shade = r.state == ImportState::Skipped || r.state == ImportState::Refused
+                             ? QColor(Qt::darkGray)
+                             : (r.entry.busiDir == 2 ? kIncomeColor : kExpenseColor);
+    amount->setForeground(shade);
+    put(kCounterparty, b.counterparty)->setToolTip(b.counterparty);
+    put(kGoods, b.goods)->setToolTip(b.goods);
+    put(kMethod, b.method);
+    put(kStatus, b.status);
+    put(kAccount, accountName(r.entry.finaId), canPost);
+    put(kCategory, r.entry.itemName, canPost);
+    put(kBeneficiary, r.entry.benifit, canPost);
+    put(kMemo, r.entry.myMemo, canPost)->setToolTip(r.entry.myMemo);
+}
+
+void BillImportDialog::onCellChanged(int row, int column) {
+    if (filling_ || row < 0 || row >= proposal_.rows.size())
+        return;
+    ImportRow& r = proposal_.rows[row];
+    const QString text = billRowsGrid->item(row, column)->text().trimmed();
+    switch (column) {
+    case kTick:
+        r.ticked = billRowsGrid->item(row, column)->checkState() == Qt::Checked;
+        break;
+    case kAccount: {
+        const int finaId = accountNamed(text);
+        // The same payment method is the same account on every row that did not know it yet.
+        const QString method = proposal_.bill.rows.value(r.billRow).method;
+        filling_ = true;
+        for (int i = 0; i < proposal_.rows.size(); ++i) {
+            ImportRow& other = proposal_.rows[i];
+            const bool same = i == row || (!other.accountKnown && !method.isEmpty() &&
+                                           proposal_.bill.rows.value(other.billRow).method == method);
+            if (!same)
+                continue;
+            other.entry.finaId = finaId;
+            other.accountKnown = finaId > 0;
+            billRowsGrid->item(i, kAccount)->setText(accountName(finaId));
+        }
+        filling_ = false;
+        break;
+    }
+    case kCategory:
+        r.entry.itemName = text;
+        break;
+    case kBeneficiary:
+        r.entry.benifit = text;
+        break;
+    case kMemo:
+        r.entry.myMemo = text;
+        break;
+    default:
+        return;
+    }
+    updateTotals();
+}
+
+void BillImportDialog::onFallbackAccountChosen() {
+    SetFallbackAccount(session_.connection(), proposal_, fallbackAccountCombo->currentData().toInt());
+    filling_ = true;
+    for (int row = 0; row < proposal_.rows.size(); ++row) {
+        if (!proposal_.rows[row].accountKnown)
+            fillRow(row);
+    }
+    filling_ = false;
+    updateTotals();
+}
+
+void BillImportDialog::updateTotals() {
+    const ImportTotals totals = TickedTotals(proposal_);
+    QMap<ImportState, int> byState;
+    for (const ImportRow& r : proposal_.rows)
+        ++byState[r.state];
+    importTotalsLabel->setText(QStringLiteral("将导入 %1 行: 收入 %2 元, 支出 %3 元。跳过 %4 行, 已导入 %5 行, 疑似重复 %6 行, 无法导入 %7 行。")
+                                   .arg(totals.count)
+                                   .arg(totals.income.toFixed2(), totals.expense.toFixed2())
+                                   .arg(byState.value(ImportState::Skipped))
+                                   .arg(byState.value(ImportState::Imported))
+                                   .arg(byState.value(ImportState::LikelyDuplicate))
+                                   .arg(byState.value(ImportState::Refused)));
+    importButton->setEnabled(totals.count > 0);
+}
+
+void BillImportDialog::onImportClicked() {
+    const QStringList problems = ImportProblems(proposal_);
+    if (!problems.isEmpty()) {
+        ErrorBox(QStringLiteral("有 %1 行还不能导入, 请先为它们选择账户或取消勾选:\n%2")
+                     .arg(problems.size())
+                     .arg(problems.mid(0, 10).join(QLatin1Char('\n'))));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const ImportResult result = PostImport(session_, proposal_);
+        QApplication::restoreOverrideCursor();
+        posted_ = static_cast<int>(result.posted.size());
+        emit imported(posted_);
+        InfoDialog(QStringLiteral("已导入 %1 条记录: 收入 %2 元, 支出 %3 元。\n撤销可一次取消这次导入。")
+                       .arg(posted_)
+                       .arg(result.totals.income.toFixed2(), result.totals.expense.toFixed2()));
+        accept();
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        ErrorBox(QStringLiteral("导入失败, 账本没有改动:\n%1").arg(e.text()));
+    }
+}
+
+int BillImportDialog::accountNamed(const QString& name) const {
+    for (const auto& account : accounts_) {
+        if (account.first == name)
+            return account.second;
+    }
+    return 0;
+}
+
+QString BillImportDialog::accountName(int finaId) const {
+    for (const auto& account : accounts_) {
+        if (account.second == finaId)
+            return account.first;
+    }
+    return QString();
+}
+
+int ImportBillAsked(LedgerSession& session, QWidget* parent) {
+    QSettings settings;
+    QString folder = settings.value(QStringLiteral("Import/lastFolder")).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QFileDialog ask(parent, QStringLiteral("导入账单"), folder,
+                    QStringLiteral("账单 (*.csv *.xlsx *.txt);;所有文件 (*)"));
+    ask.setObjectName(QStringLiteral("importFileDialog"));
+    ask.setAcceptMode(QFileDialog::AcceptOpen);
+    ask.setFileMode(QFileDialog::ExistingFile);
+    if (ask.exec() != QDialog::Accepted || ask.selectedFiles().isEmpty())
+        return 0;
+    const QString path = ask.selectedFiles().constFirst();
+    settings.setValue(QStringLiteral("Import/lastFolder"), QFileInfo(path).absolutePath());
+    BillImportDialog preview(session, path, parent);
+    preview.exec();
+    return preview.postedCount();
+}
+
+}  // namespace vestamor
