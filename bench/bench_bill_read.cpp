@@ -1,7 +1,7 @@
 // A year of a busy household's bills, 5 000 rows each: an Alipay CSV in GB18030 and a WeChat
 // workbook, read and judged (ReadBill, then PlanBill) as an import does before its preview
 // shows. Each beside a floor, the least work any reader must do: the file's bytes read once and
-// decoded (the CSV's text from GB18030; every part of the workbook unpacked).
+// decoded (the CSV's text from GB18030; every file inside the workbook unpacked).
 
 #include "bills/bill_read.h"
 #include "bills/bill_verdict.h"

@@ -99,7 +99,7 @@ QStringView Attribute(const QXmlStreamAttributes& attributes, QLatin1String name
     return QStringView();
 }
 
-// The parts a workbook's relations name, by type: "worksheet" (the first one), "sharedStrings",
+// The files a workbook's relations name, by type: "worksheet" (the first one), "sharedStrings",
 // "styles", keyed on the relation's id for sheets.
 struct Relations {
     QHash<QString, QString> byId;
@@ -217,7 +217,7 @@ QVector<bool> ReadDateStyles(const QByteArray& xmlBytes) {
     return styles;
 }
 
-// The text of an <si> or <is> element: its <t> parts, the phonetic guides (<rPh>) left out.
+// The text of an <si> or <is> element: its <t> runs, the phonetic guides (<rPh>) left out.
 QString ReadRichText(QXmlStreamReader& xml) {
     QString text;
     const QString end = xml.name().toString();
@@ -425,7 +425,7 @@ XlsxRows ReadXlsxRows(const QByteArray& bytes) {
         ReadRelations(ReadPart(zip.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), out.error, &noRelations));
     if (!out.error.isEmpty())
         return out;
-    // Writers that leave out the relations still name their parts the usual way.
+    // Writers that leave out the relations still name their files the usual way.
     const QString sheetPart = relations.byId.value(workbook.firstSheetId, QStringLiteral("xl/worksheets/sheet1.xml"));
     const QString sharedPart =
         relations.sharedStrings.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : relations.sharedStrings;

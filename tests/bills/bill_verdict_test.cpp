@@ -35,7 +35,7 @@ BillFile Bill(BillSource source, QVector<BillRow> rows) {
 }
 
 TEST(AlipayRefundPlanTest, RefundsAddingUpToThePurchaseSkipItAll) {
-    // Two refunds of parts that together give back everything, one listed before the purchase.
+    // Two partial refunds that together give back everything, one listed before the purchase.
     const BillFile bill = Bill(BillSource::Alipay, {
         AlipayRefund("30", "P1_b", "退款-套装"),
         Row(BillDirection::Expense, "100", "交易成功", "P1", "套装"),
