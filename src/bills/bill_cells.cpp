@@ -40,6 +40,11 @@ BillAmount ReadBillAmount(const QString& cell, bool signedAmount) {
     }
     const std::optional<Money> rounded = Money::parse(text);
     if (!rounded) {
+        static const QRegularExpression digits(QStringLiteral("^[-+]?\\d{13,}(\\.\\d*)?$"));
+        if (digits.match(QString(text).remove(QLatin1Char(','))).hasMatch()) {
+            read.problem = QStringLiteral("金额“%1”太大").arg(shown);
+            return read;
+        }
         read.problem = QStringLiteral("金额“%1”不是数字").arg(shown);
         return read;
     }

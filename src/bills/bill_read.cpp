@@ -57,7 +57,7 @@ std::variant<BillTable, BillReadError> ReadZip(const QByteArray& bytes) {
                      QStringLiteral("这是一个压缩包，账单在里面：请先用支付宝或微信通过短信、邮件发来的解压密码把它解压，"
                                     "再导入解压出来的 CSV 或 Excel 账单。"));
     case ZipLook::Kind::Broken:
-        // A workbook cut short still has its first parts' names near the start.
+        // A workbook cut short still has the names of its first files near the start.
         if (bytes.left(64 * 1024).contains("xl/") || bytes.left(64 * 1024).contains("[Content_Types].xml"))
             return Error(BillReadError::Kind::Unreadable,
                          QStringLiteral("Excel 文件不完整或已损坏（可能没有下载完），请重新下载账单。"));

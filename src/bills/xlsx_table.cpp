@@ -91,14 +91,15 @@ QString XmlError(const QXmlStreamReader& xml, const QString& part) {
     return QStringLiteral("Excel 文件中的“%1”已损坏（%2），请重新下载账单。").arg(part, xml.errorString());
 }
 
-QStringView Attribute(const QXmlStreamReader& xml, QLatin1String name) {
-    for (const QXmlStreamAttribute& attribute : xml.attributes())
+// The reader hands out its attributes as a copy: an element's are taken once and looked up here.
+QStringView Attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
+    for (const QXmlStreamAttribute& attribute : attributes)
         if (attribute.name() == name)
             return attribute.value();
     return QStringView();
 }
 
-// The parts a workbook's relations name, by type: "worksheet" (the first one), "sharedStrings",
+// The files a workbook's relations name, by type: "worksheet" (the first one), "sharedStrings",
 // "styles", keyed on the relation's id for sheets.
 struct Relations {
     QHash<QString, QString> byId;
@@ -121,9 +122,10 @@ Relations ReadRelations(const QByteArray& xmlBytes) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
             continue;
-        const QStringView type = Attribute(xml, QLatin1String("Type"));
-        const QString target = PartPath(Attribute(xml, QLatin1String("Target")));
-        relations.byId.insert(Attribute(xml, QLatin1String("Id")).toString(), target);
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView type = Attribute(attributes, QLatin1String("Type"));
+        const QString target = PartPath(Attribute(attributes, QLatin1String("Target")));
+        relations.byId.insert(Attribute(attributes, QLatin1String("Id")).toString(), target);
         if (type.endsWith(QLatin1String("/sharedStrings")))
             relations.sharedStrings = target;
         else if (type.endsWith(QLatin1String("/styles")))
@@ -144,11 +146,12 @@ WorkbookFacts ReadWorkbook(const QByteArray& xmlBytes) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.name() == QLatin1String("workbookPr")) {
-            const QStringView value = Attribute(xml, QLatin1String("date1904"));
+            const QStringView value = Attribute(attributes, QLatin1String("date1904"));
             facts.date1904 = value == QLatin1String("1") || value == QLatin1String("true");
         } else if (xml.name() == QLatin1String("sheet") && facts.firstSheetId.isEmpty()) {
-            facts.firstSheetId = Attribute(xml, QLatin1String("id")).toString();
+            facts.firstSheetId = Attribute(attributes, QLatin1String("id")).toString();
         }
     }
     return facts;
@@ -200,20 +203,21 @@ QVector<bool> ReadDateStyles(const QByteArray& xmlBytes) {
             inCellXfs = false;
         if (!xml.isStartElement())
             continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.name() == QLatin1String("numFmt")) {
-            customDate.insert(Attribute(xml, QLatin1String("numFmtId")).toInt(),
-                              IsDateFormatCode(Attribute(xml, QLatin1String("formatCode")).toString()));
+            customDate.insert(Attribute(attributes, QLatin1String("numFmtId")).toInt(),
+                              IsDateFormatCode(Attribute(attributes, QLatin1String("formatCode")).toString()));
         } else if (xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
-            const int id = Attribute(xml, QLatin1String("numFmtId")).toInt();
+            const int id = Attribute(attributes, QLatin1String("numFmtId")).toInt();
             styles << (customDate.contains(id) ? customDate.value(id) : IsBuiltInDateFormat(id));
         }
     }
     return styles;
 }
 
-// The text of an <si> or <is> element: its <t> parts, the phonetic guides (<rPh>) left out.
+// The text of an <si> or <is> element: its <t> runs, the phonetic guides (<rPh>) left out.
 QString ReadRichText(QXmlStreamReader& xml) {
     QString text;
     const QString end = xml.name().toString();
@@ -305,9 +309,10 @@ struct SheetContext {
 };
 
 QString CellText(QXmlStreamReader& xml, const SheetContext& context, int& column) {
-    column = ColumnOf(Attribute(xml, QLatin1String("r")));
-    const QString type = Attribute(xml, QLatin1String("t")).toString();
-    const int style = Attribute(xml, QLatin1String("s")).toInt();
+    const QXmlStreamAttributes attributes = xml.attributes();
+    column = ColumnOf(Attribute(attributes, QLatin1String("r")));
+    const QString type = Attribute(attributes, QLatin1String("t")).toString();
+    const int style = Attribute(attributes, QLatin1String("s")).toInt();
     QString value;
     QString inlineText;
     bool hasInline = false;
@@ -367,7 +372,8 @@ void ReadSheet(const QByteArray& xmlBytes, const SheetContext& context, XlsxRows
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("row")) {
-                const int stated = Attribute(xml, QLatin1String("r")).toInt();
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const int stated = Attribute(attributes, QLatin1String("r")).toInt();
                 rowNumber = stated > 0 ? stated : rowNumber + 1;
                 inRow = true;
             } else if (inRow && xml.name() == QLatin1String("c")) {
@@ -419,7 +425,7 @@ XlsxRows ReadXlsxRows(const QByteArray& bytes) {
         ReadRelations(ReadPart(zip.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), out.error, &noRelations));
     if (!out.error.isEmpty())
         return out;
-    // Writers that leave out the relations still name their parts the usual way.
+    // Writers that leave out the relations still name their files the usual way.
     const QString sheetPart = relations.byId.value(workbook.firstSheetId, QStringLiteral("xl/worksheets/sheet1.xml"));
     const QString sharedPart =
         relations.sharedStrings.isEmpty() ? QStringLiteral("xl/sharedStrings.xml") : relations.sharedStrings;
