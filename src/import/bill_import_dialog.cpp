@@ -187,6 +187,9 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
     importButton->setEnabled(false);
     cancelButton = new QPushButton(QStringLiteral("取消"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    // Enter ends the edit of a cell; posting a bill is never one stray key away.
+    importButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
     bottom->addWidget(importTotalsLabel, 1);
     bottom->addWidget(importButton);
     bottom->addWidget(cancelButton);
