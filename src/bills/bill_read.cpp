@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vestamor {
 
@@ -79,16 +80,21 @@ std::variant<BillTable, BillReadError> ReadZip(const QByteArray& bytes) {
 
 std::variant<BillTable, BillReadError> ReadBillTable(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error(BillReadError::Kind::Unreadable,
-                     QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The system's own words are English; say what the user can check.
+        const QString why = !QFileInfo::exists(path)      ? QStringLiteral("文件不存在")
+                            : QFileInfo(path).isDir()     ? QStringLiteral("这是一个文件夹")
+                            : !QFileInfo(path).isReadable() ? QStringLiteral("没有读取这个文件的权限")
+                                                          : QStringLiteral("文件无法读取");
+        return Error(BillReadError::Kind::Unreadable, QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(path), why));
+    }
     if (file.size() > kMaxBillBytes)
         return Error(BillReadError::Kind::Unreadable,
                      QStringLiteral("文件有 %1 MB，账单不会这么大：请确认选的是账单文件。").arg(file.size() / (1024 * 1024)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Error(BillReadError::Kind::Unreadable,
-                     QStringLiteral("读取文件 %1 失败：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+                     QStringLiteral("读取文件 %1 失败（磁盘或网络出错），请再试一次。").arg(QDir::toNativeSeparators(path)));
     if (bytes.isEmpty())
         return Error(BillReadError::Kind::Empty, QStringLiteral("文件是空的，里面没有任何内容。"));
     if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06"))

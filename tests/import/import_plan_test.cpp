@@ -201,7 +201,8 @@ TEST_F(ImportTest, ReimportAddsNothingAndOneUndoTakesTheWholeImportBack) {
     EXPECT_EQ(Count("select count(*) from tFinaDetail"), 0);
     EXPECT_EQ(Count("select count(*) from tBillLink"), 0);
     const QStringList after = TableRows(ledger.conn, {QStringLiteral("tBillLink"), QStringLiteral("dBillMethod"),
-                                                      QStringLiteral("dBillCounterparty"), QStringLiteral("dBillRule")});
+                                                      QStringLiteral("dBillCounterparty"), QStringLiteral("dBillRule"),
+                                                      QStringLiteral("dBillPreset")});
     QStringList beforeLedger = before;
     beforeLedger.erase(std::remove_if(beforeLedger.begin(), beforeLedger.end(),
                                       [](const QString& row) { return row.startsWith(QStringLiteral("dBill")); }),
