@@ -237,7 +237,12 @@ bool ReadOwnRow(const QStringList& cells, const Columns& c, BillRow& row) {
     row.category = Text(cells, c.at(Field::Category));
     row.beneficiary = Text(cells, c.at(Field::Beneficiary));
     row.handler = Text(cells, c.at(Field::Handler));
-    row.memo = Text(cells, c.at(Field::Note));
+    // The memo is the user's own text, kept as typed: only the apostrophe the export puts before
+    // a text a spreadsheet would run as a formula comes off.
+    const int memoColumn = c.at(Field::Note);
+    row.memo = memoColumn >= 0 && memoColumn < cells.size() ? cells[memoColumn] : QString();
+    if (row.memo.size() >= 2 && row.memo.front() == QLatin1Char('\'') && QStringLiteral("=+-@\t\r").contains(row.memo[1]))
+        row.memo.remove(0, 1);
     return true;
 }
 

@@ -45,10 +45,14 @@ void SplitCsv(const QString& text, QChar separator, QVector<QStringList>& lines,
     int line = 1;
     int recordLine = 1;
 
+    // A quoted cell keeps its text as written (a memo may begin or end with spaces); an unquoted
+    // one loses the padding the apps put around it.
+    bool wasQuoted = false;
     auto endCell = [&] {
-        record << cell.trimmed();
+        record << (wasQuoted ? cell : cell.trimmed());
         cell.clear();
         cellBlank = true;
+        wasQuoted = false;
     };
     auto endRecord = [&] {
         endCell();
@@ -72,6 +76,7 @@ void SplitCsv(const QString& text, QChar separator, QVector<QStringList>& lines,
                     ++i;
                 } else {
                     quoted = false;
+                    wasQuoted = true;
                 }
             } else {
                 if (ch == QLatin1Char('\n') || (ch == QLatin1Char('\r') && !(i + 1 < size && chars[i + 1] == QLatin1Char('\n'))))
@@ -92,6 +97,8 @@ void SplitCsv(const QString& text, QChar separator, QVector<QStringList>& lines,
             quoted = true;
             cellBlank = false;
             cell.clear();
+        } else if (wasQuoted && (ch == QLatin1Char(' ') || ch == QLatin1Char('\t'))) {
+            // Blanks between a closing quote and the separator belong to no cell.
         } else {
             cell += ch;
             if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t'))
