@@ -6,6 +6,7 @@
 #include "data/background_query.h"
 #include "data/database.h"
 #include "import/bill_columns_dialog.h"
+#include "import/bill_rules_dialog.h"
 #include "import/import_post.h"
 #include "ledger/ledger_session.h"
 #include "settings/sys_cfg_store.h"
@@ -190,6 +191,11 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
     // Enter ends the edit of a cell; posting a bill is never one stray key away.
     importButton->setAutoDefault(false);
     cancelButton->setAutoDefault(false);
+    rulesButton = new QPushButton(QStringLiteral("规则(&R)…"), this);
+    rulesButton->setObjectName(QStringLiteral("rulesButton"));
+    rulesButton->setAutoDefault(false);
+    rulesButton->setToolTip(QStringLiteral("按交易对方、商品中的文字自动选科目和受益人的规则"));
+    bottom->addWidget(rulesButton);
     bottom->addWidget(importTotalsLabel, 1);
     bottom->addWidget(importButton);
     bottom->addWidget(cancelButton);
@@ -198,6 +204,7 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
     connect(billRowsGrid, &QTableWidget::cellChanged, this, &BillImportDialog::onCellChanged);
     connect(fallbackAccountCombo, &QComboBox::activated, this, &BillImportDialog::onFallbackAccountChosen);
     connect(importButton, &QPushButton::clicked, this, &BillImportDialog::onImportClicked);
+    connect(rulesButton, &QPushButton::clicked, this, &BillImportDialog::onRulesClicked);
     // Closing while the file is read drops the reading; nothing was written.
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, reader_, &BackgroundQuery::cancel);
@@ -339,6 +346,7 @@ void BillImportDialog::onCellChanged(int row, int column) {
     if (filling_ || row < 0 || row >= proposal_.rows.size())
         return;
     ImportRow& r = proposal_.rows[row];
+    edited_ = true;
     const QString text = billRowsGrid->item(row, column)->text().trimmed();
     switch (column) {
     case kTick:
@@ -375,6 +383,19 @@ void BillImportDialog::onCellChanged(int row, int column) {
         return;
     }
     updateTotals();
+}
+
+void BillImportDialog::onRulesClicked() {
+    BillRulesDialog rules(session_.connection(), this);
+    if (rules.exec() != QDialog::Accepted || proposal_.rows.isEmpty())
+        return;
+    if (edited_ && !ConfirmDialog(QStringLiteral("规则已保存。按新规则重新生成预览吗? 您在表中做的修改和勾选将不再保留。")))
+        return;
+    ImportOptions options;
+    options.fallbackAccountId = fallbackAccountCombo->currentData().toInt();
+    const BillFile bill = proposal_.bill;
+    showProposal(ProposeImport(session_.connection(), bill, PlanBill(bill), options));
+    edited_ = false;
 }
 
 void BillImportDialog::onFallbackAccountChosen() {

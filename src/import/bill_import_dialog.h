@@ -54,6 +54,7 @@ private:
     void fillRow(int row);
     void onCellChanged(int row, int column);
     void onFallbackAccountChosen();
+    void onRulesClicked();
     void updateTotals();
     void onImportClicked();
     int accountNamed(const QString& name) const;
@@ -65,6 +66,7 @@ private:
     BackgroundQuery* reader_ = nullptr;
     bool started_ = false;
     bool filling_ = false;
+    bool edited_ = false;
     int posted_ = 0;
     ImportProposal proposal_;
     QList<QPair<QString, int>> accounts_;  // name, FinaID
@@ -73,6 +75,7 @@ private:
     QComboBox* fallbackAccountCombo = nullptr;
     QTableWidget* billRowsGrid = nullptr;
     QLabel* importTotalsLabel = nullptr;
+    QPushButton* rulesButton = nullptr;
     QPushButton* importButton = nullptr;
     QPushButton* cancelButton = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "common/maker.h"
 #include "common/message_boxes.h"
 #include "import/bill_import_dialog.h"
+#include "import/bill_rules_dialog.h"
 #include "data/counters.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
@@ -479,6 +480,14 @@ void TForm1::buildToolBar() {
     QAction* importBill = aboutMenu_->addAction(QStringLiteral("导入…"));
     importBill->setObjectName(QStringLiteral("miImport"));
     connect(importBill, &QAction::triggered, this, &TForm1::onImportChosen);
+    QAction* importRules = aboutMenu_->addAction(QStringLiteral("导入规则…"));
+    importRules->setObjectName(QStringLiteral("miImportRules"));
+    connect(importRules, &QAction::triggered, this, [this] {
+        if (!session_ || conn.isReadOnly())
+            return;
+        BillRulesDialog rules(conn, this);
+        rules.exec();
+    });
     QAction* help = aboutMenu_->addAction(QStringLiteral("帮助"));
     help->setObjectName(QStringLiteral("miHelp"));
     QAction* about = aboutMenu_->addAction(QStringLiteral("关于"));

@@ -5,6 +5,8 @@
 #include "data/database.h"
 #include "import/bill_columns_dialog.h"
 #include "import/bill_import_dialog.h"
+#include "import/bill_rules_dialog.h"
+#include "import/import_tables.h"
 #include "ledger/ledger_check.h"
 #include "ledger/ledger_session.h"
 #include "ledger/undo_log.h"
@@ -162,6 +164,37 @@ TEST_F(BillImportDialogTest, AnUnknownTableIsReadWithTheColumnsTheUserChose) {
     BillColumnsDialog again(ledger.conn, std::get<BillTable>(table));
     EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("presetNameEdit"))->text(), QStringLiteral("招商银行储蓄卡"));
     EXPECT_EQ(again.choice().has_value(), true);
+}
+
+// A rule added at the end and moved to the top wins over the rules that were there.
+TEST_F(BillImportDialogTest, ARuleMovedToTheTopIsTheFirstToMatch) {
+    const int before = static_cast<int>(CategoryRules(ledger.conn).size());
+    BillRulesDialog rules(ledger.conn);
+    ASSERT_TRUE(ShowActive(&rules));
+    auto* grid = rules.findChild<QTableWidget*>(QStringLiteral("rulesGrid"));
+    ASSERT_EQ(grid->rowCount(), before);
+    QTest::mouseClick(rules.findChild<QPushButton*>(QStringLiteral("addRuleButton")), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("KFC"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const int added = grid->rowCount() - 1;
+    QTRY_COMPARE(grid->item(added, 0)->text(), QStringLiteral("KFC"));
+    grid->item(added, 2)->setText(QStringLiteral("食品用餐"));
+    for (int i = 0; i < added; ++i)
+        QTest::mouseClick(rules.findChild<QPushButton*>(QStringLiteral("ruleUpButton")), Qt::LeftButton);
+    // A rule with neither category nor beneficiary is refused, naming it.
+    grid->item(1, 2)->setText(QString());
+    grid->item(1, 3)->setText(QString());
+    const QString second = grid->item(1, 0)->text();
+    QTest::mouseClick(rules.findChild<QPushButton*>(QStringLiteral("saveRulesButton")), Qt::LeftButton);
+    EXPECT_TRUE(boxes.lastText().contains(second)) << boxes.lastText().toStdString();
+    EXPECT_TRUE(rules.isVisible());
+    grid->setCurrentCell(1, 0);
+    QTest::mouseClick(rules.findChild<QPushButton*>(QStringLiteral("deleteRuleButton")), Qt::LeftButton);
+    QTest::mouseClick(rules.findChild<QPushButton*>(QStringLiteral("saveRulesButton")), Qt::LeftButton);
+    EXPECT_EQ(rules.result(), QDialog::Accepted);
+    const QVector<CategoryRule> saved = CategoryRules(ledger.conn);
+    ASSERT_EQ(saved.size(), before);
+    EXPECT_EQ(saved.first(), (CategoryRule{QStringLiteral("KFC"), 1, QStringLiteral("食品用餐"), QString()}));
 }
 
 }  // namespace
