@@ -284,7 +284,14 @@ void BillImportDialog::showProposal(ImportProposal proposal) {
     QString caption = QStringLiteral("%1: %2, 共 %3 行").arg(QFileInfo(path_).fileName(), bill.layoutName).arg(bill.rows.size());
     if (!bill.owner.isEmpty())
         caption += QStringLiteral(" (账单属于 %1)").arg(bill.owner);
-    billLabel->setText(caption);
+    if (proposal_.ownerWarning.isEmpty()) {
+        billLabel->setTextFormat(Qt::PlainText);
+        billLabel->setText(caption);
+    } else {
+        billLabel->setTextFormat(Qt::RichText);
+        billLabel->setText(QStringLiteral("%1<br><b><font color=\"#c00000\">%2</font></b>")
+                               .arg(caption.toHtmlEscaped(), proposal_.ownerWarning.toHtmlEscaped()));
+    }
     filling_ = true;
     billRowsGrid->setUpdatesEnabled(false);
     billRowsGrid->setRowCount(static_cast<int>(proposal_.rows.size()));

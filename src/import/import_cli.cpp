@@ -122,6 +122,8 @@ int RunImportCommand(const QString& ledgerPath, const ImportCommand& command, QT
     for (const ImportRow& r : proposal.rows)
         ++byState[r.state];
     out << QStringLiteral("账单: %1 %2, 共 %3 行").arg(Native(command.file), bill.layoutName).arg(bill.rows.size()) << '\n';
+    if (!proposal.ownerWarning.isEmpty())
+        out << QStringLiteral("注意: %1").arg(proposal.ownerWarning) << '\n';
     for (const QString& line : lines)
         out << line << '\n';
     out << QStringLiteral("可导入 %1 行 (收入 %2 元, 支出 %3 元); 跳过 %4 行, 已导入 %5 行, 疑似重复 %6 行, 无法导入 %7 行。")

@@ -116,6 +116,19 @@ QString CategoryText(const BillRow& row) { return row.counterparty + QChar(0x1f)
 
 }  // namespace
 
+QString BillApp(BillSource source) {
+    switch (source) {
+    case BillSource::Alipay:
+        return QStringLiteral("支付宝");
+    case BillSource::WeChat:
+        return QStringLiteral("微信");
+    case BillSource::OwnExport:
+    case BillSource::Generic:
+        break;
+    }
+    return QString();
+}
+
 QString ImportStateText(ImportState state) {
     switch (state) {
     case ImportState::New:
@@ -242,6 +255,12 @@ ImportProposal ProposeImport(Database& db, const BillFile& bill, const BillPlan&
     }
     for (ImportRow& r : proposal.rows)
         r.ticked = r.state == ImportState::New;
+    const QString app = BillApp(bill.source);
+    const QStringList owners = app.isEmpty() ? QStringList() : BillOwners(db, app);
+    if (!bill.owner.isEmpty() && !owners.isEmpty() && !owners.contains(bill.owner)) {
+        proposal.ownerWarning = QStringLiteral("这份%1账单属于“%2”, 以前导入的%1账单属于“%3”。请确认没有选错文件。")
+                                    .arg(app, bill.owner, owners.join(QStringLiteral("”、“")));
+    }
     return proposal;
 }
 

@@ -47,7 +47,11 @@ struct ImportOptions {
 struct ImportProposal {
     BillFile bill;
     QVector<ImportRow> rows;
+    // A word before posting: the bill belongs to someone whose bills this ledger never took in.
+    QString ownerWarning;
 };
+// The app a bill comes from as the import tables name it ("支付宝", "微信"; empty for others).
+QString BillApp(BillSource source);
 
 // The preview of `bill` against the ledger: states, accounts from the remembered payment
 // methods (or the file's own account names), categories from the rules and then from the

@@ -69,6 +69,7 @@ ImportResult PostImport(LedgerSession& session, const ImportProposal& proposal) 
             if (!r->refundPart)
                 RememberCounterparty(conn, row.counterparty, r->entry.busiDir, {r->entry.itemName, r->entry.benifit});
         }
+        RememberBillOwner(conn, BillApp(proposal.bill.source), proposal.bill.owner);
         return WriteBillLinks(conn, ids, keys);
     };
     ImportResult result;

@@ -55,6 +55,8 @@ void EnsureImportTables(Database& db) {
                            " Method VARCHAR(100) UNIQUE, FinaID INTEGER)"));
     db.exec(QStringLiteral("create table if not exists dBillCounterparty(ID INTEGER PRIMARY KEY AUTOINCREMENT,"
                            " PartyKey VARCHAR(200) UNIQUE, ItemName VARCHAR(50), Benifit VARCHAR(50))"));
+    db.exec(QStringLiteral("create table if not exists dBillOwner(ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " App VARCHAR(20), Owner VARCHAR(100))"));
     db.exec(QStringLiteral("create table if not exists dBillPreset(ID INTEGER PRIMARY KEY AUTOINCREMENT,"
                            " PresetName VARCHAR(100) UNIQUE, HeaderKey TEXT, Choice TEXT)"));
     if (!HasTable(db, QStringLiteral("dBillRule"))) {
@@ -176,6 +178,26 @@ void RememberCounterparty(Database& db, const QString& counterparty, int busiDir
     stmt.bind(":PartyKey", key)
         .bind(":ItemName", choice.itemName)
         .bind(":Benifit", choice.benifit);
+    stmt.run();
+}
+
+QStringList BillOwners(Database& db, const QString& app) {
+    QStringList owners;
+    if (!HasTable(db, QStringLiteral("dBillOwner")))
+        return owners;
+    Statement stmt(db, QStringLiteral("select Owner from dBillOwner where App=:App order by ID"));
+    stmt.bind(":App", app);
+    while (stmt.step())
+        owners << stmt.text(0);
+    return owners;
+}
+
+void RememberBillOwner(Database& db, const QString& app, const QString& owner) {
+    if (owner.trimmed().isEmpty() || BillOwners(db, app).contains(owner))
+        return;
+    EnsureImportTables(db);
+    Statement stmt(db, QStringLiteral("insert into dBillOwner(App, Owner) values(:App, :Owner)"));
+    stmt.bind(":App", app).bind(":Owner", owner);
     stmt.run();
 }
 

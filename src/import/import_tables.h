@@ -59,6 +59,11 @@ QHash<QString, CounterpartyChoice> CounterpartyChoices(Database& db);
 QString CounterpartyKey(const QString& counterparty, int busiDir);
 void RememberCounterparty(Database& db, const QString& counterparty, int busiDir, const CounterpartyChoice& choice);
 
+// Whose bills of an app this ledger took in before ("支付宝" → 张三): a bill of someone else is
+// worth a word before it is posted (a partner's bill, the wrong download).
+QStringList BillOwners(Database& db, const QString& app);
+void RememberBillOwner(Database& db, const QString& app, const QString& owner);
+
 // A named choice of columns for a table the program does not know ("招商银行储蓄卡"), offered
 // again when a file with the same header comes back. Stored as JSON with the header's cells.
 struct ColumnPreset {

@@ -84,6 +84,16 @@ protected:
 
     long long Count(const char* sql) { return ScalarInt(ledger.conn, QString::fromUtf8(sql)); }
 
+    // Every table but the importer's own (links and what it learnt).
+    QStringList LedgerTables() {
+        QStringList importTables;
+        Statement stmt(ledger.conn, QStringLiteral("select name from sqlite_master where type='table'"
+                                                   " and (name like 'dBill%' or name like 'tBill%')"));
+        while (stmt.step())
+            importTables << stmt.text(0);
+        return TableRows(ledger.conn, importTables);
+    }
+
     TempLedger ledger;
     LedgerSession session;
 };
@@ -186,7 +196,7 @@ TEST_F(ImportTest, ReimportAddsNothingAndOneUndoTakesTheWholeImportBack) {
         Row("2024-05-20 10:00:00", BillDirection::Expense, "7.25", QStringLiteral("早餐"), QString(), QStringLiteral("C1")),
         Row("2024-05-19 10:00:00", BillDirection::Expense, "7.25", QStringLiteral("早餐"), QString(), QStringLiteral("C2")),
     });
-    const QStringList before = TableRows(ledger.conn, {QStringLiteral("tBillLink")});
+    const QStringList before = LedgerTables();
     PostImport(session, Propose(bill, PlanOf(bill)));
 
     const ImportProposal again = Propose(bill, PlanOf(bill));
@@ -200,14 +210,8 @@ TEST_F(ImportTest, ReimportAddsNothingAndOneUndoTakesTheWholeImportBack) {
     session.undo();
     EXPECT_EQ(Count("select count(*) from tFinaDetail"), 0);
     EXPECT_EQ(Count("select count(*) from tBillLink"), 0);
-    const QStringList after = TableRows(ledger.conn, {QStringLiteral("tBillLink"), QStringLiteral("dBillMethod"),
-                                                      QStringLiteral("dBillCounterparty"), QStringLiteral("dBillRule"),
-                                                      QStringLiteral("dBillPreset")});
-    QStringList beforeLedger = before;
-    beforeLedger.erase(std::remove_if(beforeLedger.begin(), beforeLedger.end(),
-                                      [](const QString& row) { return row.startsWith(QStringLiteral("dBill")); }),
-                       beforeLedger.end());
-    EXPECT_EQ(after.join(QLatin1Char('\n')).toStdString(), beforeLedger.join(QLatin1Char('\n')).toStdString());
+    // The ledger's own tables as they were; what the importer learnt stays.
+    EXPECT_EQ(LedgerTables().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
     for (const ImportRow& r : Propose(bill, PlanOf(bill)).rows)
         EXPECT_EQ(r.state, ImportState::New);
 
@@ -291,6 +295,25 @@ TEST_F(ImportTest, APartialRefundIsIncomeOfThePurchasesCategory) {
     const ImportResult result = PostImport(session, proposal);
     ASSERT_EQ(result.posted.size(), 2);
     EXPECT_EQ(result.posted[1].busiDir, 2);  // the refund after its purchase
+}
+
+// Someone else's bill (a partner's, a wrong download) is worth a word before it is posted.
+TEST_F(ImportTest, ABillOfSomeoneElseIsPointedOut) {
+    BillFile mine = Alipay({Row("2024-05-20 10:00:00", BillDirection::Expense, "7.25", QStringLiteral("早餐"), QString(),
+                                QStringLiteral("G1"))});
+    mine.owner = QStringLiteral("张三");
+    EXPECT_TRUE(Propose(mine, PlanOf(mine)).ownerWarning.isEmpty());  // nothing known yet
+    PostImport(session, Propose(mine, PlanOf(mine)));
+    BillFile again = mine;
+    again.rows[0].orderNo = QStringLiteral("G2");
+    EXPECT_TRUE(Propose(again, PlanOf(again)).ownerWarning.isEmpty());
+    BillFile theirs = again;
+    theirs.owner = QStringLiteral("李四");
+    const QString warning = Propose(theirs, PlanOf(theirs)).ownerWarning;
+    EXPECT_TRUE(warning.contains(QStringLiteral("李四")) && warning.contains(QStringLiteral("张三"))) << warning.toStdString();
+    BillFile wechat = theirs;
+    wechat.source = BillSource::WeChat;
+    EXPECT_TRUE(Propose(wechat, PlanOf(wechat)).ownerWarning.isEmpty());  // another app's bills are another story
 }
 
 }  // namespace
