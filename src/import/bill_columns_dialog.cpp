@@ -3,6 +3,7 @@
 #include "common/message_boxes.h"
 #include "data/database.h"
 #include "import/import_tables.h"
+#include "widgets/screen_fit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -93,7 +94,7 @@ BillColumnsDialog::BillColumnsDialog(Database& db, const BillTable& table, QWidg
         for (int c = 0; c < table.lines[i].size(); ++c)
             linesPreview->setItem(i, c, new QTableWidgetItem(table.lines[i][c]));
     }
-    linesPreview->setMinimumHeight(180);
+    linesPreview->setMinimumHeight(80);
     column->addWidget(linesPreview, 1);
 
     auto* form = new QFormLayout;
@@ -110,7 +111,9 @@ BillColumnsDialog::BillColumnsDialog(Database& db, const BillTable& table, QWidg
     dateRow->addWidget(dateColumnCombo, 1);
     dateRow->addWidget(new QLabel(QStringLiteral("格式:"), this));
     dateRow->addWidget(dateFormatEdit, 1);
-    form->addRow(QStringLiteral("日期(&D):"), dateRow);
+    auto* dateCaption = new QLabel(QStringLiteral("日期(&D):"), this);
+    dateCaption->setBuddy(dateColumnCombo);
+    form->addRow(dateCaption, dateRow);
 
     amountModeGroup = new QButtonGroup(this);
     auto* signedButton = new QRadioButton(QStringLiteral("一列金额 (负数为支出)"), this);
@@ -163,6 +166,12 @@ BillColumnsDialog::BillColumnsDialog(Database& db, const BillTable& table, QWidg
     applyPreset();
     followMode();
     resize(900, 640);
+}
+
+void BillColumnsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened at a size meant for a large screen; a small or scaled one gets it whole.
+    KeepOnScreen(this);
 }
 
 void BillColumnsDialog::onHeaderRowChanged() {

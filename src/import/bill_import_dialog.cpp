@@ -11,6 +11,7 @@
 #include "ledger/ledger_session.h"
 #include "settings/sys_cfg_store.h"
 #include "widgets/grid_column.h"
+#include "widgets/screen_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -215,6 +216,7 @@ BillImportDialog::~BillImportDialog() = default;
 
 void BillImportDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    KeepOnScreen(this);
     if (!started_)
         QTimer::singleShot(0, this, &BillImportDialog::startReading);
 }

@@ -3,6 +3,7 @@
 #include "common/message_boxes.h"
 #include "data/database.h"
 #include "import/import_tables.h"
+#include "widgets/screen_fit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -80,6 +81,11 @@ BillRulesDialog::BillRulesDialog(Database& db, QWidget* parent) : QDialog(parent
     for (const CategoryRule& rule : CategoryRules(db_))
         addRow(rule.pattern, rule.busiDir, rule.itemName, rule.benifit);
     resize(640, 480);
+}
+
+void BillRulesDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    KeepOnScreen(this);
 }
 
 void BillRulesDialog::addRow(const QString& pattern, int busiDir, const QString& item, const QString& benifit) {

@@ -19,6 +19,9 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void addRow(const QString& pattern, int busiDir, const QString& item, const QString& benifit);
     void moveCurrent(int by);
