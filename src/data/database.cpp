@@ -106,6 +106,11 @@ void Database::close() {
     }
 }
 
+void Database::interrupt() {
+    if (db_)
+        sqlite3_interrupt(db_);
+}
+
 void Database::exec(const QString& sql) {
     if (!db_)
         throw DbError(engineMessage(nullptr));

@@ -70,6 +70,9 @@ public:
     int changes() const;
 
     sqlite3* handle() const { return db_; }
+    // Stops the statement running on this connection, from any thread: it fails with an
+    // interrupt error, and the transaction it ran in rolls back.
+    void interrupt();
 
     // The journal the changes made on this connection are recorded in for undo (the ledger's
     // undo log sets itself here while it lives); nullptr when nothing records them.

@@ -6,6 +6,7 @@
 #include "data/background_query.h"
 #include "data/database.h"
 #include "import/bill_columns_dialog.h"
+#include "import/bill_rows_model.h"
 #include "import/bill_rules_dialog.h"
 #include "import/import_post.h"
 #include "ledger/ledger_session.h"
@@ -23,35 +24,23 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <variant>
 
 namespace vestamor {
 
 namespace {
 
-enum Column {
-    kTick,
-    kState,
-    kReason,
-    kTime,
-    kDirection,
-    kAmount,
-    kCounterparty,
-    kGoods,
-    kMethod,
-    kStatus,
-    kAccount,
-    kCategory,
-    kBeneficiary,
-    kMemo,
-    kColumnCount
-};
+using Col = BillRowsModel::Column;
 
 // What reading a bill off the window's thread came to.
 struct ReadOutcome {
@@ -82,12 +71,12 @@ public:
     PickDelegate(Choices choices, QObject* parent) : QStyledItemDelegate(parent), choices_(std::move(choices)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.column() != kAccount && index.column() != kCategory && index.column() != kBeneficiary)
+        if (index.column() != Col::Account && index.column() != Col::Category && index.column() != Col::Beneficiary)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("billCellCombo"));
         combo->addItems(choices_(index.row(), index.column()));
-        combo->setEditable(index.column() != kAccount);
+        combo->setEditable(index.column() != Col::Account);
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -151,15 +140,17 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
     fallbackRow->addStretch(1);
     column->addLayout(fallbackRow);
 
-    billRowsGrid = new QTableWidget(0, kColumnCount, this);
+    rowsModel_ = new BillRowsModel(proposal_, accounts_, this);
+    billRowsGrid = new QTableView(this);
     billRowsGrid->setObjectName(QStringLiteral("billRowsGrid"));
-    billRowsGrid->setHorizontalHeaderLabels({QStringLiteral("导入"), QStringLiteral("状态"), QStringLiteral("说明"),
-                                             QStringLiteral("交易时间"), QStringLiteral("收支"), QStringLiteral("金额"),
-                                             QStringLiteral("交易对方"), QStringLiteral("商品"), QStringLiteral("付款方式"),
-                                             QStringLiteral("交易状态"), QStringLiteral("账户"), QStringLiteral("科目"),
-                                             QStringLiteral("受益人"), QStringLiteral("备注")});
+    billRowsGrid->setModel(rowsModel_);
     billRowsGrid->verticalHeader()->setDefaultSectionSize(billRowsGrid->fontMetrics().height() + 8);
+    // Rows of one height let the view place thousands of them without measuring each.
+    billRowsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     billRowsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Column widths from the first rows only: measuring every row of a year's bill holds up the
+    // window for a fifth of a second.
+    billRowsGrid->horizontalHeader()->setResizeContentsPrecision(200);
     billRowsGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
     QStringList beneficiaries;
@@ -172,9 +163,9 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
         accountNames << account.first;
     billRowsGrid->setItemDelegate(new PickDelegate(
         [this, accountNames, beneficiaries, payCategories, incomeCategories](int row, int col) {
-            if (col == kAccount)
+            if (col == Col::Account)
                 return accountNames;
-            if (col == kBeneficiary)
+            if (col == Col::Beneficiary)
                 return beneficiaries;
             return proposal_.rows.value(row).entry.busiDir == 2 ? incomeCategories : payCategories;
         },
@@ -202,7 +193,10 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
     bottom->addWidget(cancelButton);
     column->addLayout(bottom);
 
-    connect(billRowsGrid, &QTableWidget::cellChanged, this, &BillImportDialog::onCellChanged);
+    connect(rowsModel_, &BillRowsModel::rowEdited, this, [this] {
+        edited_ = true;
+        updateTotals();
+    });
     connect(fallbackAccountCombo, &QComboBox::activated, this, &BillImportDialog::onFallbackAccountChosen);
     connect(importButton, &QPushButton::clicked, this, &BillImportDialog::onImportClicked);
     connect(rulesButton, &QPushButton::clicked, this, &BillImportDialog::onRulesClicked);
@@ -294,104 +288,13 @@ void BillImportDialog::showProposal(ImportProposal proposal) {
         billLabel->setText(QStringLiteral("%1<br><b><font color=\"#c00000\">%2</font></b>")
                                .arg(caption.toHtmlEscaped(), proposal_.ownerWarning.toHtmlEscaped()));
     }
-    filling_ = true;
-    billRowsGrid->setUpdatesEnabled(false);
-    billRowsGrid->setRowCount(static_cast<int>(proposal_.rows.size()));
-    for (int row = 0; row < proposal_.rows.size(); ++row)
-        fillRow(row);
-    billRowsGrid->setUpdatesEnabled(true);
-    filling_ = false;
+    rowsModel_->reload();
     billRowsGrid->resizeColumnsToContents();
-    for (int col : {kReason, kGoods, kMemo, kCounterparty})
+    for (int col : {Col::Reason, Col::Goods, Col::Memo, Col::Counterparty})
         billRowsGrid->setColumnWidth(col, std::min(billRowsGrid->columnWidth(col), 220));
     importButton->setEnabled(true);
     updateTotals();
     emit readingFinished();
-}
-
-void BillImportDialog::fillRow(int row) {
-    const ImportRow& r = proposal_.rows[row];
-    const BillRow& b = proposal_.bill.rows.value(r.billRow);
-    auto put = [this, row](int col, const QString& text, bool editable = false) {
-        auto* item = billRowsGrid->item(row, col);
-        if (!item) {
-            item = new QTableWidgetItem;
-            billRowsGrid->setItem(row, col, item);
-        }
-        item->setText(text);
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (editable)
-            flags |= Qt::ItemIsEditable;
-        item->setFlags(flags);
-        return item;
-    };
-    auto* tick = put(kTick, QString());
-    const bool canPost = r.state != ImportState::Refused;
-    tick->setFlags(canPost ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable) : Qt::ItemIsSelectable);
-    tick->setCheckState(r.ticked ? Qt::Checked : Qt::Unchecked);
-    put(kState, ImportStateText(r.state));
-    put(kReason, r.reason)->setToolTip(r.reason);
-    put(kTime, b.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    const bool neutral = b.direction == BillDirection::Neutral && r.state == ImportState::Skipped;
-    put(kDirection, neutral ? QStringLiteral("不计收支") : (r.entry.busiDir == 2 ? QStringLiteral("收入") : QStringLiteral("支出")));
-    auto* amount = put(kAmount, r.entry.occurAmt.toFixed2());
-    amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The program's own colours for money in and out; grey for what will not be posted.
-    const QColor shade = r.state == ImportState::Skipped || r.state == ImportState::Refused
-                             ? QColor(Qt::darkGray)
-                             : (r.entry.busiDir == 2 ? kIncomeColor : kExpenseColor);
-    amount->setForeground(shade);
-    put(kCounterparty, b.counterparty)->setToolTip(b.counterparty);
-    put(kGoods, b.goods)->setToolTip(b.goods);
-    put(kMethod, b.method);
-    put(kStatus, b.status);
-    put(kAccount, accountName(r.entry.finaId), canPost);
-    put(kCategory, r.entry.itemName, canPost);
-    put(kBeneficiary, r.entry.benifit, canPost);
-    put(kMemo, r.entry.myMemo, canPost)->setToolTip(r.entry.myMemo);
-}
-
-void BillImportDialog::onCellChanged(int row, int column) {
-    if (filling_ || row < 0 || row >= proposal_.rows.size())
-        return;
-    ImportRow& r = proposal_.rows[row];
-    edited_ = true;
-    const QString text = billRowsGrid->item(row, column)->text().trimmed();
-    switch (column) {
-    case kTick:
-        r.ticked = billRowsGrid->item(row, column)->checkState() == Qt::Checked;
-        break;
-    case kAccount: {
-        const int finaId = accountNamed(text);
-        // The same payment method is the same account on every row that did not know it yet.
-        const QString method = proposal_.bill.rows.value(r.billRow).method;
-        filling_ = true;
-        for (int i = 0; i < proposal_.rows.size(); ++i) {
-            ImportRow& other = proposal_.rows[i];
-            const bool same = i == row || (!other.accountKnown && !method.isEmpty() &&
-                                           proposal_.bill.rows.value(other.billRow).method == method);
-            if (!same)
-                continue;
-            other.entry.finaId = finaId;
-            other.accountKnown = finaId > 0;
-            billRowsGrid->item(i, kAccount)->setText(accountName(finaId));
-        }
-        filling_ = false;
-        break;
-    }
-    case kCategory:
-        r.entry.itemName = text;
-        break;
-    case kBeneficiary:
-        r.entry.benifit = text;
-        break;
-    case kMemo:
-        r.entry.myMemo = text;
-        break;
-    default:
-        return;
-    }
-    updateTotals();
 }
 
 void BillImportDialog::onRulesClicked() {
@@ -409,12 +312,7 @@ void BillImportDialog::onRulesClicked() {
 
 void BillImportDialog::onFallbackAccountChosen() {
     SetFallbackAccount(session_.connection(), proposal_, fallbackAccountCombo->currentData().toInt());
-    filling_ = true;
-    for (int row = 0; row < proposal_.rows.size(); ++row) {
-        if (!proposal_.rows[row].accountKnown)
-            fillRow(row);
-    }
-    filling_ = false;
+    rowsModel_->reload();
     updateTotals();
 }
 
@@ -441,36 +339,54 @@ void BillImportDialog::onImportClicked() {
                      .arg(problems.mid(0, 10).join(QLatin1Char('\n'))));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const ImportResult result = PostImport(session_, proposal_);
-        QApplication::restoreOverrideCursor();
-        posted_ = static_cast<int>(result.posted.size());
-        emit imported(posted_);
-        InfoDialog(QStringLiteral("已导入 %1 条记录: 收入 %2 元, 支出 %3 元。\n撤销可一次取消这次导入。")
-                       .arg(posted_)
-                       .arg(result.totals.income.toFixed2(), result.totals.expense.toFixed2()));
-        accept();
-    } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
-        ErrorBox(QStringLiteral("导入失败, 账本没有改动:\n%1").arg(e.text()));
+    // The posting runs beside the window, which keeps painting behind a progress dialog whose
+    // 取消 stops the statement under way: the transaction then rolls back and nothing is posted.
+    // The window takes no input meanwhile, so nothing else uses the connection.
+    const int ticked = TickedTotals(proposal_).count;
+    QProgressDialog progress(QStringLiteral("正在导入 %1 条记录…").arg(ticked), QStringLiteral("取消"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("importProgress"));
+    progress.setWindowTitle(QStringLiteral("导入账单"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(200);
+    std::optional<ImportResult> result;
+    QString failure;
+    bool cancelled = false;
+    std::unique_ptr<QThread> worker(QThread::create([this, &result, &failure] {
+        try {
+            result = PostImport(session_, proposal_);
+        } catch (const DbError& e) {
+            failure = e.text();
+        }
+    }));
+    connect(&progress, &QProgressDialog::canceled, this, [this, &cancelled] {
+        cancelled = true;
+        session_.connection().interrupt();
+    });
+    // What the worker reads stays as it is until it is done.
+    const QList<QWidget*> frozen{billRowsGrid, fallbackAccountCombo, rulesButton, importButton, cancelButton};
+    for (QWidget* w : frozen)
+        w->setEnabled(false);
+    QEventLoop wait;
+    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec();
+    worker->wait();
+    progress.reset();
+    for (QWidget* w : frozen)
+        w->setEnabled(true);
+    if (!result) {
+        if (cancelled)
+            InfoDialog(QStringLiteral("已取消导入, 账本没有改动。"));
+        else
+            ErrorBox(QStringLiteral("导入失败, 账本没有改动:\n%1").arg(failure));
+        return;
     }
-}
-
-int BillImportDialog::accountNamed(const QString& name) const {
-    for (const auto& account : accounts_) {
-        if (account.first == name)
-            return account.second;
-    }
-    return 0;
-}
-
-QString BillImportDialog::accountName(int finaId) const {
-    for (const auto& account : accounts_) {
-        if (account.second == finaId)
-            return account.first;
-    }
-    return QString();
+    posted_ = static_cast<int>(result->posted.size());
+    emit imported(posted_);
+    InfoDialog(QStringLiteral("已导入 %1 条记录: 收入 %2 元, 支出 %3 元。\n撤销可一次取消这次导入。")
+                   .arg(posted_)
+                   .arg(result->totals.income.toFixed2(), result->totals.expense.toFixed2()));
+    accept();
 }
 
 int ImportBillAsked(LedgerSession& session, QWidget* parent) {

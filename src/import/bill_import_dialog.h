@@ -10,11 +10,12 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace vestamor {
 
 class BackgroundQuery;
+class BillRowsModel;
 class LedgerSession;
 
 // "导入账单": a bill's rows beside what each would become in the ledger. The file is read and
@@ -51,21 +52,16 @@ protected:
 private:
     void showProposal(ImportProposal proposal);
     void fail(const QString& message);
-    void fillRow(int row);
-    void onCellChanged(int row, int column);
     void onFallbackAccountChosen();
     void onRulesClicked();
     void updateTotals();
     void onImportClicked();
-    int accountNamed(const QString& name) const;
-    QString accountName(int finaId) const;
 
     LedgerSession& session_;
     QString path_;
     ColumnChooser chooseColumns_;
     BackgroundQuery* reader_ = nullptr;
     bool started_ = false;
-    bool filling_ = false;
     bool edited_ = false;
     int posted_ = 0;
     ImportProposal proposal_;
@@ -73,7 +69,8 @@ private:
 
     QLabel* billLabel = nullptr;
     QComboBox* fallbackAccountCombo = nullptr;
-    QTableWidget* billRowsGrid = nullptr;
+    BillRowsModel* rowsModel_ = nullptr;
+    QTableView* billRowsGrid = nullptr;
     QLabel* importTotalsLabel = nullptr;
     QPushButton* rulesButton = nullptr;
     QPushButton* importButton = nullptr;

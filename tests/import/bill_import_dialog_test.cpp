@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringEncoder>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -61,7 +62,14 @@ protected:
         EXPECT_TRUE(finished.wait(20000) || finished.count() > 0);
         return dialog;
     }
-    static QTableWidget* Grid(QDialog* dialog) { return dialog->findChild<QTableWidget*>(QStringLiteral("billRowsGrid")); }
+    static QTableView* Grid(QDialog* dialog) { return dialog->findChild<QTableView*>(QStringLiteral("billRowsGrid")); }
+    static QString Cell(QTableView* grid, int row, int column) {
+        return grid->model()->index(row, column).data().toString();
+    }
+    static void GoTo(QTableView* grid, int row, int column) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column));
+    }
     long long Count(const char* sql) { return ScalarInt(ledger.conn, QString::fromUtf8(sql)); }
 
     TempLedger ledger;
@@ -71,21 +79,21 @@ protected:
 
 TEST_F(BillImportDialogTest, TheUserUnticksARowCorrectsACategoryAndImportsTheRestAsOneStep) {
     auto dialog = Preview(Write("alipay.csv", Gb18030(kAlipay)));
-    QTableWidget* grid = Grid(dialog.get());
-    ASSERT_EQ(grid->rowCount(), 4);
-    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("跳过"));
-    EXPECT_EQ(grid->item(0, 10)->text(), QStringLiteral("共同账户"));  // the fallback account
+    QTableView* grid = Grid(dialog.get());
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(Cell(grid, 2, 1), QStringLiteral("跳过"));
+    EXPECT_EQ(Cell(grid, 0, 10), QStringLiteral("共同账户"));  // the fallback account
     auto* totals = dialog->findChild<QLabel*>(QStringLiteral("importTotalsLabel"));
     EXPECT_TRUE(totals->text().startsWith(QStringLiteral("将导入 3 行"))) << totals->text().toStdString();
 
     // Space on the tick of the first row unticks it.
-    grid->setCurrentCell(0, 0);
+    GoTo(grid, 0, 0);
     QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(grid->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_TRUE(totals->text().startsWith(QStringLiteral("将导入 2 行"))) << totals->text().toStdString();
 
     // Typing on the category cell of the second row opens its list; the typed text is kept.
-    grid->setCurrentCell(1, 11);
+    GoTo(grid, 1, 11);
     QTest::keyClick(grid, Qt::Key_F2);
     auto* combo = grid->findChild<QComboBox*>(QStringLiteral("billCellCombo"));
     ASSERT_NE(combo, nullptr);
@@ -96,7 +104,7 @@ TEST_F(BillImportDialogTest, TheUserUnticksARowCorrectsACategoryAndImportsTheRes
     QApplication::sendEvent(combo->lineEdit(), &typed);
     // Enter ends the edit and keeps the text; it never presses 导入 on its own.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->item(1, 11)->text() == QStringLiteral("学习培训"); }));
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return Cell(grid, 1, 11) == QStringLiteral("学习培训"); }));
     EXPECT_EQ(dialog->postedCount(), 0);
     EXPECT_TRUE(dialog->isVisible());
 
