@@ -6,6 +6,7 @@
 #include "ledger/ledger_cli.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
+#include "shell/ledger_unlock.h"
 #include "shell/main_form.h"
 #include "shell/single_window.h"
 
@@ -57,6 +58,10 @@ int main(int argc, char* argv[]) {
         const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
         QTextStream out(stdout);
         QTextStream err(stderr);
+        if (!vestamor::UnlockLedgerForCommand(ledger.path, err)) {
+            err.flush();
+            return 2;
+        }
         const int code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err).value_or(2);
         qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
         return code;
@@ -67,6 +72,10 @@ int main(int argc, char* argv[]) {
         const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
         QTextStream out(stdout);
         QTextStream err(stderr);
+        if (!vestamor::UnlockLedgerForCommand(ledger.path, err)) {
+            err.flush();
+            return 2;
+        }
         const int code = vestamor::RunImportCommand(ledger.path, {line.importFile, line.importAccount, line.importPost}, out, err);
         out.flush();
         err.flush();
@@ -88,6 +97,7 @@ int main(int argc, char* argv[]) {
     }
     vestamor::TForm1 form({QString(), ledger.path});
     form.askToMakeLedgerPrivate = [](const QString& question) { return vestamor::ConfirmDialog(question); };
+    form.askLedgerPassphrase = [](const QString& prompt) { return vestamor::AskLedgerPassphrase(prompt); };
     QObject::connect(&single, &vestamor::SingleWindow::raiseRequested, &form, [&form] {
         form.setWindowState((form.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         form.raise();

@@ -4,6 +4,7 @@
 #include "common/log_categories.h"
 #include "data/database.h"
 #include "data/ledger_files.h"
+#include "data/ledger_key.h"
 #include "data/recycle_bin.h"
 #include "data/schema.h"
 
@@ -21,11 +22,6 @@ namespace vestamor {
 
 namespace {
 
-// Mostly outside printable ASCII, with neither '"' nor ';' so that it could stand in any
-// connection text unescaped.
-constexpr unsigned char kBuiltInKey[23] = {0xC6, 0xDF, 0xB2, 0xCA, 0x8E, 0x51, 0xF3, 0xA7,
-                                           0xD9, 0x2B, 0xBC, 0xE5, 0x96, 0x4D, 0xAE, 0xF1,
-                                           0x83, 0x7A, 0xCB, 0xD4, 0x9F, 0xE2, 0x68};
 
 QString describe(const QString& path, const QString& reason) {
     return QStringLiteral("数据文件 %1 %2").arg(QDir::toNativeSeparators(path), reason);
@@ -66,10 +62,10 @@ QString openFailure(const QString& path, const Database& conn, const QString& en
 }  // namespace
 
 QByteArray DatabaseKey() {
-    const QByteArray configured = qgetenv("VESTAMOR_DB_KEY");
-    if (!configured.isEmpty())
-        return configured;
-    return QByteArray(reinterpret_cast<const char*>(kBuiltInKey), sizeof kBuiltInKey);
+    // A ledger opened with its passphrase: every connection of the run uses that key.
+    if (QByteArray passphrase = LedgerKeyInUse(); !passphrase.isEmpty())
+        return passphrase;
+    return DefaultLedgerKey();
 }
 
 QString DataFileFolder() {

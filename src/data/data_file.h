@@ -11,8 +11,8 @@ class Database;
 
 inline constexpr char kDataFileName[] = "vestamor.db";
 
-// The key that protects the ledger file: the setting VESTAMOR_DB_KEY when set, else the
-// built-in 23-byte value.
+// The key that protects the ledger file: the key of the ledger's passphrase when one is in use
+// (ledger_key.h), else the setting VESTAMOR_DB_KEY when set, else the built-in 23-byte value.
 QByteArray DatabaseKey();
 
 // The folder of the executable, with its trailing separator, and the ledger file in it (where

@@ -5,6 +5,8 @@
 #include "common/message_boxes.h"
 #include "import/bill_import_dialog.h"
 #include "import/bill_rules_dialog.h"
+#include "data/ledger_key.h"
+#include "shell/ledger_unlock.h"
 #include "data/counters.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
@@ -488,6 +490,18 @@ void TForm1::buildToolBar() {
         BillRulesDialog rules(conn, this);
         rules.exec();
     });
+    QAction* passphrase = aboutMenu_->addAction(QStringLiteral("设置账本密码…"));
+    passphrase->setObjectName(QStringLiteral("miLedgerPassphrase"));
+    connect(passphrase, &QAction::triggered, this, [this] {
+        if (!conn.isOpen() || conn.isReadOnly()) {
+            WarningBox(QStringLiteral("账本只读或没有打开, 不能设置账本密码。"));
+            return;
+        }
+        // The other connections of the run (backups, background reads) still hold the old key:
+        // the program closes, and the next start opens the ledger with the new one.
+        if (ChangeLedgerPassphraseAsked(conn, this))
+            close();
+    });
     QAction* help = aboutMenu_->addAction(QStringLiteral("帮助"));
     help->setObjectName(QStringLiteral("miHelp"));
     QAction* about = aboutMenu_->addAction(QStringLiteral("关于"));
@@ -563,6 +577,31 @@ bool TForm1::FormCreate() {
         // on a large ledger: a busy dialog shows meanwhile.
         OpenBusy busy;
         DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.ticker());
+    }
+    if (!DataFileOpen && askLedgerPassphrase && OpenFailedOnKey(conn) && QFileInfo::exists(path)) {
+        // A ledger with a passphrase: asked until it opens or the user gives up, before any
+        // login, so that a wrong passphrase never leaves an empty window.
+        QString prompt = QStringLiteral("账本 %1 设有账本密码 (或者它不是本程序的账本)。\n请输入账本密码:")
+                             .arg(QDir::toNativeSeparators(path));
+        while (!DataFileOpen) {
+            const std::optional<QString> typed = askLedgerPassphrase(prompt);
+            if (!typed) {
+                UseLedgerKey(QByteArray());
+                return false;
+            }
+            if (const auto salt = LedgerSalt(path)) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                UseLedgerKey(PassphraseKey(*typed, *salt));
+                QApplication::restoreOverrideCursor();
+                OpenBusy busy;
+                DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.ticker());
+            }
+            if (!DataFileOpen && !OpenFailedOnKey(conn))
+                break;
+            prompt = QStringLiteral("账本密码不对, 请再输入一次:");
+        }
+        if (!DataFileOpen)
+            UseLedgerKey(QByteArray());
     }
     if (!DataFileOpen) {
         WarningBox(DataFileFailure);

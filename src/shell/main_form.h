@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QDateTime;
@@ -89,6 +90,9 @@ public:
     // Start-up steps that ask the user something; tests may replace them.
     std::function<void()> runGuide;
     std::function<bool(Database& conn, QString& userName)> runLogin;
+    // Asks for the ledger's passphrase when its file does not open with the key in use; nothing
+    // when the user gives up. Unset: such a ledger is named as one that cannot be opened.
+    std::function<std::optional<QString>(const QString& prompt)> askLedgerPassphrase;
     // Asks whether to make a ledger that others can read its owner's alone; not asked without it.
     std::function<bool(const QString& question)> askToMakeLedgerPrivate;
     // Why the data file could not be opened, when it could not.

@@ -32,7 +32,8 @@ QString OfferToMakeLedgerPrivate(const QString& ledgerPath, const std::function<
 
     const QString question =
         QStringLiteral("这台电脑上的其他用户可以读取账本 %1 (或它的备份)。能读取这个文件的人, 用本程序就能看到"
-                       "全部收支。\n\n要改为只有您自己能读写这些文件吗?")
+                       "全部收支。\n\n要改为只有您自己能读写这些文件吗?\n\n(另外还可以在“关于”菜单的“设置账本密码…”中"
+                       "为账本设一个密码: 没有密码, 谁也打不开账本和它以后的备份。)")
             .arg(QDir::toNativeSeparators(ledgerPath));
     if (!ask(question))
         return QString();

@@ -1,7 +1,9 @@
 #include "box_recorder.h"
 #include "ledger_files_support.h"
 
+#include "data/data_file.h"
 #include "data/dataset.h"
+#include "data/ledger_key.h"
 #include "shell/command_line.h"
 #include "shell/main_form.h"
 
@@ -449,6 +451,40 @@ TEST(ProgramCommandLine, ImportListsABillThenPostsItOnceWithYes) {
     EXPECT_FALSE(picture.err.isEmpty());
     const Result missing = copy.run({QStringLiteral("--import"), copy.work.path() + QStringLiteral("/none.csv")});
     EXPECT_EQ(missing.code, 2);
+}
+
+// The ledger commands take a ledger's passphrase from VESTAMOR_DB_KEY; without a terminal to
+// ask on and without the setting they refuse, changing nothing. A backup carries the same key.
+TEST(ProgramCommandLine, LedgerCommandsTakeThePassphraseFromTheSetting) {
+    Program copy;
+    MakeLedgerWithEntries(copy.folder.path(), 2);
+    {
+        Database made;
+        bool firstRun = false;
+        ASSERT_TRUE(OpenDataFileIn(copy.folder.path(), made, firstRun));
+        SetLedgerPassphrase(made, QStringLiteral("家里的密码"));
+        UseLedgerKey(QByteArray());
+    }
+    const QByteArray before = FileBytes(copy.folder.filePath(QStringLiteral("vestamor.db")));
+    const Result none = copy.run({QStringLiteral("--check")});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("VESTAMOR_DB_KEY"))) << none.err.toStdString();
+    copy.env.insert(QStringLiteral("VESTAMOR_DB_KEY"), QStringLiteral("别人的密码"));
+    const Result wrong = copy.run({QStringLiteral("--check")});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("不对"))) << wrong.err.toStdString();
+    EXPECT_EQ(FileBytes(copy.folder.filePath(QStringLiteral("vestamor.db"))), before);
+
+    copy.env.insert(QStringLiteral("VESTAMOR_DB_KEY"), QStringLiteral("家里的密码"));
+    const Result check = copy.run({QStringLiteral("--check")});
+    EXPECT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("2 条记录"))) << check.out.toStdString();
+    const Result backup = copy.run({QStringLiteral("--backup"), QStringLiteral("copy.db")});
+    EXPECT_EQ(backup.code, 0) << backup.err.toStdString();
+    const Result restore = copy.run({QStringLiteral("--restore"), QStringLiteral("copy.db")});
+    EXPECT_EQ(restore.code, 0) << restore.err.toStdString();
+    copy.env.remove(QStringLiteral("VESTAMOR_DB_KEY"));
+    EXPECT_EQ(copy.run({QStringLiteral("--check")}).code, 2);
 }
 
 TEST(ProgramCommandLine, LogsAreSilentUnlessAskedForAndNeverShowTheKey) {

@@ -3,7 +3,9 @@
 #include "ledger_files_support.h"
 #include "temp_ledger.h"
 
+#include "data/data_file.h"
 #include "data/dataset.h"
+#include "data/ledger_key.h"
 #include "help/help_forms.h"
 #include "login/login_form.h"
 #include "shell/main_form.h"
@@ -257,4 +259,50 @@ TEST(Startup, ReadOnlyLedgerOpensWithANotice) {
     EXPECT_EQ(FileBytes(ledger), bytes);
     EXPECT_EQ(FilesIn(folder.path()), QStringList{QStringLiteral("vestamor.db")});
     QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFileDevice::WriteOwner);
+}
+
+// A ledger with a passphrase is asked for it before the login: a wrong one is said and asked
+// again, giving up ends the start without an empty window.
+TEST(Startup, ALedgerWithAPassphraseAsksForItBeforeTheLogin) {
+    QTemporaryDir folder;
+    {
+        Database made;
+        bool firstRun = false;
+        ASSERT_TRUE(OpenDataFileIn(folder.path(), made, firstRun));
+        SetLedgerPassphrase(made, QStringLiteral("芝麻开门"));
+        UseLedgerKey(QByteArray());
+    }
+    {
+        QStringList prompts;
+        QStringList answers{QStringLiteral("芝麻关门"), QStringLiteral("芝麻开门")};
+        TForm1 form({folder.path()});
+        form.askLedgerPassphrase = [&](const QString& prompt) -> std::optional<QString> {
+            prompts << prompt;
+            return answers.takeFirst();
+        };
+        bool loginAsked = false;
+        form.runLogin = [&](Database& conn, QString& user) {
+            loginAsked = conn.isOpen();
+            user = QStringLiteral("管理员");
+            return true;
+        };
+        EXPECT_TRUE(form.FormCreate());
+        EXPECT_TRUE(loginAsked);
+        ASSERT_EQ(prompts.size(), 2);
+        EXPECT_TRUE(prompts[0].contains(QStringLiteral("账本密码")));
+        EXPECT_TRUE(prompts[1].contains(QStringLiteral("不对")));
+        EXPECT_TRUE(LedgerHasPassphrase());
+    }
+    UseLedgerKey(QByteArray());
+    {
+        BoxRecorder boxes;
+        TForm1 form({folder.path()});
+        form.askLedgerPassphrase = [](const QString&) -> std::optional<QString> { return std::nullopt; };
+        bool loginAsked = false;
+        form.runLogin = [&](Database&, QString&) { return loginAsked = true; };
+        EXPECT_FALSE(form.FormCreate());
+        EXPECT_FALSE(loginAsked);
+        EXPECT_FALSE(form.Ready);
+        EXPECT_FALSE(LedgerHasPassphrase());
+    }
 }
