@@ -34,11 +34,13 @@ QByteArray& KeyInUse() {
 
 }  // namespace
 
+QByteArray BuiltInLedgerKey() { return QByteArray(reinterpret_cast<const char*>(kBuiltInKey), sizeof kBuiltInKey); }
+
 QByteArray DefaultLedgerKey() {
     const QByteArray configured = qgetenv("VESTAMOR_DB_KEY");
     if (!configured.isEmpty())
         return configured;
-    return QByteArray(reinterpret_cast<const char*>(kBuiltInKey), sizeof kBuiltInKey);
+    return BuiltInLedgerKey();
 }
 
 QByteArray PassphraseKey(const QString& passphrase, const QByteArray& salt) {

@@ -18,6 +18,8 @@ class Database;
 // The key of a ledger without a passphrase: the setting VESTAMOR_DB_KEY when set, else the
 // built-in value.
 QByteArray DefaultLedgerKey();
+// The built-in value alone, whatever the setting says.
+QByteArray BuiltInLedgerKey();
 
 // The raw key for `passphrase` on a file whose first bytes are `salt` (16 bytes), in the form
 // the engine takes ("x'…'").

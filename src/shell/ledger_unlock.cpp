@@ -71,6 +71,12 @@ bool UnlockLedgerForCommand(const QString& path, QTextStream& err) {
     if (!given.isEmpty()) {
         if (TryPassphrase(path, QString::fromUtf8(given)))
             return true;
+        // The setting holds one family's passphrase; a ledger (or an older backup) without one
+        // still opens with the built-in key.
+        UseLedgerKey(BuiltInLedgerKey());
+        if (LedgerOpensWithKeyInUse(path).value_or(false))
+            return true;
+        UseLedgerKey(QByteArray());
         err << QStringLiteral("账本 %1 打不开: VESTAMOR_DB_KEY 中的账本密码不对。未做任何修改。").arg(shown) << '\n';
         return false;
     }
