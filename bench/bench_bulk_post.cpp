@@ -32,15 +32,9 @@ struct BenchLedger {
 };
 
 BenchLedger& Ledger(int entries) {
-    static std::map<int, std::unique_ptr<BenchLedger>> built;
-    auto& slot = built[entries];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<BenchLedger>();
-    BenchLedger& l = *slot;
-    MakeBenchLedger(l.dir.path(), l.conn, entries);
-    l.log = std::make_unique<UndoLog>(l.conn);
-    return l;
+    return BenchLedgerOfSize<BenchLedger>(entries, [](BenchLedger& l) {
+        l.log = std::make_unique<UndoLog>(l.conn);
+    });
 }
 
 // `count` entries spread over the ledger's last year and its ten accounts.

@@ -40,15 +40,9 @@ struct BenchLedger {
 };
 
 BenchLedger& Ledger(int entries) {
-    static std::map<int, std::unique_ptr<BenchLedger>> built;
-    auto& slot = built[entries];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<BenchLedger>();
-    BenchLedger& l = *slot;
-    MakeBenchLedger(l.dir.path(), l.conn, entries);
-    l.session = std::make_unique<LedgerSession>(l.conn, 2, QStringLiteral("管理员"));
-    return l;
+    return BenchLedgerOfSize<BenchLedger>(entries, [](BenchLedger& l) {
+        l.session = std::make_unique<LedgerSession>(l.conn, 2, QStringLiteral("管理员"));
+    });
 }
 
 // The ledger's last year as an Alipay bill, newest first: purchases, incomes, moves of one's own

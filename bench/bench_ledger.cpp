@@ -40,25 +40,19 @@ struct BenchLedger {
 
 // Built once per size.
 BenchLedger& Ledger(int entries) {
-    static std::map<int, std::unique_ptr<BenchLedger>> built;
-    auto& slot = built[entries];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<BenchLedger>();
-    BenchLedger& l = *slot;
-    MakeBenchLedger(l.dir.path(), l.conn, entries);
-    l.moveDay = kToday.addYears(-1);
-    Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
-    pick.bind(":BusiDate", l.moveDay);
-    pick.step();
-    l.yearBackId = static_cast<int>(pick.int64(0));
-    // The floor for a back-dated save: the same entries in a table with only the index that finds
-    // an account's later entries, whose key the save does not change.
-    Exec(l.conn.handle(), "create table FloorDetail as select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo,"
-                          " Benifit, BusiDir, FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo"
-                          " from tFinaDetail order by ID");
-    Exec(l.conn.handle(), "create index IX_FloorDetailFinaDate on FloorDetail(FinaID, BusiDate)");
-    return l;
+    return BenchLedgerOfSize<BenchLedger>(entries, [](BenchLedger& l) {
+        l.moveDay = kToday.addYears(-1);
+        Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
+        pick.bind(":BusiDate", l.moveDay);
+        pick.step();
+        l.yearBackId = static_cast<int>(pick.int64(0));
+        // The floor for a back-dated save: the same entries in a table with only the index that finds
+        // an account's later entries, whose key the save does not change.
+        Exec(l.conn.handle(), "create table FloorDetail as select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo,"
+                              " Benifit, BusiDir, FinaBal, DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo"
+                              " from tFinaDetail order by ID");
+        Exec(l.conn.handle(), "create index IX_FloorDetailFinaDate on FloorDetail(FinaID, BusiDate)");
+    });
 }
 
 // The state every iteration starts from: an outer transaction, rolled back untimed.

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -131,6 +133,22 @@ inline void MakeBenchLedger(const QString& folder, Database& conn, int entries, 
     if (!OpenDataFileIn(folder, conn, firstRun))
         std::abort();
     BuildBenchLedger(conn, entries, seed, pickTexts);
+}
+
+// One ledger per size for the whole benchmark program, made the first time that size is asked
+// for (`Ledger` holds a QTemporaryDir `dir` and a Database `conn`); `ready` then adds what the
+// benchmark needs beside it (an undo log, a session, an entry to work on).
+template <typename Ledger>
+Ledger& BenchLedgerOfSize(int entries, const std::function<void(Ledger&)>& ready = {}) {
+    static std::map<int, std::unique_ptr<Ledger>> built;
+    auto& slot = built[entries];
+    if (!slot) {
+        slot = std::make_unique<Ledger>();
+        MakeBenchLedger(slot->dir.path(), slot->conn, entries);
+        if (ready)
+            ready(*slot);
+    }
+    return *slot;
 }
 
 }  // namespace vestamor::bench

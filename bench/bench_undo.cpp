@@ -38,25 +38,19 @@ struct BenchLedger {
 };
 
 BenchLedger& Ledger(int entries) {
-    static std::map<int, std::unique_ptr<BenchLedger>> built;
-    auto& slot = built[entries];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<BenchLedger>();
-    BenchLedger& l = *slot;
-    MakeBenchLedger(l.dir.path(), l.conn, entries);
-    l.moveDay = kToday.addYears(-1);
-    Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
-    pick.bind(":BusiDate", l.moveDay);
-    pick.step();
-    l.yearBackId = static_cast<int>(pick.int64(0));
-    l.log = std::make_unique<UndoLog>(l.conn);
-    l.edit = std::make_unique<Dataset>(&l.conn);
-    l.list = std::make_unique<Dataset>(&l.conn);
-    l.list->setSql(QStringLiteral("select a.ID, a.BusiDate, a.DayRecNo from tFinaDetail a where a.BusiDate=:BusiDate"
-                                  " order by a.BusiDate, a.DayRecNo"));
-    l.list->setParam(QStringLiteral("BusiDate"), l.moveDay);
-    return l;
+    return BenchLedgerOfSize<BenchLedger>(entries, [](BenchLedger& l) {
+        l.moveDay = kToday.addYears(-1);
+        Statement pick(l.conn, QStringLiteral("select min(ID) from tFinaDetail where BusiDate=:BusiDate"));
+        pick.bind(":BusiDate", l.moveDay);
+        pick.step();
+        l.yearBackId = static_cast<int>(pick.int64(0));
+        l.log = std::make_unique<UndoLog>(l.conn);
+        l.edit = std::make_unique<Dataset>(&l.conn);
+        l.list = std::make_unique<Dataset>(&l.conn);
+        l.list->setSql(QStringLiteral("select a.ID, a.BusiDate, a.DayRecNo from tFinaDetail a where a.BusiDate=:BusiDate"
+                                      " order by a.BusiDate, a.DayRecNo"));
+        l.list->setParam(QStringLiteral("BusiDate"), l.moveDay);
+    });
 }
 
 // One operation as the benchmarks make it: `prepare` puts the editor or list in front of it

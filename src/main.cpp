@@ -52,31 +52,22 @@ int main(int argc, char* argv[]) {
     // The user's data folder is named after the program.
     QCoreApplication::setApplicationName(QStringLiteral("Vestamor"));
 
-    // The ledger commands run before any window, without a display.
-    if (line.action == vestamor::CommandLine::Action::LedgerCommand) {
+    // The ledger commands and the import run before any window, without a display.
+    if (line.action == vestamor::CommandLine::Action::LedgerCommand ||
+        line.action == vestamor::CommandLine::Action::ImportCommand) {
         QCoreApplication tool(argc, argv);
         const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
         QTextStream out(stdout);
         QTextStream err(stderr);
+        int code = 2;
         if (!vestamor::UnlockLedgerForCommand(ledger.path, err)) {
-            err.flush();
-            return 2;
+            code = 2;
+        } else if (line.action == vestamor::CommandLine::Action::ImportCommand) {
+            code = vestamor::RunImportCommand(ledger.path, {line.importFile, line.importAccount, line.importPost}, out, err);
+        } else {
+            code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err).value_or(2);
+            qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
         }
-        const int code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err).value_or(2);
-        qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
-        return code;
-    }
-
-    if (line.action == vestamor::CommandLine::Action::ImportCommand) {
-        QCoreApplication tool(argc, argv);
-        const vestamor::DataLocation ledger = vestamor::FindDataFile(line.dataFile);
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        if (!vestamor::UnlockLedgerForCommand(ledger.path, err)) {
-            err.flush();
-            return 2;
-        }
-        const int code = vestamor::RunImportCommand(ledger.path, {line.importFile, line.importAccount, line.importPost}, out, err);
         out.flush();
         err.flush();
         return code;
