@@ -2,4 +2,5 @@
 # spent, on ledgers made in the tests.
 vestamor_add_test(plans_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recurring_rule_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recurring_due_test.cpp
   LIBS vestamor_plans)
