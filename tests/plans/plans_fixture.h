@@ -6,7 +6,15 @@
 
 #include <QDate>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
+
+// Failures show texts and amounts as a person reads them.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+namespace vestamor {
+inline void PrintTo(const Money& amount, std::ostream* out) { *out << amount.toPlainText().toStdString(); }
+}  // namespace vestamor
 
 namespace vestamor::testing {
 

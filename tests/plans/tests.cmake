@@ -3,4 +3,5 @@
 vestamor_add_test(plans_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recurring_rule_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/recurring_due_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/budget_test.cpp
   LIBS vestamor_plans)
