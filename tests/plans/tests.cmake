@@ -1,0 +1,7 @@
+# Recurring entries (their rules, store, due list and posting) and budgets against what was
+# spent, on ledgers made in the tests.
+vestamor_add_test(plans_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recurring_rule_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recurring_due_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/budget_test.cpp
+  LIBS vestamor_plans)
