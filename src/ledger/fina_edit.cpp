@@ -283,6 +283,7 @@ QVector<LedgerEntry> PostEntriesWith(Database& db, const QVector<LedgerEntry>& e
         return {};
     Transaction tx(db);
     LedgerChangeRecorder change(db, LedgerChangeKind::Import);
+    change.setCaption(alongside.caption);
     QVector<LedgerEntry> posted = PostEntries(db, entries, operBatchNo);
     const QVector<int> rowIds = alongside.write ? alongside.write(db, posted) : QVector<int>();
     change.watchNewRows(alongside.table, alongside.columns, rowIds);

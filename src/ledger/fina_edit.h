@@ -33,6 +33,8 @@ struct RowsAlongside {
     QStringList columns;  // the columns besides ID that an undo takes out and a redo puts back
     // Writes the rows for the entries as stored; returns the new rows' IDs.
     std::function<QVector<int>(Database& db, const QVector<LedgerEntry>& posted)> write;
+    // What the undo list calls the posting; empty: "导入".
+    QString caption;
 };
 // PostEntries and `alongside` in one transaction and one undo step (an import): undo takes the
 // entries and the rows out together, redo puts both back.

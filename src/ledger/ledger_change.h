@@ -86,6 +86,8 @@ public:
     // Rows of a table of the ledger's own (with an ID column) that the operation has just
     // created about its entries; undo takes them out with the entries, redo puts them back.
     void watchNewRows(const QString& table, const QStringList& columns, const QVector<int>& ids);
+    // What the undo list calls the change ("导入", "定期收支"), where its kind alone does not say.
+    void setCaption(const QString& caption);
     // The operation has made its changes; reads what they left. Call right before the commit.
     void finish();
 

@@ -316,6 +316,12 @@ void LedgerChangeRecorder::watchNewRows(const QString& table, const QStringList&
         target->change_->listRows << ListRowChange{table, columns, {}, id, std::nullopt, std::nullopt};
 }
 
+void LedgerChangeRecorder::setCaption(const QString& caption) {
+    LedgerChangeRecorder* target = outer_ ? outer_ : this;
+    if (target->change_)
+        target->change_->caption = caption;
+}
+
 void LedgerChangeRecorder::finish() {
     if (!change_)
         return;
@@ -491,6 +497,8 @@ QString UndoLog::describe(const LedgerChange& change) const {
     }
     QStringList parts{KindWord(change.kind)};
     if (change.kind == LedgerChangeKind::Import) {
+        if (!change.caption.isEmpty())
+            parts = QStringList{change.caption};
         // A whole bill: one entry would not say what the step takes back.
         const auto& before = change.entriesBefore;
         const auto posted = std::count_if(before.begin(), before.end(), [](const auto& e) { return !e.has_value(); });

@@ -164,6 +164,7 @@ QVector<LedgerEntry> PostOccurrences(LedgerSession& session, const QVector<DueOc
     RowsAlongside links;
     links.table = kRecurringLinkTable;
     links.columns = RecurringLinkColumns();
+    links.caption = QStringLiteral("定期收支");
     links.write = [&occurrences](Database& conn, const QVector<LedgerEntry>& posted) {
         // Inside the posting's transaction, which holds the file's write lock: whatever another
         // copy of the program posted before it is seen here, and nothing can come in between.

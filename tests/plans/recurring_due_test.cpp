@@ -236,6 +236,7 @@ TEST_F(RecurringTest, PostUndoRedo) {
               1);
     EXPECT_TRUE(Due("2024-02-05").isEmpty());
     EXPECT_EQ(session.undoLog().undoCount(), 1);
+    EXPECT_EQ(session.undoLog().undoText().toStdString(), "定期收支 2 条记录");
 
     session.undo();
     EXPECT_EQ(Entries(), 0);
