@@ -6,6 +6,10 @@
 #include "import/bill_import_dialog.h"
 #include "import/bill_rules_dialog.h"
 #include "data/ledger_key.h"
+#include "plans/due_entries_dialog.h"
+#include "plans/recurring_dialog.h"
+#include "plans/recurring_due.h"
+#include "plans/recurring_store.h"
 #include "shell/ledger_unlock.h"
 #include "data/counters.h"
 #include "data/data_file.h"
@@ -490,6 +494,20 @@ void TForm1::buildToolBar() {
         BillRulesDialog rules(conn, this);
         rules.exec();
     });
+    QAction* recurring = aboutMenu_->addAction(QStringLiteral("定期收支…"));
+    recurring->setObjectName(QStringLiteral("miRecurring"));
+    connect(recurring, &QAction::triggered, this, [this] {
+        if (!session_ || conn.isReadOnly()) {
+            WarningBox(QStringLiteral("账本只读或尚未登录, 不能编辑定期收支。"));
+            return;
+        }
+        RecurringDialog templates(conn, this);
+        templates.exec();
+        checkDueEntries(true);
+    });
+    QAction* dueEntries = aboutMenu_->addAction(QStringLiteral("到期收支…"));
+    dueEntries->setObjectName(QStringLiteral("miDueEntries"));
+    connect(dueEntries, &QAction::triggered, this, [this] { checkDueEntries(false); });
     QAction* passphrase = aboutMenu_->addAction(QStringLiteral("设置账本密码…"));
     passphrase->setObjectName(QStringLiteral("miLedgerPassphrase"));
     connect(passphrase, &QAction::triggered, this, [this] {
@@ -688,7 +706,78 @@ bool TForm1::FormCreate() {
         statusPane_->setText(ReadOnlyNotice());
         ShowTip(ReadOnlyNotice());
     }
+    // 17. The recurring entries due since the last run, once the window shows; and again at
+    // every midnight while it runs.
+    QTimer::singleShot(0, this, [this] { checkDueEntries(true); });
+    armMidnightCheck();
     return true;
+}
+
+void TForm1::armMidnightCheck() {
+    if (!midnight_) {
+        midnight_ = new QTimer(this);
+        midnight_->setSingleShot(true);
+        connect(midnight_, &QTimer::timeout, this, [this] {
+            checkDueEntries(true);
+            armMidnightCheck();
+        });
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0, 5));
+    midnight_->start(static_cast<int>(std::min<qint64>(now.msecsTo(next), 24LL * 3600 * 1000)));
+}
+
+bool TForm1::LedgerIsFreshCopy() const {
+    // A backup or a copy set aside by a restore or repair: its links describe another moment,
+    // so what it would post by itself may already be in the household's own ledger.
+    const QString name = QFileInfo(conn.path()).fileName();
+    const QString folder = QFileInfo(conn.path()).absolutePath();
+    return conn.isReadOnly() || folder.endsWith(QStringLiteral("/backups")) ||
+           name.contains(QStringLiteral(".before-restore-")) || name.contains(QStringLiteral(".bak-"));
+}
+
+void TForm1::checkDueEntries(bool quietWhenNone) {
+    if (!session_ || !conn.isOpen() || conn.isReadOnly())
+        return;
+    if (!HasRecurringTables(conn)) {
+        if (!quietWhenNone)
+            InfoDialog(QStringLiteral("还没有定期收支。可以在“关于”菜单的“定期收支…”中添加。"));
+        return;
+    }
+    const QDate today = QDate::currentDate();
+    const QDate lastRun = RecurringLastRun(conn);
+    // A last run after today: a copy from another computer, or a clock set back.
+    const bool freshCopy = LedgerIsFreshCopy() || (lastRun.isValid() && lastRun > today);
+    try {
+        const QVector<LedgerEntry> posted = PostAutomatic(*session_, today, lastRun, freshCopy);
+        if (!posted.isEmpty()) {
+            statusPane_->setText(QStringLiteral("已自动记入 %1 条定期收支, 可以撤销。").arg(posted.size()));
+            if (followLedger_)
+                followLedger_();
+        }
+        QVector<DueOccurrence> due = DueOccurrences(conn, today, lastRun);
+        QDate handledUpTo = today;
+        if (!due.isEmpty()) {
+            DueEntriesDialog dialog(*session_, due, this);
+            connect(&dialog, &DueEntriesDialog::entriesPosted, this, [this] {
+                if (followLedger_)
+                    followLedger_();
+            });
+            dialog.exec();
+            // What the household left on the list stays due: the last run stops before it.
+            for (const DueOccurrence& o : dialog.remaining())
+                handledUpTo = std::min(handledUpTo, o.occurDate.addDays(-1));
+            if (!dialog.remaining().isEmpty())
+                statusPane_->setText(QStringLiteral("有 %1 条定期收支到期未记, 可在“关于”菜单的“到期收支…”中处理。")
+                                         .arg(dialog.remaining().size()));
+        } else if (!quietWhenNone) {
+            InfoDialog(QStringLiteral("没有到期的定期收支。"));
+        }
+        if (!freshCopy && (!lastRun.isValid() || handledUpTo > lastRun))
+            SetRecurringLastRun(conn, handledUpTo);
+    } catch (const DbError& e) {
+        ShowTip(QStringLiteral("定期收支没有处理: %1").arg(e.text()));
+    }
 }
 
 QString TForm1::ReadOnlyNotice() { return QStringLiteral("账本文件只读, 所做修改无法保存"); }

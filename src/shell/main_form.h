@@ -70,6 +70,9 @@ public:
     void onAboutChosen();
     // "导入" (Ctrl+I): a bill's rows previewed and posted through the session.
     void onImportChosen();
+    // Posts what the recurring entries post by themselves and shows the due list; says so when
+    // nothing is due unless `quietWhenNone`.
+    void checkDueEntries(bool quietWhenNone);
     // Sum of the five panels' widths plus 50: the strip's width.
     int StripWidth() const;
     // Opens the window where it stood when it was last closed, brought back onto a screen if it
@@ -186,6 +189,10 @@ private:
     QToolButton* importButton_ = nullptr;
     // Every list that shows entries reads again (after an import).
     std::function<void()> followLedger_;
+    // Fires at the start of each day while the program runs: the due list again.
+    QTimer* midnight_ = nullptr;
+    void armMidnightCheck();
+    bool LedgerIsFreshCopy() const;
     QToolButton* aboutButton_ = nullptr;
     QMenu* aboutMenu_ = nullptr;
     QLabel* contactLabel_ = nullptr;

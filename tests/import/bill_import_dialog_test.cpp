@@ -185,7 +185,7 @@ TEST_F(BillImportDialogTest, ARuleMovedToTheTopIsTheFirstToMatch) {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("KFC"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const int added = grid->rowCount() - 1;
-    QTRY_COMPARE(grid->item(added, 0)->text(), QStringLiteral("KFC"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->item(added, 0)->text() == QStringLiteral("KFC"); }));
     grid->item(added, 2)->setText(QStringLiteral("食品用餐"));
     for (int i = 0; i < added; ++i)
         QTest::mouseClick(rules.findChild<QPushButton*>(QStringLiteral("ruleUpButton")), Qt::LeftButton);

@@ -95,7 +95,7 @@ TEST(OwnExportRoundTrip, TheSearchListsCsvImportsBackToTheSameEntries) {
     QTest::mouseClick(find->findChild<RadioGroup*>(QStringLiteral("rgBusiDirFind"))->button(FindAll), Qt::LeftButton);
     QTest::mouseClick(find->findChild<QToolButton*>(QStringLiteral("RzBitBtn3")), Qt::LeftButton);
     auto* grid = find->findChild<DataGrid*>(QStringLiteral("gridFind"));
-    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 5, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 5; }, 10000));
     RowSource source = grid->exportRows();
     const QString csv = from.folder() + QStringLiteral("/查询结果.csv");
     ASSERT_TRUE(WriteRows(source, csv).written());

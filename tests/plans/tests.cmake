@@ -5,3 +5,7 @@ vestamor_add_test(plans_tests
           ${CMAKE_CURRENT_LIST_DIR}/recurring_due_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/budget_test.cpp
   LIBS vestamor_plans)
+# The windows of the recurring entries, driven through their controls.
+vestamor_add_test(recurring_ui_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recurring_windows_test.cpp
+  LIBS vestamor_plans_ui)

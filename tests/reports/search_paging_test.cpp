@@ -223,14 +223,14 @@ TEST_F(LongLedger, BackgroundQueryDeliversOnlyTheNewestRequest) {
     reader.run<int>(countWhere(QStringLiteral("a.ID<>b.ID")), [&delivered](int n) { delivered.push_back(n); });
     EXPECT_TRUE(reader.isBusy());
     reader.run<int>(countWhere(QStringLiteral("a.ID=b.ID")), [&delivered](int n) { delivered.push_back(n); });
-    QTRY_VERIFY_WITH_TIMEOUT(!reader.isBusy(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isBusy(); }, 30000));
     EXPECT_EQ(delivered, (std::vector<int>{kDays * kPerDay}));
     EXPECT_EQ(busy.count(), 2);  // busy once, idle once
 
     QString failure;
     reader.run<int>([](Database& db) { return static_cast<int>(Statement(db, QStringLiteral("select nothing")).step()); },
                     [&delivered](int n) { delivered.push_back(n); }, [&failure](const QString& m) { failure = m; });
-    QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 30000));
     EXPECT_EQ(delivered.size(), 1u);
 
     reader.run<int>(countWhere(QStringLiteral("a.ID<>b.ID")), [&delivered](int n) { delivered.push_back(n); });
@@ -238,7 +238,7 @@ TEST_F(LongLedger, BackgroundQueryDeliversOnlyTheNewestRequest) {
     EXPECT_FALSE(reader.isBusy());
     // Whatever the cancelled read would have delivered, it would come before this one.
     reader.run<int>(countWhere(QStringLiteral("a.ID=b.ID and a.ID<=5")), [&delivered](int n) { delivered.push_back(n); });
-    QTRY_VERIFY_WITH_TIMEOUT(!reader.isBusy(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isBusy(); }, 30000));
     EXPECT_EQ(delivered, (std::vector<int>{kDays * kPerDay, 5}));
 }
 
@@ -272,7 +272,7 @@ TEST_F(SearchPanel, ShowsOnePageWithTheFooterAndCountOfEverythingFound) {
     EXPECT_EQ(rows().recordCount(), kFindFirstPageSize);
     EXPECT_EQ(grid()->model()->rowCount(), kFindFirstPageSize);
     // More than a page found: the totals are read on the side and come a moment later.
-    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(kDays * kPerDay); }, 30000));
     EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
     EXPECT_EQ(footer(col::InAmt), totals.inAmt);
     EXPECT_FALSE(find->isSearching());
@@ -280,7 +280,7 @@ TEST_F(SearchPanel, ShowsOnePageWithTheFooterAndCountOfEverythingFound) {
     // Scrolling to the bottom reads the next page; the footer stays that of everything.
     QScrollBar* bar = grid()->view()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QTRY_VERIFY_WITH_TIMEOUT(rows().recordCount() > kFindFirstPageSize, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recordCount() > kFindFirstPageSize; }, 10000));
     const std::vector<int> all = ExpectedIds(ledger.conn, Everything());
     EXPECT_EQ(HeldIds(rows()), std::vector<int>(all.begin(), all.begin() + rows().recordCount()));
     EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
@@ -296,7 +296,7 @@ TEST_F(SearchPanel, KeyboardReachesTheLastRowReadingPagesOnTheWay) {
     grid()->view()->setFocus();
     QTest::keyClick(grid()->view(), Qt::Key_End, Qt::ControlModifier);
     const int last = kDays * kPerDay;
-    QTRY_COMPARE_WITH_TIMEOUT(rows().recNo(), last, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recNo() == last; }, 30000));
     EXPECT_EQ(currentId(), ExpectedIds(ledger.conn, Everything()).back());
     EXPECT_EQ(grid()->view()->currentIndex().row(), last - 1);
 
@@ -340,7 +340,7 @@ TEST_F(SearchPanel, MovesAndReReadsReachRowsBeyondThePagesRead) {
     EXPECT_EQ(rows().recNo(), 450);
     EXPECT_EQ(currentId(), there);
     EXPECT_EQ(rows().text(col::MyMemo), QStringLiteral("改过"));
-    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(kDays * kPerDay); }, 30000));
 }
 
 // With every read sent to the side: the panel says it is searching and shows the rows and the
@@ -359,12 +359,12 @@ TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
     // Meanwhile a narrower search; the first one's rows never arrive.
     Child<QLineEdit>(find, "edMemoFind")->setText(QStringLiteral("发票"));
     search();
-    QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     const FindFilter memo = Filtered(FindAll, "0", "全部", "发票");
     const std::vector<int> expected = ExpectedIds(ledger.conn, memo);
     while (rows().canFetchMore() || rows().fetchPending()) {
         grid()->model()->fetchMore(QModelIndex());
-        QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     }
     EXPECT_EQ(HeldIds(rows()), expected);
     EXPECT_EQ(shown, expected);
@@ -376,15 +376,15 @@ TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
     // Re-read in place with reads on the side: the wanted row comes when its page does.
     Child<QLineEdit>(find, "edMemoFind")->clear();
     search();
-    QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     while (rows().recordCount() < 300) {
         grid()->model()->fetchMore(QModelIndex());
-        QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     }
     rows().setRecNo(300);
     const int there = currentId();
     find->ReopenFindKeepPlace();
-    QTRY_VERIFY_WITH_TIMEOUT(!find->isSearching(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     EXPECT_EQ(rows().recNo(), 300);
     EXPECT_EQ(currentId(), there);
 }
@@ -395,7 +395,7 @@ TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
 // loading them into the list, which keeps holding only its first page.
 TEST_F(SearchPanel, ExportReadsEveryRowFoundNotOnlyThePagesHeld) {
     search();
-    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("共 %1 条").arg(kDays * kPerDay), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(kDays * kPerDay); }, 30000));
     RowSource source = grid()->exportRows();
     EXPECT_EQ(source.rowCount, kDays * kPerDay);
     int dateColumn = -1;
