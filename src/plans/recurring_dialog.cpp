@@ -258,6 +258,11 @@ void RecurringDialog::onNewClicked() {
         t.finaId = accounts_.first().second;
     templateList->setCurrentRow(-1);
     showTemplate(t);
+    // A new template starts from the lists' first choices, as a new entry in the editor does.
+    for (QComboBox* list : {categoryCombo, beneficiaryCombo, handlerCombo}) {
+        if (list->count() > 0)
+            list->setCurrentIndex(0);
+    }
     nameEdit->setFocus();
 }
 
