@@ -1,6 +1,7 @@
 #include "box_recorder.h"
 #include "ledger_files_support.h"
 
+#include "data/backup.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
 #include "data/ledger_key.h"
@@ -451,6 +452,12 @@ TEST(ProgramCommandLine, ImportListsABillThenPostsItOnceWithYes) {
     EXPECT_FALSE(picture.err.isEmpty());
     const Result missing = copy.run({QStringLiteral("--import"), copy.work.path() + QStringLiteral("/none.csv")});
     EXPECT_EQ(missing.code, 2);
+    // While a running program holds the ledger nothing is imported.
+    LedgerUseLock running;
+    ASSERT_TRUE(running.holdShared(copy.folder.filePath(QStringLiteral("vestamor.db")), 0));
+    const Result inUse = copy.run({QStringLiteral("--import"), bill, account, QStringLiteral("--yes")});
+    EXPECT_EQ(inUse.code, 3) << inUse.out.toStdString() << inUse.err.toStdString();
+    EXPECT_TRUE(inUse.err.contains(QStringLiteral("正被"))) << inUse.err.toStdString();
 }
 
 // The ledger commands take a ledger's passphrase from VESTAMOR_DB_KEY; without a terminal to
