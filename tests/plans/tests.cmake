@@ -5,3 +5,7 @@ vestamor_add_test(plans_tests
           ${CMAKE_CURRENT_LIST_DIR}/recurring_due_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/budget_test.cpp
   LIBS vestamor_plans)
+# The budget window, driven through its sheet, buttons and report with real keys and clicks.
+vestamor_add_test(plans_ui_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/budget_window_test.cpp
+  LIBS vestamor_plans_ui)
