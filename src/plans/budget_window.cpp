@@ -116,7 +116,7 @@ BudgetWindow::BudgetWindow(Database& db, QWidget* parent) : QDialog(parent), db_
     reportView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     reportView->setSelectionBehavior(QAbstractItemView::SelectRows);
     reportView->verticalHeader()->hide();
-    reportView->horizontalHeader()->setStretchLastSection(true);
+
     report->addWidget(reportView, 1);
     auto* reportButtons = new QHBoxLayout;
     QPushButton* exportButton = Button(reportPage, reportButtons, "exportBudgetButton", QStringLiteral("导出…"));
@@ -168,7 +168,8 @@ void BudgetWindow::reload() {
     const QModelIndex current = tableView->currentIndex();
     tableModel->load(busiDir(), year());
     tableView->resizeColumnsToContents();
-    const int amountWidth = tableView->fontMetrics().horizontalAdvance(QStringLiteral("888888.88")) + 8;
+    // Room for a month of 99999.99 without scrolling a whole year of columns off a 1366 screen.
+    const int amountWidth = tableView->fontMetrics().horizontalAdvance(QStringLiteral("88888.88")) + 6;
     for (int c = BudgetTableModel::FirstMonth; c <= BudgetTableModel::YearSum; ++c)
         tableView->setColumnWidth(c, std::max(tableView->columnWidth(c), amountWidth));
     if (current.isValid())
@@ -181,6 +182,9 @@ void BudgetWindow::reloadReport() {
     const int m = month();
     reportModel->setReport(m == 0 ? BudgetForYear(db_, dir, year()) : BudgetForMonth(db_, dir, year(), m), dir);
     reportView->resizeColumnsToContents();
+    reportView->setColumnWidth(BudgetReportModel::Share,
+                               std::max(reportView->columnWidth(BudgetReportModel::Share),
+                                        reportView->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")) * 4));
     const QString period = m == 0 ? QStringLiteral("%1 年全年").arg(year()) : QStringLiteral("%1 年 %2 月").arg(year()).arg(m);
     auto* label = findChild<QLabel*>(QStringLiteral("budgetPeriodLabel"));
     label->setText(QStringLiteral("%1 %2预算执行情况。双击“%3”一格, 看这些收支。")
