@@ -6,6 +6,7 @@
 #include "import/bill_import_dialog.h"
 #include "import/bill_rules_dialog.h"
 #include "data/ledger_key.h"
+#include "plans/budget_window.h"
 #include "plans/due_entries_dialog.h"
 #include "plans/recurring_dialog.h"
 #include "plans/recurring_due.h"
@@ -297,6 +298,28 @@ void TForm1::wirePanels() {
     };
 }
 
+void TForm1::onBudgetChosen() {
+    if (!session_ || !conn.isOpen()) {
+        WarningBox(QStringLiteral("尚未登录, 不能打开预算。"));
+        return;
+    }
+    BudgetWindow budgets(conn, this);
+    // A category's spent figure opens its entries in the search list: both directions, since a
+    // refund in the category counts against what it spent.
+    connect(&budgets, &BudgetWindow::entriesRequested, this,
+            [this, &budgets](const QString& itemName, int, const QDate& from, const QDate& to) {
+                FindFilter filter;
+                filter.dirIndex = FindAll;
+                filter.itemName = itemName;
+                filter.from = from.toString(Qt::ISODate);
+                filter.to = to.toString(Qt::ISODate);
+                search_->showFind(filter);
+                budgets.accept();
+                focusFromToolbar(searchGrid_->view());
+            });
+    budgets.exec();
+}
+
 void TForm1::onImportChosen() {
     if (!session_ || conn.isReadOnly()) {
         WarningBox(QStringLiteral("账本只读或尚未登录, 不能导入。"));
@@ -450,7 +473,7 @@ void TForm1::buildToolBar() {
     // Buttons of forms that never came to be; kept hidden.
     makeButton("btnTransfer", QStringLiteral("内转"), false);
     makeButton("btnLoan", QStringLiteral("借贷"), false);
-    makeButton("btnBudget", QStringLiteral("预算"), false);
+    budgetButton_ = makeButton("btnBudget", QStringLiteral("预算"), true);
     makeButton("btnHelp", QStringLiteral("帮助"), false);
     connect(accountsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(accountsGrid_->view()); });
     connect(statisticsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(statisticsGrid_->view()); });
@@ -458,6 +481,7 @@ void TForm1::buildToolBar() {
     connect(editorButton_, &QToolButton::clicked, editor_, &TFinaEditPanel::focusFirstField);
     connect(settingsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(settingsGrid_->view()); });
     connect(importButton_, &QToolButton::clicked, this, &TForm1::onImportChosen);
+    connect(budgetButton_, &QToolButton::clicked, this, &TForm1::onBudgetChosen);
     // Ctrl+I: bring a bill in, from wherever the focus is.
     auto* importShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     importShortcut->setObjectName(QStringLiteral("btnImportShortcut"));

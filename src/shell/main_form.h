@@ -70,6 +70,8 @@ public:
     void onAboutChosen();
     // "导入" (Ctrl+I): a bill's rows previewed and posted through the session.
     void onImportChosen();
+    // "预算": the budget sheet and the budget against what was spent.
+    void onBudgetChosen();
     // Posts what the recurring entries post by themselves and shows the due list; says so when
     // nothing is due unless `quietWhenNone`.
     void checkDueEntries(bool quietWhenNone);
@@ -187,6 +189,7 @@ private:
     QToolButton* editorButton_ = nullptr;
     QToolButton* settingsButton_ = nullptr;
     QToolButton* importButton_ = nullptr;
+    QToolButton* budgetButton_ = nullptr;
     // Every list that shows entries reads again (after an import).
     std::function<void()> followLedger_;
     // Fires at the start of each day while the program runs: the due list again.

@@ -5,7 +5,8 @@ vestamor_add_test(plans_tests
           ${CMAKE_CURRENT_LIST_DIR}/recurring_due_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/budget_test.cpp
   LIBS vestamor_plans)
-# The windows of the recurring entries, driven through their controls.
-vestamor_add_test(recurring_ui_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recurring_windows_test.cpp
+# The windows: the budget window through its sheet, buttons and report, and the recurring
+# entries' templates and due list, driven with real keys and clicks.
+vestamor_add_test(plans_ui_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/budget_window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/recurring_windows_test.cpp
   LIBS vestamor_plans_ui)
