@@ -106,7 +106,8 @@ QVariant BudgetReportModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         if (column == Item)
-            return line.itemName;
+            // Entries saved without a category still count; they need a name to be seen.
+            return line.itemName.isEmpty() ? QStringLiteral("（无科目）") : line.itemName;
         if (column == Left && line.left.isNegative())
             return QStringLiteral("%1 %2").arg(busiDir_ == 2 ? QStringLiteral("超出") : QStringLiteral("超支"),
                                                (-line.left).toFixed2());
