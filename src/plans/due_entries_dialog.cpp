@@ -277,43 +277,40 @@ void DueEntriesDialog::onPostClicked() {
     fill();
 }
 
-void DueEntriesDialog::onSkipClicked() {
+void DueEntriesDialog::handleCurrent(const QString& verb, const std::function<bool(const DueOccurrence&)>& handle) {
     const int row = currentRow();
     if (row < 0) {
-        WarningBox(QStringLiteral("请先选中要跳过的一行。"));
+        WarningBox(QStringLiteral("请先选中要%1的一行。").arg(verb));
         return;
     }
-    const DueOccurrence o = due_[row];
     try {
-        SkipOccurrence(session_.connection(), o.recurringId, o.occurDate);
+        if (!handle(due_[row]))
+            return;
     } catch (const DbError& e) {
         ErrorBox(e.text());
         return;
     }
+    // Handled: it leaves the list (a put-off one comes back on its new day).
     due_.removeAt(row);
     ticked_.removeAt(row);
     fill();
 }
 
+void DueEntriesDialog::onSkipClicked() {
+    handleCurrent(QStringLiteral("跳过"), [this](const DueOccurrence& o) {
+        SkipOccurrence(session_.connection(), o.recurringId, o.occurDate);
+        return true;
+    });
+}
+
 void DueEntriesDialog::onPostponeClicked() {
-    const int row = currentRow();
-    if (row < 0) {
-        WarningBox(QStringLiteral("请先选中要推迟的一行。"));
-        return;
-    }
-    const DueOccurrence o = due_[row];
-    const std::optional<QDate> day = askPostponeDay(o.entry.busiDate);
-    if (!day)
-        return;
-    try {
+    handleCurrent(QStringLiteral("推迟"), [this](const DueOccurrence& o) {
+        const std::optional<QDate> day = askPostponeDay(o.entry.busiDate);
+        if (!day)
+            return false;
         PostponeOccurrence(session_.connection(), o.recurringId, o.occurDate, *day);
-    } catch (const DbError& e) {
-        ErrorBox(e.text());
-        return;
-    }
-    due_.removeAt(row);
-    ticked_.removeAt(row);
-    fill();
+        return true;
+    });
 }
 
 }  // namespace vestamor

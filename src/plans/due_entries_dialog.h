@@ -6,6 +6,9 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -41,6 +44,9 @@ private:
     void onPostClicked();
     void onSkipClicked();
     void onPostponeClicked();
+    // Runs `handle` on the selected row (false: the user gave up) and takes the row off the list;
+    // `verb` names the action in the message when no row is selected.
+    void handleCurrent(const QString& verb, const std::function<bool(const DueOccurrence&)>& handle);
     int currentRow() const;
 
     LedgerSession& session_;
