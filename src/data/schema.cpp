@@ -317,4 +317,10 @@ void EnsureIndexes(Database& conn) {
                                     " on tFinaDetail(BusiDate, Benifit, BusiDir, FinaID, OccurAmt)"));
 }
 
+bool HasTable(Database& conn, const QString& name) {
+    Statement stmt(conn, QStringLiteral("select 1 from sqlite_master where type='table' and name=:Name"));
+    stmt.bind(":Name", name);
+    return stmt.step();
+}
+
 }  // namespace vestamor

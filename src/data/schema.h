@@ -34,6 +34,9 @@ bool CreateTables(Database& conn);
 
 // Runs one statement; any error gives false and is not reported.
 bool TryExecSQL(Database& conn, const QString& statement);
+// Whether the file has a table of that name (the tables of a feature made the first time it
+// saves something).
+bool HasTable(Database& conn, const QString& name);
 
 // Writes the default lists, the "FinaID" counter and the first account through `query`.
 void SeedTables(Dataset& query);

@@ -1,6 +1,7 @@
 #include "import/import_tables.h"
 
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <QDateTime>
 
@@ -32,12 +33,6 @@ const CategoryRule kFirstRules[] = {
     {QStringLiteral("转账"), 2, QStringLiteral("转账存入"), QString()},
     {QStringLiteral("工资"), 2, QStringLiteral("工资"), QString()},
 };
-
-bool HasTable(Database& db, const QString& name) {
-    Statement stmt(db, QStringLiteral("select 1 from sqlite_master where type='table' and name=:Name"));
-    stmt.bind(":Name", name);
-    return stmt.step();
-}
 
 }  // namespace
 

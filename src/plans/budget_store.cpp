@@ -7,12 +7,6 @@ namespace vestamor {
 
 namespace {
 
-bool HasTable(Database& db, const QString& name) {
-    Statement stmt(db, QStringLiteral("select 1 from sqlite_master where type='table' and name=:Name"));
-    stmt.bind(":Name", name);
-    return stmt.step();
-}
-
 void Judge(const QString& itemName, int busiDir, int year, int month, Money amount) {
     if (itemName.trimmed().isEmpty())
         throw DbError(QStringLiteral("请选择预算的科目。"));

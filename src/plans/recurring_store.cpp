@@ -8,12 +8,6 @@ namespace vestamor {
 
 namespace {
 
-bool HasTable(Database& db, const QString& name) {
-    Statement stmt(db, QStringLiteral("select 1 from sqlite_master where type='table' and name=:Name"));
-    stmt.bind(":Name", name);
-    return stmt.step();
-}
-
 QVariant DateValue(const QDate& day) { return day.isValid() ? QVariant(day) : QVariant(); }
 
 QDate ReadDate(const Statement& stmt, int column) {
