@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 namespace vestamor {
 
 class Database;
@@ -26,6 +28,13 @@ struct ListRows {
 // The rows of `table` that `where` selects (a condition with no outside values, or empty).
 ListRows ReadListRows(Database& db, const QString& table, const QStringList& columns,
                       const QStringList& ledgerColumns = {}, const QString& where = QString());
+
+// Row `id` of a list table: its `columns`, nothing when there is no such row.
+std::optional<QVector<QVariant>> ReadListRow(Database& db, const QString& table, const QStringList& columns, int id);
+// Puts row `id` back as `then`, for an undo or redo: the row goes when `then` is nothing; a row
+// that `exists` gets every column but `ledgerColumns`; a row that does not is inserted whole.
+void WriteListRow(Database& db, const QString& table, const QStringList& columns, const QStringList& ledgerColumns,
+                  int id, bool exists, const std::optional<QVector<QVariant>>& then);
 
 enum class ListKind { Accounts, Settings };
 

@@ -218,25 +218,11 @@ QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entri
         const QDate firstDay = posted[fresh.first()].busiDate;
         const int before = GetMaxFinaRecNo(db, finaId, firstDay.addDays(-1));
         Money balance = before > 0 ? GetFinaBal(db, finaId, before) : Money();
-        Statement later(db, QStringLiteral("select ID, BusiDate, FinaRecNo, FinaBal from tFinaDetail"
-                                           " where FinaID=:FinaID and BusiDate>=:BusiDate order by FinaRecNo"));
-        later.bind(":FinaID", finaId).bind(":BusiDate", firstDay);
-        struct Stored {
-            int id;
-            QDate day;
-            int finaRecNo;
-            Money finaBal;
-        };
-        QVector<Stored> stored;
-        while (later.step()) {
-            stored.append({static_cast<int>(later.int64(0)), QDate::fromString(later.text(1).left(10), Qt::ISODate),
-                           later.isNull(2) ? 0 : static_cast<int>(later.int64(2)),
-                           later.isNull(3) ? Money() : Money::fromUnits(later.int64(3))});
-        }
+        const QVector<AccountPlace> stored = ReadAccountPlacesFrom(db, finaId, firstDay);
         // Each stored entry moves down by the new entries placed before it and its balance by
         // their amounts; each new entry takes the place and balance after the one before it,
         // exactly as the shifts of posting one by one leave them.
-        Statement renumber(db, QStringLiteral("update tFinaDetail set FinaRecNo=:FinaRecNo, FinaBal=:FinaBal where ID=:ID"));
+        QVector<AccountPlace> moved;
         int place = before;
         int placedBefore = 0;
         Money added;
@@ -245,14 +231,11 @@ QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entri
             // The stored entries up to this new entry's day (all that are left after the last).
             const bool last = n == fresh.size();
             for (; s < stored.size() && (last || stored[s].day <= posted[fresh[n]].busiDate); ++s) {
-                const Stored& e = stored[s];
+                const AccountPlace& e = stored[s];
                 place = e.finaRecNo + placedBefore;
                 balance = AddBalance(e.finaBal, added);
-                if (placedBefore != 0) {
-                    renumber.reset();
-                    renumber.bind(":FinaRecNo", place).bind(":FinaBal", QVariant::fromValue(balance)).bind(":ID", e.id);
-                    renumber.run();
-                }
+                if (placedBefore != 0)
+                    moved.append({e.id, e.day, place, balance});
             }
             if (last)
                 break;
@@ -263,6 +246,7 @@ QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entri
             added = AddBalance(added, r.signedAmount());
             ++placedBefore;
         }
+        WriteAccountPlaces(db, moved);
         AddAccountBal(db, finaId, added);
     }
     // The rows go in in the order given, so their IDs are those posting one by one gives.
@@ -391,9 +375,7 @@ LedgerEntry DeleteEntry(Database& db, int id, const QString& delMan) {
     const LedgerEntry stored = StoredRecord(db, id);
     // The entry goes to the recycle bin exactly as stored, before its row goes.
     change.watchNewBinRow(PutInRecycleBin(db, id, delMan));
-    Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
-    del.bind(":ID", id);
-    del.run();
+    DeleteEntryRow(db, id);
     const Money s = stored.signedAmount();
     CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
     CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, s);

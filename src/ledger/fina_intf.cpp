@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace vestamor::uFinaIntf {
 
@@ -136,10 +137,6 @@ std::optional<AccountInfo> ReadAccount(Database& db, int finaId) {
 
 namespace {
 
-const char kRecordColumns[] =
-    "ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan, LogMan,"
-    " LogTime, DayRecNo, FinaRecNo, OperBatchNo";
-
 QVariant Day(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
 
 void BindRecord(Statement& stmt, const LedgerEntry& r) {
@@ -161,37 +158,27 @@ void BindRecord(Statement& stmt, const LedgerEntry& r) {
 
 }  // namespace
 
-std::optional<LedgerEntry> ReadFinaRecord(Database& db, int id) {
-    Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kRecordColumns)));
+std::optional<EntryRow> ReadEntryRow(Database& db, int id) {
+    Statement stmt(db, QStringLiteral("select %1 from tFinaDetail where ID=:ID").arg(QLatin1String(kEntryColumns)));
     stmt.bind(":ID", id);
     if (!stmt.step())
         return std::nullopt;
-    LedgerEntry r;
-    auto integer = [&stmt](int c) { return stmt.isNull(c) ? 0 : static_cast<int>(stmt.int64(c)); };
-    auto money = [&stmt](int c) { return stmt.isNull(c) ? Money() : Money::fromUnits(stmt.int64(c)); };
-    r.id = integer(0);
-    r.busiDate = QDate::fromString(stmt.text(1).left(10), Qt::ISODate);
-    r.occurAmt = money(2);
-    r.finaId = integer(3);
-    r.itemName = stmt.text(4);
-    r.myMemo = stmt.text(5);
-    r.benifit = stmt.text(6);
-    r.busiDir = integer(7);
-    r.finaBal = money(8);
-    r.dutyMan = stmt.text(9);
-    r.logMan = stmt.text(10);
-    const QString logTime = stmt.text(11);
-    r.logTime = QDateTime::fromString(logTime, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (!r.logTime.isValid())
-        r.logTime = QDateTime::fromString(logTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    r.dayRecNo = integer(12);
-    r.finaRecNo = integer(13);
-    r.operBatchNo = integer(14);
-    return r;
+    EntryRow row;
+    row.values.reserve(kEntryColumnCount);
+    for (int c = 0; c < kEntryColumnCount; ++c)
+        row.values << stmt.value(c);
+    return row;
+}
+
+std::optional<LedgerEntry> ReadFinaRecord(Database& db, int id) {
+    const auto row = ReadEntryRow(db, id);
+    if (!row)
+        return std::nullopt;
+    return EntryOf(*row);
 }
 
 int InsertFinaRecord(Database& db, const LedgerEntry& record) {
-        Statement stmt(db, QStringLiteral(
+    Statement stmt(db, QStringLiteral(
         "insert into tFinaDetail (BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal,"
         " DutyMan, LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo) values (:BusiDate, :OccurAmt, :FinaID,"
         " :ItemName, :MyMemo, :Benifit, :BusiDir, :FinaBal, :DutyMan, :LogMan, :LogTime, :DayRecNo, :FinaRecNo,"
@@ -216,6 +203,180 @@ void StampAmend(Database& db, LedgerEntry& record, int operBatchNo, Money amount
     record.operBatchNo = operBatchNo;
     record.logTime = QDateTime::currentDateTime();
     UpdateFinaRecord(db, record);
+}
+
+namespace {
+
+// Binds every column of `row` to the parameter named after it.
+void BindEntryRow(Statement& stmt, const QStringList& names, const EntryRow& row) {
+    for (int c = 0; c < kEntryColumnCount; ++c)
+        stmt.bind((QLatin1Char(':') + names[c]).toUtf8().constData(), row.values.value(c));
+}
+
+}  // namespace
+
+void InsertEntryRow(Database& db, const EntryRow& row) {
+    const QStringList names = EntryColumnNames();
+    Statement insert(db, QStringLiteral("insert into tFinaDetail (%1) values (:%2)")
+                             .arg(names.join(QLatin1String(", ")), names.join(QLatin1String(", :"))));
+    BindEntryRow(insert, names, row);
+    insert.run();
+}
+
+void WriteEntryRow(Database& db, const EntryRow& row) {
+    const QStringList names = EntryColumnNames();
+    QStringList sets;
+    for (int c = 1; c < kEntryColumnCount; ++c)
+        sets << QStringLiteral("%1=:%1").arg(names[c]);
+    Statement update(db, QStringLiteral("update tFinaDetail set %1 where ID=:ID").arg(sets.join(QLatin1String(", "))));
+    BindEntryRow(update, names, row);
+    update.run();
+}
+
+void DeleteEntryRow(Database& db, int id) {
+    Statement del(db, QStringLiteral("delete from tFinaDetail where ID=:ID"));
+    del.bind(":ID", id);
+    del.run();
+}
+
+qint64 CountAccountEntries(Database& db, int finaId) {
+    Statement stmt(db, QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"));
+    stmt.bind(":FinaID", finaId);
+    return stmt.step() ? stmt.int64(0) : 0;
+}
+
+namespace {
+
+QVector<AccountPlace> ReadAccountPlaces(Statement& stmt) {
+    QVector<AccountPlace> places;
+    while (stmt.step()) {
+        places.append({static_cast<int>(stmt.int64(0)), QDate::fromString(stmt.text(1).left(10), Qt::ISODate),
+                       stmt.isNull(2) ? 0 : static_cast<int>(stmt.int64(2)),
+                       stmt.isNull(3) ? Money() : Money::fromUnits(stmt.int64(3))});
+    }
+    return places;
+}
+
+}  // namespace
+
+QVector<AccountPlace> ReadAccountPlacesFrom(Database& db, int finaId, const QDate& firstDay) {
+    Statement stmt(db, QStringLiteral("select ID, BusiDate, FinaRecNo, FinaBal from tFinaDetail"
+                                      " where FinaID=:FinaID and BusiDate>=:BusiDate order by FinaRecNo"));
+    stmt.bind(":FinaID", finaId).bind(":BusiDate", firstDay);
+    return ReadAccountPlaces(stmt);
+}
+
+QVector<AccountPlace> ReadAccountPlacesAfter(Database& db, int finaId, int finaRecNo) {
+    Statement stmt(db, QStringLiteral("select ID, BusiDate, FinaRecNo, FinaBal from tFinaDetail"
+                                      " where FinaID=:FinaID and FinaRecNo>:FinaRecNo order by FinaRecNo"));
+    stmt.bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
+    return ReadAccountPlaces(stmt);
+}
+
+void WriteAccountPlaces(Database& db, const QVector<AccountPlace>& places) {
+    if (places.isEmpty())
+        return;
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=:FinaRecNo, FinaBal=:FinaBal where ID=:ID"));
+    for (const AccountPlace& p : places) {
+        stmt.reset();
+        stmt.bind(":FinaRecNo", p.finaRecNo).bind(":FinaBal", QVariant::fromValue(p.finaBal)).bind(":ID", p.id);
+        stmt.run();
+    }
+}
+
+QVector<DayPlace> ReadDayPlacesAfter(Database& db, const QDate& day, int dayRecNo) {
+    Statement stmt(db, QStringLiteral("select ID, DayRecNo from tFinaDetail where BusiDate=:BusiDate"
+                                      " and DayRecNo>:DayRecNo order by DayRecNo"));
+    stmt.bind(":BusiDate", day).bind(":DayRecNo", dayRecNo);
+    QVector<DayPlace> places;
+    while (stmt.step())
+        places.append({static_cast<int>(stmt.int64(0)), static_cast<int>(stmt.int64(1))});
+    return places;
+}
+
+void WriteDayPlaces(Database& db, const QVector<DayPlace>& places) {
+    if (places.isEmpty())
+        return;
+    Statement stmt(db, QStringLiteral("update tFinaDetail set DayRecNo=:DayRecNo where ID=:ID"));
+    for (const DayPlace& p : places) {
+        stmt.reset();
+        stmt.bind(":DayRecNo", p.dayRecNo).bind(":ID", p.id);
+        stmt.run();
+    }
+}
+
+void OpenDayRecNo(Database& db, const QVariant& busiDate, int dayRecNo) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set DayRecNo=DayRecNo+1"
+                                      " where BusiDate=:BusiDate and DayRecNo>=:DayRecNo"));
+    stmt.bind(":BusiDate", busiDate).bind(":DayRecNo", dayRecNo);
+    stmt.run();
+}
+
+void OpenFinaRecNo(Database& db, int finaId, int finaRecNo, Money amount) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
+                                      " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
+    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
+    stmt.run();
+}
+
+void ShiftWithinDay(Database& db, int finaId, const QDate& day, int fromDayRecNo, int toDayRecNo, int step,
+                    Money amount) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:Amount, FinaRecNo=FinaRecNo+:Step"
+                                      " where FinaID=:FinaID and BusiDate=:BusiDate and DayRecNo>=:DayRecNo1"
+                                      " and DayRecNo<=:DayRecNo2"));
+    stmt.bind(":Amount", QVariant::fromValue(amount))
+        .bind(":Step", step)
+        .bind(":FinaID", finaId)
+        .bind(":BusiDate", day)
+        .bind(":DayRecNo1", fromDayRecNo)
+        .bind(":DayRecNo2", toDayRecNo);
+    stmt.run();
+}
+
+void WritePlace(Database& db, int id, Money finaBal, int finaRecNo, int dayRecNo) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo,"
+                                      " DayRecNo=:DayRecNo where ID=:ID"));
+    stmt.bind(":FinaBal", QVariant::fromValue(finaBal))
+        .bind(":FinaRecNo", finaRecNo)
+        .bind(":DayRecNo", dayRecNo)
+        .bind(":ID", id);
+    stmt.run();
+}
+
+QVector<QVariant> DayEntriesDigest(Database& db, const QString& day, const std::set<int>& accounts, bool wholeDay) {
+    QStringList accountParams;
+    for (size_t i = 0; i < accounts.size(); ++i)
+        accountParams << QStringLiteral(":F%1").arg(i);
+    const QString place = wholeDay ? QStringLiteral("ifnull(DayRecNo,'')||','||") : QString();
+    const QString which =
+        wholeDay ? QString() : QStringLiteral(" and FinaID in (%1)").arg(accountParams.join(QLatin1Char(',')));
+    Statement stmt(db, QStringLiteral(
+        "select count(*), group_concat(x, ';') from (select ID||','||%1ifnull(FinaID,'')||','||"
+        "ifnull(FinaRecNo,'')||','||ifnull(FinaBal,'')||','||ifnull(OccurAmt,'')||','||ifnull(BusiDir,'')||','||"
+        "ifnull(LogTime,'')||','||ifnull(OperBatchNo,'') as x from tFinaDetail where BusiDate=:BusiDate%2"
+        " order by DayRecNo)").arg(place, which));
+    stmt.bind(":BusiDate", day);
+    if (!wholeDay) {
+        int i = 0;
+        for (int finaId : accounts)
+            stmt.bind(accountParams[i++].toUtf8().constData(), finaId);
+    }
+    if (!stmt.step())
+        return {};
+    return {stmt.value(0), stmt.value(1)};
+}
+
+QVector<QVariant> AccountDigest(Database& db, int finaId) {
+    QVector<QVariant> values;
+    Statement account(db, QStringLiteral("select FinaBal, IsDel from dFinaInfo where FinaID=:FinaID"));
+    account.bind(":FinaID", finaId);
+    while (account.step())
+        values << account.value(0) << account.value(1);
+    Statement last(db, QStringLiteral("select max(FinaRecNo) from tFinaDetail where FinaID=:FinaID"));
+    last.bind(":FinaID", finaId);
+    if (last.step())
+        values << last.value(0);
+    return values;
 }
 
 }  // namespace vestamor::uFinaIntf

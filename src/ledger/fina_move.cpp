@@ -13,29 +13,6 @@ using namespace uFinaIntf;
 
 namespace {
 
-// Every entry of account `finaId` on `day` from the upper to the lower place moves by one and
-// by `amount`, both signed as the caller needs.
-void ShiftWithinDay(Database& db, const QString& sql, const char* amountName, Money amount, int finaId, int dayRecNo1,
-                    int dayRecNo2, const QDate& day) {
-    Statement stmt(db, sql);
-    stmt.bind(amountName, QVariant::fromValue(amount))
-        .bind(":FinaID", finaId)
-        .bind(":DayRecNo1", dayRecNo1)
-        .bind(":DayRecNo2", dayRecNo2)
-        .bind(":BusiDate", day);
-    stmt.run();
-}
-
-void WritePlace(Database& db, int id, Money finaBal, int finaRecNo, int dayRecNo) {
-    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaBal=:FinaBal, FinaRecNo=:FinaRecNo,"
-                                      " DayRecNo=:DayRecNo where ID=:ID"));
-    stmt.bind(":FinaBal", QVariant::fromValue(finaBal))
-        .bind(":FinaRecNo", finaRecNo)
-        .bind(":DayRecNo", dayRecNo)
-        .bind(":ID", id);
-    stmt.run();
-}
-
 LedgerEntry Stored(Database& db, int id) {
     auto stored = ReadFinaRecord(db, id);
     if (!stored)
@@ -85,14 +62,10 @@ MoveResult ExchangeWithinDay(Database& db, int selectedId, int neighbourId) {
         const Money sU = u.signedAmount();
         const Money sL = l.signedAmount();
 
-        ShiftWithinDay(db, QStringLiteral("update tFinaDetail set FinaBal=FinaBal-:OldAmt, FinaRecNo=FinaRecNo-1"
-                                      " where FinaID=:FinaID and BusiDate=:BusiDate and DayRecNo>=:DayRecNo1"
-                                      " and DayRecNo<=:DayRecNo2"),
-                       ":OldAmt", sU, u.finaId, u.dayRecNo, l.dayRecNo, day);
-        ShiftWithinDay(db, QStringLiteral("update tFinaDetail set FinaBal=FinaBal+:NewAmt, FinaRecNo=FinaRecNo+1"
-                                      " where FinaID=:FinaID and BusiDate=:BusiDate and DayRecNo>=:DayRecNo1"
-                                      " and DayRecNo<=:DayRecNo2"),
-                       ":NewAmt", sL, l.finaId, u.dayRecNo, l.dayRecNo, day);
+        // Every entry of the upper one's account between the two goes up one place and loses its
+        // amount; every entry of the lower one's account there goes down one and gains its amount.
+        ShiftWithinDay(db, u.finaId, day, u.dayRecNo, l.dayRecNo, -1, -sU);
+        ShiftWithinDay(db, l.finaId, day, u.dayRecNo, l.dayRecNo, +1, sL);
         const int rL = GetMaxFinaRecNoBefore(db, l.finaId, u.dayRecNo, day) + 1;
         const int rU = GetMaxFinaRecNoBefore(db, u.finaId, l.dayRecNo, day) + 1;
         const Money bU = (rU > 1 ? GetFinaBal(db, u.finaId, rU - 1) : Money()) + sU;

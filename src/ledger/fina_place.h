@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/money.h"
+#include "ledger/entry_row.h"
 
 #include <QDate>
 #include <QVariant>
@@ -11,35 +12,6 @@
 namespace vestamor {
 
 class Database;
-
-// An entry's row exactly as the file stores it, column by column (tFinaDetail's columns in
-// kEntryColumns order), so that an entry taken out can be put back without a value changing
-// its kind or losing a digit.
-struct EntryRow {
-    QVector<QVariant> values;
-
-    int id() const;
-    QVariant busiDate() const;  // as stored, for statements that must match it
-    QDate day() const;
-    int finaId() const;
-    int busiDir() const;
-    Money occurAmt() const;
-    Money signedAmount() const;
-    int dayRecNo() const;
-    int finaRecNo() const;
-    QString itemName() const;
-    QString myMemo() const;
-    QString benifit() const;
-    QString dutyMan() const;
-    QString logMan() const;
-    bool operator==(const EntryRow&) const = default;
-};
-
-// The columns of tFinaDetail in the order of EntryRow::values.
-extern const char kEntryColumns[];
-
-// Entry `id` as stored now; nothing when there is no such entry.
-std::optional<EntryRow> ReadEntryRow(Database& db, int id);
 
 // Placing an entry back where it stood, the reverse of taking it out. Both run inside the
 // caller's transaction and go through the same numbering and balance statements as posting and
@@ -62,7 +34,5 @@ EntryRow AtStoredPlace(const EntryRow& stored, const EntryRow& row);
 // The entry keeps its place and gets the values of `row`; the later balances of its account
 // follow the difference of the amounts.
 void RewriteEntryInPlace(Database& db, const EntryRow& stored, const EntryRow& row);
-// Writes every column of `row` over the stored row of its ID.
-void WriteEntryRow(Database& db, const EntryRow& row);
 
 }  // namespace vestamor

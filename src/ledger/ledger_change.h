@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/list_change.h"
-#include "ledger/fina_place.h"
+#include "ledger/entry_row.h"
 #include "ledger/recycle_store.h"
 
 #include <QByteArray>

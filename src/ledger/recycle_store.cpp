@@ -9,26 +9,28 @@ namespace vestamor {
 
 namespace {
 
-const char kBinColumns[] =
-    "RecycleID, ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan, LogMan,"
-    " LogTime, DayRecNo, FinaRecNo, OperBatchNo, DelTime, DelMan";
-constexpr int kBinColumnCount = 18;
+// The bin keeps an entry's row whole, between its own number and when and by whom it went.
+QStringList BinColumnNames() {
+    return QStringList{QStringLiteral("RecycleID")} + EntryColumnNames() +
+           QStringList{QStringLiteral("DelTime"), QStringLiteral("DelMan")};
+}
+const int kBinColumnCount = kEntryColumnCount + 3;
 
 }  // namespace
 
 int PutInRecycleBin(Database& db, int id, const QString& delMan) {
-    Statement stmt(db, QStringLiteral(
-        "insert into tFinaRecycle (ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
-        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo, DelTime, DelMan)"
-        " select ID, BusiDate, OccurAmt, FinaID, ItemName, MyMemo, Benifit, BusiDir, FinaBal, DutyMan,"
-        " LogMan, LogTime, DayRecNo, FinaRecNo, OperBatchNo, :DelTime, :DelMan from tFinaDetail where ID=:ID"));
+    const QString entryColumns = QLatin1String(kEntryColumns);
+    Statement stmt(db, QStringLiteral("insert into tFinaRecycle (%1, DelTime, DelMan)"
+                                      " select %1, :DelTime, :DelMan from tFinaDetail where ID=:ID")
+                           .arg(entryColumns));
     stmt.bind(":DelTime", QDateTime::currentDateTime()).bind(":DelMan", delMan).bind(":ID", id);
     stmt.run();
     return static_cast<int>(db.lastInsertId());
 }
 
 std::optional<BinRow> ReadBinRow(Database& db, int recycleId) {
-    Statement stmt(db, QStringLiteral("select %1 from tFinaRecycle where RecycleID=:RecycleID").arg(QLatin1String(kBinColumns)));
+    Statement stmt(db, QStringLiteral("select %1 from tFinaRecycle where RecycleID=:RecycleID")
+                           .arg(BinColumnNames().join(QLatin1String(", "))));
     stmt.bind(":RecycleID", recycleId);
     if (!stmt.step())
         return std::nullopt;
@@ -40,17 +42,15 @@ std::optional<BinRow> ReadBinRow(Database& db, int recycleId) {
 
 EntryRow EntryOfBinRow(const BinRow& row) {
     EntryRow entry;
-    entry.values = row.values.mid(1, 15);
+    entry.values = row.values.mid(1, kEntryColumnCount);
     return entry;
 }
 
 void InsertBinRow(Database& db, const BinRow& row) {
-    QStringList names = QString::fromLatin1(kBinColumns).split(QLatin1Char(','));
+    const QStringList names = BinColumnNames();
     QStringList params;
-    for (QString& n : names) {
-        n = n.trimmed();
+    for (const QString& n : names)
         params << QLatin1Char(':') + n;
-    }
     Statement stmt(db, QStringLiteral("insert into tFinaRecycle (%1) values (%2)")
                            .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", "))));
     for (int c = 0; c < kBinColumnCount; ++c)

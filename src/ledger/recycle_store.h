@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledger/fina_place.h"
+#include "ledger/entry_row.h"
 
 #include <QString>
 #include <QVariant>

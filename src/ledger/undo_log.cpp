@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "ledger/fina_intf.h"
 #include "ledger/fina_move.h"
+#include "ledger/fina_place.h"
 #include "ledger/recycle_store.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,9 @@
 #include <set>
 
 namespace vestamor {
+
+using uFinaIntf::ReadEntryRow;
+using uFinaIntf::WriteEntryRow;
 
 namespace {
 
@@ -49,42 +53,16 @@ QByteArray Fingerprint(Database& db, const LedgerChange& change) {
     for (const auto& r : change.entriesAfter)
         note(r);
     const bool wholeDay = change.kind == LedgerChangeKind::Move;
-    QStringList accountParams;
-    for (size_t i = 0; i < accounts.size(); ++i)
-        accountParams << QStringLiteral(":F%1").arg(i);
-    const QString place = wholeDay ? QStringLiteral("ifnull(DayRecNo,'')||','||") : QString();
-    const QString which = wholeDay ? QString() : QStringLiteral(" and FinaID in (%1)").arg(accountParams.join(QLatin1Char(',')));
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString& day : days) {
-        Statement stmt(db, QStringLiteral(
-            "select count(*), group_concat(x, ';') from (select ID||','||%1ifnull(FinaID,'')||','||"
-            "ifnull(FinaRecNo,'')||','||ifnull(FinaBal,'')||','||ifnull(OccurAmt,'')||','||ifnull(BusiDir,'')||','||"
-            "ifnull(LogTime,'')||','||ifnull(OperBatchNo,'') as x from tFinaDetail where BusiDate=:BusiDate%2"
-            " order by DayRecNo)").arg(place, which));
-        stmt.bind(":BusiDate", day);
-        if (!wholeDay) {
-            int i = 0;
-            for (int finaId : accounts)
-                stmt.bind(accountParams[i++].toUtf8().constData(), finaId);
-        }
         hash.addData(day.toUtf8());
-        if (stmt.step()) {
-            AddValue(hash, stmt.value(0));
-            AddValue(hash, stmt.value(1));
-        }
+        for (const QVariant& value : uFinaIntf::DayEntriesDigest(db, day, accounts, wholeDay))
+            AddValue(hash, value);
     }
     for (int finaId : accounts) {
         hash.addData(QByteArray::number(finaId));
-        Statement account(db, QStringLiteral("select FinaBal, IsDel from dFinaInfo where FinaID=:FinaID"));
-        account.bind(":FinaID", finaId);
-        while (account.step()) {
-            AddValue(hash, account.value(0));
-            AddValue(hash, account.value(1));
-        }
-        Statement last(db, QStringLiteral("select max(FinaRecNo) from tFinaDetail where FinaID=:FinaID"));
-        last.bind(":FinaID", finaId);
-        if (last.step())
-            AddValue(hash, last.value(0));
+        for (const QVariant& value : uFinaIntf::AccountDigest(db, finaId))
+            AddValue(hash, value);
     }
     return hash.result();
 }
@@ -98,8 +76,7 @@ bool SameEntryAs(const std::optional<EntryRow>& stored, const std::optional<Entr
         return *stored == *recorded;
     EntryRow a = *stored;
     EntryRow b = *recorded;
-    constexpr int kDayRecNoColumn = 12;
-    a.values[kDayRecNoColumn] = b.values.value(kDayRecNoColumn);
+    a.values[kEntryDayRecNo] = b.values.value(kEntryDayRecNo);
     return a == b;
 }
 
@@ -111,25 +88,14 @@ bool SamePlace(const EntryRow& a, const EntryRow& b) {
 // A move exchanged two entries of a day; exchanging them again through the same operation puts
 // both, and every entry between them, back.
 void ExchangeAgain(Database& db, int idA, int idB) {
-    Dataset pair(&db);
-    pair.setSql(QStringLiteral("select a.ID from tFinaDetail a where a.ID=:A or a.ID=:B order by a.DayRecNo"));
-    pair.setParam(QStringLiteral("A"), idA);
-    pair.setParam(QStringLiteral("B"), idB);
-    pair.open();
-    pair.setRecNo(1);
-    if (MoveFinaDetail(pair, QStringLiteral("DOWN")) != MoveResult::Moved)
+    const auto a = uFinaIntf::ReadFinaRecord(db, idA);
+    const auto b = uFinaIntf::ReadFinaRecord(db, idB);
+    if (!a || !b || ExchangeWithinDay(db, idA, idB) != MoveResult::Moved)
         throw DbError(QStringLiteral("两条记录已不在同一天, 无法换回原来的顺序"));
 }
 
 std::optional<QVector<QVariant>> ReadListRow(Database& db, const ListRowChange& row) {
-    Statement stmt(db, QStringLiteral("select %1 from %2 where ID=:ID").arg(row.columns.join(QLatin1String(", ")), row.table));
-    stmt.bind(":ID", row.id);
-    if (!stmt.step())
-        return std::nullopt;
-    QVector<QVariant> values;
-    for (int c = 0; c < row.columns.size(); ++c)
-        values << stmt.value(c);
-    return values;
+    return ReadListRow(db, row.table, row.columns, row.id);
 }
 
 // Equal but for the columns the ledger's entries keep.
@@ -150,36 +116,7 @@ bool ListRowMayGo(Database& db, const ListRowChange& row) {
         return true;
     const int finaId = row.before ? row.before->value(static_cast<int>(row.columns.indexOf(QStringLiteral("FinaID")))).toInt()
                                   : row.after->value(static_cast<int>(row.columns.indexOf(QStringLiteral("FinaID")))).toInt();
-    Statement stmt(db, QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"));
-    stmt.bind(":FinaID", finaId);
-    return stmt.step() && stmt.int64(0) == 0;
-}
-
-void WriteListRow(Database& db, const ListRowChange& row, const std::optional<QVector<QVariant>>& now,
-                  const std::optional<QVector<QVariant>>& then) {
-    if (now && !then) {
-        Statement stmt(db, QStringLiteral("delete from %1 where ID=:ID").arg(row.table));
-        stmt.bind(":ID", row.id);
-        stmt.run();
-        return;
-    }
-    QStringList names, params, sets;
-    for (int c = 0; c < row.columns.size(); ++c) {
-        names << row.columns[c];
-        params << QStringLiteral(":p%1").arg(c);
-        if (!row.ledgerColumns.contains(row.columns[c]))
-            sets << QStringLiteral("%1=:p%2").arg(row.columns[c]).arg(c);
-    }
-    const QString sql = now ? QStringLiteral("update %1 set %2 where ID=:ID").arg(row.table, sets.join(QLatin1String(", ")))
-                            : QStringLiteral("insert into %1 (ID, %2) values (:ID, %3)")
-                                  .arg(row.table, names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
-    Statement stmt(db, sql);
-    stmt.bind(":ID", row.id);
-    for (int c = 0; c < row.columns.size(); ++c) {
-        if (!now || !row.ledgerColumns.contains(row.columns[c]))
-            stmt.bind(QStringLiteral(":p%1").arg(c).toUtf8().constData(), then->value(c));
-    }
-    stmt.run();
+    return uFinaIntf::CountAccountEntries(db, finaId) == 0;
 }
 
 QString KindWord(LedgerChangeKind kind) {
@@ -445,7 +382,8 @@ QString UndoLog::apply(bool undo) {
                     InsertBinRow(db_, *binThen[i]);
             }
             for (const ListRowChange& row : change->listRows)
-                WriteListRow(db_, row, undo ? row.after : row.before, undo ? row.before : row.after);
+                WriteListRow(db_, row.table, row.columns, row.ledgerColumns, row.id, (undo ? row.after : row.before).has_value(),
+                             undo ? row.before : row.after);
             for (int id : change->entryIds)
                 placed << ReadEntryRow(db_, id);
             print = Fingerprint(db_, *change);
