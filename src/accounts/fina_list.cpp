@@ -98,13 +98,27 @@ void CheckFinaName(const Dataset& qrFinaInfo) {
         throw DbError(QStringLiteral("“全部”在查询中表示所有账户, 不能用作账户名称。"));
 }
 
-PickItems ActiveAccountPickItems(Database& conn) {
-    PickItems choices{{}, {kAllItemText, QStringLiteral("0")}};
-    // A flag the file never set counts as not retired.
+QList<QPair<QString, int>> ActiveAccounts(Database& conn) {
+    QList<QPair<QString, int>> accounts;
     Statement query(conn, QStringLiteral(
         "select FinaName, FinaID from dFinaInfo where (IsDel=0 or IsDel is null) order by FinaProp, FinaName"));
     while (query.step())
-        choices.items.append({query.text(0), QString::number(query.int64(1))});
+        accounts.append({query.text(0), static_cast<int>(query.int64(1))});
+    return accounts;
+}
+
+int ActiveAccountNamed(Database& conn, const QString& name) {
+    for (const auto& account : ActiveAccounts(conn)) {
+        if (account.first == name)
+            return account.second;
+    }
+    return 0;
+}
+
+PickItems ActiveAccountPickItems(Database& conn) {
+    PickItems choices{{}, {kAllItemText, QStringLiteral("0")}};
+    for (const auto& account : ActiveAccounts(conn))
+        choices.items.append({account.first, QString::number(account.second)});
     return choices;
 }
 

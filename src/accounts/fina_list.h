@@ -2,6 +2,10 @@
 
 #include "common/pick_items.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 namespace vestamor {
 
 class Database;
@@ -21,6 +25,12 @@ void AssignFinaID(Dataset& qrFinaInfo);
 // Before every store of an account row: refuses (DbError, nothing stored) a new or changed name
 // longer than its column or "全部", which the search and breakdown read as "every account".
 void CheckFinaName(const Dataset& qrFinaInfo);
+
+// The accounts still in use (a flag the file never set counts as in use), by type then name:
+// each as its name and FinaID.
+QList<QPair<QString, int>> ActiveAccounts(Database& conn);
+// The account of that name among those still in use; 0 when there is none.
+int ActiveAccountNamed(Database& conn, const QString& name);
 
 // The active accounts as choices of a drop-down list: text FinaName, value FinaID, by type then
 // name; a filter list's "全部" stands for account "0".

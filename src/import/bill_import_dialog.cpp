@@ -112,12 +112,7 @@ BillImportDialog::BillImportDialog(LedgerSession& session, QString path, QWidget
     chooseColumns_ = [this](const BillTable& table) { return ChooseBillColumns(session_.connection(), table, this); };
     reader_ = new BackgroundQuery(session_.connection(), this);
 
-    {
-        Statement stmt(session_.connection(),
-                       QStringLiteral("select FinaName, FinaID from dFinaInfo where IsDel is null or IsDel=0 order by FinaProp, FinaName"));
-        while (stmt.step())
-            accounts_ << qMakePair(stmt.text(0), static_cast<int>(stmt.int64(1)));
-    }
+    accounts_ = ActiveAccounts(session_.connection());
 
     auto* column = new QVBoxLayout(this);
     billLabel = new QLabel(QStringLiteral("正在读取 %1 …").arg(QDir::toNativeSeparators(path_)), this);

@@ -1,5 +1,6 @@
 #include "import/import_cli.h"
 
+#include "accounts/fina_list.h"
 #include "bills/bill_read.h"
 #include "bills/bill_verdict.h"
 #include "data/backup.h"
@@ -25,13 +26,6 @@ constexpr int kUnreadable = 2;
 constexpr int kInUse = 3;
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// The account of that name among those still in use; 0 when there is none.
-int AccountNamed(Database& db, const QString& name) {
-    Statement stmt(db, QStringLiteral("select FinaID from dFinaInfo where FinaName=:FinaName and (IsDel is null or IsDel=0)"));
-    stmt.bind(":FinaName", name);
-    return stmt.step() ? static_cast<int>(stmt.int64(0)) : 0;
-}
 
 QString AccountName(Database& db, int finaId) {
     Statement stmt(db, QStringLiteral("select FinaName from dFinaInfo where FinaID=:FinaID"));
@@ -98,7 +92,7 @@ int RunImportCommand(const QString& ledgerPath, const ImportCommand& command, QT
     }
     ImportOptions options;
     if (!command.account.isEmpty()) {
-        options.accountId = AccountNamed(db, command.account);
+        options.accountId = ActiveAccountNamed(db, command.account);
         if (options.accountId == 0) {
             err << QStringLiteral("账本中没有名为“%1”的账户。").arg(command.account) << '\n';
             return kUnreadable;

@@ -1,5 +1,6 @@
 #include "import/import_plan.h"
 
+#include "accounts/fina_list.h"
 #include "data/database.h"
 #include "import/import_tables.h"
 
@@ -152,11 +153,8 @@ ImportProposal ProposeImport(Database& db, const BillFile& bill, const BillPlan&
     const QVector<CategoryRule> rules = CategoryRules(db);
     const QHash<QString, CounterpartyChoice> parties = CounterpartyChoices(db);
     QHash<QString, int> accountsByName;
-    {
-        Statement stmt(db, QStringLiteral("select FinaName, FinaID from dFinaInfo where IsDel is null or IsDel=0"));
-        while (stmt.step())
-            accountsByName.insert(stmt.text(0), static_cast<int>(stmt.int64(1)));
-    }
+    for (const auto& account : ActiveAccounts(db))
+        accountsByName.insert(account.first, account.second);
 
     QHash<QString, int> seenKeys;
     auto propose = [&](int index, const BillVerdict& verdict, bool refundPart) {

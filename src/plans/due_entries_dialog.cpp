@@ -1,5 +1,6 @@
 #include "plans/due_entries_dialog.h"
 
+#include "accounts/fina_list.h"
 #include "common/message_boxes.h"
 #include "data/database.h"
 #include "ledger/ledger_session.h"
@@ -67,12 +68,7 @@ DueEntriesDialog::DueEntriesDialog(LedgerSession& session, QVector<DueOccurrence
     : QDialog(parent), session_(session), due_(std::move(due)) {
     setObjectName(QStringLiteral("DueEntriesDialog"));
     setWindowTitle(QStringLiteral("到期收支"));
-    {
-        Statement stmt(session_.connection(), QStringLiteral("select FinaName, FinaID from dFinaInfo"
-                                                             " where IsDel is null or IsDel=0 order by FinaProp, FinaName"));
-        while (stmt.step())
-            accounts_ << qMakePair(stmt.text(0), static_cast<int>(stmt.int64(1)));
-    }
+    accounts_ = ActiveAccounts(session_.connection());
     askPostponeDay = [this](const QDate& from) -> std::optional<QDate> {
         QDialog ask(this);
         ask.setObjectName(QStringLiteral("postponeDialog"));

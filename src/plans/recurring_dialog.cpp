@@ -1,5 +1,6 @@
 #include "plans/recurring_dialog.h"
 
+#include "accounts/fina_list.h"
 #include "common/message_boxes.h"
 #include "data/database.h"
 #include "settings/sys_cfg_store.h"
@@ -71,12 +72,7 @@ void FillTexts(QComboBox* combo, const std::optional<PickItems>& items) {
 RecurringDialog::RecurringDialog(Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setObjectName(QStringLiteral("RecurringDialog"));
     setWindowTitle(QStringLiteral("定期收支"));
-    {
-        Statement stmt(db_, QStringLiteral("select FinaName, FinaID from dFinaInfo where IsDel is null or IsDel=0"
-                                           " order by FinaProp, FinaName"));
-        while (stmt.step())
-            accounts_ << qMakePair(stmt.text(0), static_cast<int>(stmt.int64(1)));
-    }
+    accounts_ = ActiveAccounts(db_);
     auto* row = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     templateList = new QListWidget(this);
