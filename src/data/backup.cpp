@@ -4,9 +4,11 @@
 #include "data/database.h"
 #include "data/ledger_files.h"
 #include "data/private_files.h"
+#include "data/schema.h"
 #include "common/engine_errors.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -284,6 +286,41 @@ bool LedgerHeldByEngine(const QString& ledgerPath, int waitMsecs) {
         return false;
     }
     return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+namespace {
+
+const char kRestoredMarkTable[] = "dRestoredMark";
+
+}  // namespace
+
+bool MarkRestoredLedger(const QString& path, QString* failure) {
+    Database conn;
+    if (!OpenExistingDataFile(path, conn, failure))
+        return false;
+    try {
+        Transaction tx(conn);
+        conn.exec(QStringLiteral("create table if not exists %1(ID INTEGER PRIMARY KEY, RestoredAt TEXT)")
+                      .arg(QLatin1String(kRestoredMarkTable)));
+        Statement mark(conn, QStringLiteral("insert into %1(RestoredAt) values(:RestoredAt)").arg(QLatin1String(kRestoredMarkTable)));
+        mark.bind(":RestoredAt", QDateTime::currentDateTime());
+        mark.run();
+        tx.commit();
+    } catch (const DbError& e) {
+        if (failure)
+            *failure = e.text();
+        return false;
+    }
+    return true;
+}
+
+bool TakeRestoredMark(Database& conn) {
+    if (conn.isReadOnly() || !HasTable(conn, QLatin1String(kRestoredMarkTable)))
+        return false;
+    Transaction tx(conn);
+    conn.exec(QStringLiteral("drop table %1").arg(QLatin1String(kRestoredMarkTable)));
+    tx.commit();
+    return true;
 }
 
 }  // namespace vestamor

@@ -25,6 +25,14 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure = 
 // The same from the ledger file at `ledgerPath`, on a connection of its own that only reads.
 bool BackupDataFile(const QString& ledgerPath, const QString& target, QString* failure = nullptr);
 
+// A ledger just put back from a backup carries a mark until the program first starts on it, so
+// that what would post by itself (recurring entries) is shown to the household instead: the
+// entries of the days since the backup may be anywhere. MarkRestoredLedger writes the mark into
+// the file at `path` (a restore's own copy, before it takes the ledger's name); TakeRestoredMark
+// says whether `conn` carries it and removes it, in one transaction.
+bool MarkRestoredLedger(const QString& path, QString* failure = nullptr);
+bool TakeRestoredMark(Database& conn);
+
 // Daily copies: "backups/vestamor-YYYYMMDD.db" in the ledger's folder, the newest 14 kept (a
 // ledger of another name, e.g. family.db, has "backups/family-YYYYMMDD.db").
 inline constexpr int kDailyBackupsKept = 14;

@@ -242,6 +242,11 @@ int RestoreCommand(const QString& path, const QString& source, Streams io) {
         return 2;
     }
     copy.close();
+    if (!MarkRestoredLedger(staged, &failure)) {
+        QFile::remove(staged);
+        err << QStringLiteral("无法复制备份文件, 未做任何修改: %1").arg(failure) << '\n';
+        return 2;
+    }
     // The ledger and its journal keep a second name first (a hard link, or a copy where the file
     // system has none); only then does the restored file take the ledger's name in one rename.
     // Killed at any instant, the ledger's name holds the old ledger or the restored one, and the

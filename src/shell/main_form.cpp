@@ -12,6 +12,7 @@
 #include "plans/recurring_due.h"
 #include "plans/recurring_store.h"
 #include "shell/ledger_unlock.h"
+#include "data/backup.h"
 #include "data/counters.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
@@ -763,6 +764,16 @@ bool TForm1::LedgerIsFreshCopy() const {
 void TForm1::checkDueEntries(bool quietWhenNone) {
     if (!session_ || !conn.isOpen() || conn.isReadOnly())
         return;
+    if (!restoredMarkTaken_) {
+        restoredMarkTaken_ = true;
+        try {
+            restoredThisRun_ = TakeRestoredMark(conn);
+        } catch (const DbError& e) {
+            // Kept for the next start; this run behaves as on a restored ledger meanwhile.
+            restoredThisRun_ = true;
+            qCWarning(lcData) << "恢复标记未能清除:" << e.text();
+        }
+    }
     if (!HasRecurringTables(conn)) {
         if (!quietWhenNone)
             InfoDialog(QStringLiteral("还没有定期收支。可以在“关于”菜单的“定期收支…”中添加。"));
@@ -771,7 +782,10 @@ void TForm1::checkDueEntries(bool quietWhenNone) {
     const QDate today = QDate::currentDate();
     const QDate lastRun = RecurringLastRun(conn);
     // A last run after today: a copy from another computer, or a clock set back.
-    const bool freshCopy = LedgerIsFreshCopy() || (lastRun.isValid() && lastRun > today);
+    const bool copyElsewhere = LedgerIsFreshCopy() || (lastRun.isValid() && lastRun > today);
+    // A restored ledger is the household's own again: its last run moves on, but what the days
+    // since the backup would post by itself is listed for the household to decide.
+    const bool freshCopy = copyElsewhere || restoredThisRun_;
     try {
         const QVector<LedgerEntry> posted = PostAutomatic(*session_, today, lastRun, freshCopy);
         if (!posted.isEmpty()) {
@@ -797,7 +811,7 @@ void TForm1::checkDueEntries(bool quietWhenNone) {
         } else if (!quietWhenNone) {
             InfoDialog(QStringLiteral("没有到期的定期收支。"));
         }
-        if (!freshCopy && (!lastRun.isValid() || handledUpTo > lastRun))
+        if (!copyElsewhere && (!lastRun.isValid() || handledUpTo > lastRun))
             SetRecurringLastRun(conn, handledUpTo);
     } catch (const DbError& e) {
         ShowTip(QStringLiteral("定期收支没有处理: %1").arg(e.text()));

@@ -196,6 +196,10 @@ private:
     QTimer* midnight_ = nullptr;
     void armMidnightCheck();
     bool LedgerIsFreshCopy() const;
+    // The ledger was put back from a backup just before this run (its mark is taken at the first
+    // look at the due entries): nothing posts by itself while it runs.
+    bool restoredThisRun_ = false;
+    bool restoredMarkTaken_ = false;
     QToolButton* aboutButton_ = nullptr;
     QMenu* aboutMenu_ = nullptr;
     QLabel* contactLabel_ = nullptr;

@@ -301,6 +301,14 @@ TEST_F(LedgerCliTest, RestorePutsACheckedCopyInPlaceAndKeepsTheOldLedgerAside) {
     EXPECT_EQ(FileBytes(oldLedger + QStringLiteral("-journal")), journal);
     EXPECT_TRUE(out.contains(aside[0])) << out.toStdString();
     EXPECT_EQ(Run("--check", &out), 0) << out.toStdString();
+    // The restored ledger says so once, to the first start on it; the backup itself carries no mark.
+    Database restored;
+    ASSERT_TRUE(OpenExistingDataFile(ledger.path(), restored));
+    EXPECT_TRUE(TakeRestoredMark(restored));
+    EXPECT_FALSE(TakeRestoredMark(restored));
+    Database backup;
+    ASSERT_TRUE(OpenExistingDataFile(other.path() + QStringLiteral("/vestamor.db"), backup));
+    EXPECT_FALSE(TakeRestoredMark(backup));
 }
 
 TEST_F(LedgerCliTest, RestoreRefusesADamagedCopyAndChangesNothing) {

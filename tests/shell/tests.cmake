@@ -4,6 +4,7 @@ vestamor_add_test(shell_tests
           ${CMAKE_CURRENT_LIST_DIR}/whole_window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_place_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/error_box_test.cpp ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/open_busy_test.cpp ${CMAKE_CURRENT_LIST_DIR}/private_ledger_notice_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/restored_ledger_test.cpp
   LIBS vestamor_shell_ui)
 # The command-line tools are tested on the real program, copied beside a ledger of the test's.
 target_compile_definitions(shell_tests PRIVATE VESTAMOR_EXE="$<TARGET_FILE:vestamor>")
