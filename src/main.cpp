@@ -4,6 +4,7 @@
 #include "data/data_location.h"
 #include "import/import_cli.h"
 #include "ledger/ledger_cli.h"
+#include "plans/plans_check.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/ledger_unlock.h"
@@ -65,7 +66,9 @@ int main(int argc, char* argv[]) {
         } else if (line.action == vestamor::CommandLine::Action::ImportCommand) {
             code = vestamor::RunImportCommand(ledger.path, {line.importFile, line.importAccount, line.importPost}, out, err);
         } else {
-            code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err).value_or(2);
+            // The recurring entries' and budgets' tables are checked and mended with the ledger.
+            const vestamor::CompanionTables plans{vestamor::CheckPlanTables, vestamor::RepairPlanTables};
+            code = vestamor::RunLedgerCommand(line.ledgerArguments, ledger.path, out, err, {plans}).value_or(2);
             qCInfo(vestamor::lcLedger) << "命令" << line.ledgerArguments.first() << "账本" << ledger.path << "退出码" << code;
         }
         out.flush();

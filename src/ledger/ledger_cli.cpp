@@ -63,11 +63,28 @@ void PrintBreaches(const LedgerCheck& check, QTextStream& out) {
         out << breach.text << '\n';
 }
 
-int Check(Database& conn, QTextStream& out) {
+// What the companions' checks find, every line printed; the number of lines.
+qsizetype CheckCompanions(Database& conn, const QVector<CompanionTables>& companions, QTextStream& out) {
+    qsizetype problems = 0;
+    for (const CompanionTables& companion : companions) {
+        if (!companion.check)
+            continue;
+        for (const QString& line : companion.check(conn)) {
+            out << line << '\n';
+            ++problems;
+        }
+    }
+    return problems;
+}
+
+int Check(Database& conn, const QVector<CompanionTables>& companions, QTextStream& out) {
     const LedgerCheck check = CheckLedger(conn);
     PrintBreaches(check, out);
     out << check.summary() << '\n';
-    return check.ok() ? 0 : 1;
+    const qsizetype others = CheckCompanions(conn, companions, out);
+    if (others > 0)
+        out << QStringLiteral("定期收支和预算中有 %1 处问题。").arg(others) << '\n';
+    return check.ok() && others == 0 ? 0 : 1;
 }
 
 void TellHotJournal(const QString& path, QTextStream& out) {
@@ -82,7 +99,7 @@ void TellHotJournal(const QString& path, QTextStream& out) {
         << '\n';
 }
 
-int CheckCommand(const QString& path, bool recover, Streams io) {
+int CheckCommand(const QString& path, bool recover, const QVector<CompanionTables>& companions, Streams io) {
     Database conn;
     QString failure;
     // Without --recover nothing may change: read-only, and a hot journal stays where it is.
@@ -94,7 +111,7 @@ int CheckCommand(const QString& path, bool recover, Streams io) {
             io.err << QStringLiteral("无法打开数据文件: %1").arg(failure) << '\n';
         return 2;
     }
-    return Check(conn, io.out);
+    return Check(conn, companions, io.out);
 }
 
 // What the repair could not mend, with the entries of each missing account together so that the
@@ -116,7 +133,7 @@ void TellUnmended(const LedgerCheck& after, QTextStream& out) {
     }
 }
 
-int RepairCommand(const QString& path, Streams io) {
+int RepairCommand(const QString& path, const QVector<CompanionTables>& companions, Streams io) {
     QTextStream& out = io.out;
     if (!QFileInfo::exists(path)) {
         io.err << QStringLiteral("无法打开数据文件: %1 不存在").arg(native(path)) << '\n';
@@ -152,11 +169,21 @@ int RepairCommand(const QString& path, Streams io) {
     for (const QString& line : repair.lines)
         out << line << '\n';
     out << repair.summary() << '\n';
+    for (const CompanionTables& companion : companions) {
+        if (companion.repair) {
+            for (const QString& line : companion.repair(conn))
+                out << line << '\n';
+        }
+    }
     const LedgerCheck after = CheckLedger(conn);
-    if (after.ok())
-        return 0;
-    TellUnmended(after, out);
-    return 1;
+    if (!after.ok())
+        TellUnmended(after, out);
+    QString left;
+    QTextStream leftOut(&left);
+    const qsizetype others = CheckCompanions(conn, companions, leftOut);
+    if (others > 0)
+        out << QStringLiteral("定期收支和预算中仍有 %1 处问题需要手工处理:").arg(others) << '\n' << left;
+    return after.ok() && others == 0 ? 0 : 1;
 }
 
 constexpr int kInUse = 3;
@@ -308,6 +335,11 @@ std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString&
 
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& path, QTextStream& out,
                                     QTextStream& err) {
+    return RunLedgerCommand(arguments, path, out, err, {});
+}
+
+std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& path, QTextStream& out,
+                                    QTextStream& err, const QVector<CompanionTables>& companions) {
     const QString check = QStringLiteral("--check");
     const QString repair = QStringLiteral("--repair");
     const QString backup = QStringLiteral("--backup");
@@ -326,9 +358,9 @@ std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString&
             else
                 code = flag == backup ? BackupCommand(path, file, {out, err}) : RestoreCommand(path, file, {out, err});
         } else if (arguments.contains(repair)) {
-            code = RepairCommand(path, {out, err});
+            code = RepairCommand(path, companions, {out, err});
         } else {
-            code = CheckCommand(path, arguments.contains(QStringLiteral("--recover")), {out, err});
+            code = CheckCommand(path, arguments.contains(QStringLiteral("--recover")), companions, {out, err});
         }
     } catch (const DbError& e) {
         err << QStringLiteral("读写数据文件出错: %1").arg(e.text()) << '\n';

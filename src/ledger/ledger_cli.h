@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <optional>
@@ -9,6 +10,8 @@
 class QTextStream;
 
 namespace vestamor {
+
+class Database;
 
 // The command-line tools, run before any window, on the ledger beside the program. Neither ever
 // creates a ledger.
@@ -41,6 +44,16 @@ std::optional<int> RunLedgerCommand(const QStringList& arguments);
 // The same on a given data file, the report on `out` and the failures on `err`.
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out,
                                     QTextStream& err);
+// Tables that other parts of the program keep beside the entries (recurring entries, budgets):
+// what --check finds wrong in them and what --repair mends there, one line each. The ledger's
+// commands run them after their own; a problem found fails the check as a breach of the ledger
+// does.
+struct CompanionTables {
+    std::function<QStringList(Database&)> check;
+    std::function<QStringList(Database&)> repair;
+};
+std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out,
+                                    QTextStream& err, const QVector<CompanionTables>& companions);
 // The same with both on `out`, in the order they were said.
 std::optional<int> RunLedgerCommand(const QStringList& arguments, const QString& dataFilePath, QTextStream& out);
 
