@@ -7,6 +7,7 @@
 #include "plans/budget_store.h"
 #include "plans/budget_table.h"
 #include "widgets/grid_export.h"
+#include "widgets/grid_print.h"
 #include "widgets/screen_fit.h"
 
 #include <QButtonGroup>
@@ -120,6 +121,9 @@ BudgetWindow::BudgetWindow(Database& db, QWidget* parent) : QDialog(parent), db_
     report->addWidget(reportView, 1);
     auto* reportButtons = new QHBoxLayout;
     QPushButton* exportButton = Button(reportPage, reportButtons, "exportBudgetButton", QStringLiteral("导出…"));
+    QPushButton* previewButton = Button(reportPage, reportButtons, "previewBudgetButton", QStringLiteral("打印预览…"));
+    QPushButton* printButton = Button(reportPage, reportButtons, "printBudgetButton", QStringLiteral("打印…"));
+    QPushButton* pdfButton = Button(reportPage, reportButtons, "pdfBudgetButton", QStringLiteral("导出PDF…"));
     reportButtons->addStretch(1);
     report->addLayout(reportButtons);
     tabs->addTab(reportPage, QStringLiteral("预算执行"));
@@ -147,6 +151,9 @@ BudgetWindow::BudgetWindow(Database& db, QWidget* parent) : QDialog(parent), db_
     connect(actualButton, &QPushButton::clicked, this, &BudgetWindow::fillFromLastYearActual);
     connect(fillButton, &QPushButton::clicked, this, &BudgetWindow::fillCurrentRow);
     connect(exportButton, &QPushButton::clicked, this, &BudgetWindow::exportReport);
+    connect(previewButton, &QPushButton::clicked, this, [this] { PreviewReport(reportSource()); });
+    connect(printButton, &QPushButton::clicked, this, [this] { PrintReportAsked(reportSource()); });
+    connect(pdfButton, &QPushButton::clicked, this, [this] { ExportReportPdf(reportSource()); });
     connect(reportView, &QTableView::doubleClicked, this, &BudgetWindow::showLineEntries);
 
     reload();
@@ -263,13 +270,22 @@ void BudgetWindow::fillCurrentRow() {
     tableModel->fillYear(row, typed.value);
 }
 
-void BudgetWindow::exportReport() {
+ReportSource BudgetWindow::reportSource() {
     const int dir = busiDir();
     const int m = month();
-    const QString stem = m == 0 ? QStringLiteral("%1预算执行%2年").arg(DirectionText(dir)).arg(year())
-                                : QStringLiteral("%1预算执行%2年%3月").arg(DirectionText(dir)).arg(year()).arg(m);
+    const QString period = m == 0 ? QStringLiteral("%1年").arg(year()) : QStringLiteral("%1年%2月").arg(year()).arg(m);
     const BudgetReport shown = reportModel->report();
-    ExportRowsAsked(this, stem, [shown, dir] { return BudgetReportRows(shown, dir); });
+    ReportSource source;
+    source.window = this;
+    source.title = ReportTitle{QStringLiteral("%1预算执行").arg(DirectionText(dir)), period, period, {}};
+    source.rows = [shown, dir] { return BudgetReportRows(shown, dir); };
+    source.font = reportView->font();
+    return source;
+}
+
+void BudgetWindow::exportReport() {
+    const ReportSource source = reportSource();
+    ExportRowsAsked(this, source.title.report + source.title.from, source.rows);
 }
 
 void BudgetWindow::showLineEntries(const QModelIndex& index) {

@@ -11,6 +11,8 @@ class QTableView;
 
 namespace vestamor {
 
+struct ReportSource;
+
 class BudgetReportModel;
 class BudgetTableModel;
 class BudgetTableView;
@@ -47,6 +49,8 @@ private:
     void fillFromLastYearActual();
     void fillCurrentRow();
     void exportReport();
+    // The report shown, as a print or PDF reads it.
+    ReportSource reportSource();
     void showLineEntries(const QModelIndex& index);
 
     Database& db_;

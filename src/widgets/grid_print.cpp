@@ -165,9 +165,9 @@ void ReportJob::show(const QString& text, unsigned part, double fraction) {
     dialog.setValue(std::clamp(static_cast<int>(value * kBarSteps), 1, kBarSteps));
 }
 
-std::optional<GridReport> ReportJob::read(DataGrid* grid, const ReportChartSource& chart) {
-    const QPointer<DataGrid> guard(grid);
-    ReportRows rows(grid->exportRows());
+std::optional<GridReport> ReportJob::read(const ReportSource& source) {
+    const QPointer<QWidget> guard(source.window);
+    ReportRows rows(source.rows());
     const qint64 total = rows.rowCount();
     QEventLoop loop;
     QTimer slice;
@@ -190,13 +190,21 @@ std::optional<GridReport> ReportJob::read(DataGrid* grid, const ReportChartSourc
     loop.exec();
     if (dialog_->stop || !guard)
         return std::nullopt;
-    GridReport report(grid->reportTitle(), std::move(rows), grid->view()->font());
-    if (chart) {
-        const QPicture picture = chart();
+    GridReport report(source.title, std::move(rows), source.font);
+    if (source.chart) {
+        const QPicture picture = source.chart();
         if (!picture.isNull())
             report.setChart(picture);
     }
     return report;
+}
+
+std::optional<GridReport> ReportJob::read(DataGrid* grid, const ReportChartSource& chart) {
+    return read(GridReportSource(grid, chart));
+}
+
+ReportSource GridReportSource(DataGrid* grid, const ReportChartSource& chart) {
+    return {grid->window(), grid->reportTitle(), [grid] { return grid->exportRows(); }, grid->view()->font(), chart};
 }
 
 ReportOutcome ReportJob::run(const std::function<ReportOutcome(const ReportProgress&)>& work) {
@@ -255,11 +263,10 @@ namespace {
 
 constexpr unsigned kWholeJob = kReadingRows | kMeasuringRows | kLayingOutPages | kPaintingPages;
 
-// Reads the grid's report and sets `printer`'s page for it, as one job; false when stopped.
-std::optional<GridReport> ReadForPrinter(DataGrid* grid, const ReportChartSource& chart, QPrinter& printer,
-                                         const QString& caption) {
-    ReportJob job(grid->window(), caption, QString(), kReadingRows | kMeasuringRows);
-    std::optional<GridReport> report = job.read(grid, chart);
+// Reads the report and sets `printer`'s page for it, as one job; false when stopped.
+std::optional<GridReport> ReadForPrinter(const ReportSource& source, QPrinter& printer, const QString& caption) {
+    ReportJob job(source.window, caption, QString(), kReadingRows | kMeasuringRows);
+    std::optional<GridReport> report = job.read(source);
     if (!report)
         return std::nullopt;
     printer.setDocName(report->title().fileStem());
@@ -272,10 +279,18 @@ std::optional<GridReport> ReadForPrinter(DataGrid* grid, const ReportChartSource
 
 }  // namespace
 
-void PreviewGrid(DataGrid* grid, const ReportChartSource& chart) {
-    QWidget* parent = grid->window();
+void PreviewGrid(DataGrid* grid, const ReportChartSource& chart) { PreviewReport(GridReportSource(grid, chart)); }
+
+void PrintGrid(DataGrid* grid, const ReportChartSource& chart) { PrintReportAsked(GridReportSource(grid, chart)); }
+
+ReportOutcome ExportGridPdf(DataGrid* grid, const ReportChartSource& chart) {
+    return ExportReportPdf(GridReportSource(grid, chart));
+}
+
+void PreviewReport(const ReportSource& source) {
+    QWidget* parent = source.window;
     QPrinter printer(QPrinter::HighResolution);
-    const std::optional<GridReport> report = ReadForPrinter(grid, chart, printer, QStringLiteral("打印预览"));
+    const std::optional<GridReport> report = ReadForPrinter(source, printer, QStringLiteral("打印预览"));
     if (!report)
         return;
     QPrintPreviewDialog dialog(&printer, parent);
@@ -315,10 +330,10 @@ void PreviewGrid(DataGrid* grid, const ReportChartSource& chart) {
     dialog.exec();
 }
 
-void PrintGrid(DataGrid* grid, const ReportChartSource& chart) {
-    QWidget* parent = grid->window();
+void PrintReportAsked(const ReportSource& source) {
+    QWidget* parent = source.window;
     QPrinter printer(QPrinter::HighResolution);
-    const std::optional<GridReport> report = ReadForPrinter(grid, chart, printer, QStringLiteral("打印"));
+    const std::optional<GridReport> report = ReadForPrinter(source, printer, QStringLiteral("打印"));
     if (!report)
         return;
     QPrintDialog dialog(&printer, parent);
@@ -336,15 +351,16 @@ void PrintGrid(DataGrid* grid, const ReportChartSource& chart) {
                                            : QStringLiteral("打印失败: %1").arg(outcome.error));
 }
 
-ReportOutcome ExportGridPdf(DataGrid* grid, const ReportChartSource& chart) {
-    const QString path = ChooseSaveFile(grid->window(), QStringLiteral("导出PDF"),
-                                        ProposedExportPath(grid, grid->reportTitle().fileStem(), QStringLiteral("pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
+ReportOutcome ExportReportPdf(const ReportSource& source) {
+    const QString path = ChooseSaveFile(source.window, QStringLiteral("导出PDF"),
+                                        ProposedExportPath(source.window, source.title.fileStem(), QStringLiteral("pdf")),
+                                        QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return Stopped();
     ReportOutcome outcome;
     {
-        ReportJob job(grid->window(), QStringLiteral("导出PDF"), QStringLiteral("正在写入第 %1 页 / 共 %2 页…"), kWholeJob);
-        const std::optional<GridReport> report = job.read(grid, chart);
+        ReportJob job(source.window, QStringLiteral("导出PDF"), QStringLiteral("正在写入第 %1 页 / 共 %2 页…"), kWholeJob);
+        const std::optional<GridReport> report = job.read(source);
         if (!report)
             return Stopped();
         outcome = job.run([&](const ReportProgress& progress) { return WriteReportPdf(*report, path, progress); });

@@ -19,6 +19,18 @@ class DataGrid;
 // A chart to print above a grid's table; an empty picture when none is shown.
 using ReportChartSource = std::function<QPicture()>;
 
+// What a print reads: the window it belongs to, the report's title, its rows (read when the print
+// starts, on the window's thread), the font of the list it shows and the chart above it. A grid
+// is one; a window that shows its rows otherwise (a model of its own) names them itself.
+struct ReportSource {
+    QWidget* window = nullptr;
+    ReportTitle title;
+    std::function<RowSource()> rows;
+    QFont font;
+    ReportChartSource chart;
+};
+ReportSource GridReportSource(DataGrid* grid, const ReportChartSource& chart = {});
+
 // The parts of a print that ReportJob shows in its progress dialog, in their order.
 enum ReportPart : unsigned {
     kReadingRows = 1,      // the grid's rows read on the window's thread
@@ -40,8 +52,9 @@ public:
     ReportJob(const ReportJob&) = delete;
     ReportJob& operator=(const ReportJob&) = delete;
 
-    // Reads the rows of `grid` into a report, on the window's thread a slice at a time with the
-    // window's events between; nothing when "取消" stopped it.
+    // Reads the rows of `source` into a report, on the window's thread a slice at a time with the
+    // window's events between; nothing when "取消" stopped it or the window went meanwhile.
+    std::optional<GridReport> read(const ReportSource& source);
     std::optional<GridReport> read(DataGrid* grid, const ReportChartSource& chart = {});
     // Runs `work` on a thread of its own, its progress shown; the window's events go on meanwhile.
     // "取消" tells `work` to stop through its progress.
@@ -63,6 +76,10 @@ private:
 void PreviewGrid(DataGrid* grid, const ReportChartSource& chart = {});
 void PrintGrid(DataGrid* grid, const ReportChartSource& chart = {});
 ReportOutcome ExportGridPdf(DataGrid* grid, const ReportChartSource& chart = {});
+// The same for any report.
+void PreviewReport(const ReportSource& source);
+void PrintReportAsked(const ReportSource& source);
+ReportOutcome ExportReportPdf(const ReportSource& source);
 
 // Adds "打印预览…", "打印…" (Ctrl+P while the grid has the focus) and "导出PDF…" to `menu`.
 void AddReportActions(QMenu* menu, DataGrid* grid, ReportChartSource chart = {});

@@ -12,10 +12,14 @@
 #include "box_recorder.h"
 #include "find_child.h"
 #include "gui_helpers.h"
+#include "save_dialog_answer.h"
 #include "widgets/grid_export.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -509,6 +513,28 @@ TEST_F(BudgetReportTest, ExportedRowsAreTheReportsAmountsAndSums) {
                            QStringLiteral("服装鞋袜,200,,300,-100,150.0%"),
                            QStringLiteral("旅游休闲,,,90,-90,"),
                            QStringLiteral("合计,1500,300,1590.25,-90.25,106.0%")}));
+}
+
+// The report prints as the other reports do: its name and month over the table, the lines as the
+// window shows them and the sums row after them.
+TEST_F(BudgetReportTest, ThePdfIsTheMonthsReportUnderItsTitle) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    ChooseMonth(2);
+    QTemporaryDir dir;
+    SaveDialogAnswer answer([&dir](const QString& proposed) { return dir.filePath(QFileInfo(proposed).fileName()); });
+    Click("pdfBudgetButton");
+    ASSERT_EQ(answer.proposed().size(), 1);
+    EXPECT_EQ(QFileInfo(answer.proposed().first()).fileName(), QStringLiteral("支出预算执行_2024年2月.pdf"));
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(QStringLiteral("支出预算执行_2024年2月.pdf")),
+                                             QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const QString& expected : {QStringLiteral("支出预算执行"), QStringLiteral("2024年2月"), QStringLiteral("食品用餐"),
+                                    QStringLiteral("1200.25"), QStringLiteral("旅游休闲"), QStringLiteral("合计"),
+                                    QStringLiteral("-90.25")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 }  // namespace
