@@ -84,12 +84,20 @@ QHash<QString, int> FirstBudgetMonths(Database& db, int busiDir) {
     return first;
 }
 
-BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
-    BudgetReport report;
-    const bool stored = HasBudgetTables(db);
+// What a report of direction `busiDir` over some months needs from the file, read once.
+struct BudgetInputs {
     // Where each carried category's chain starts: its carry-over's first month, or its first
-    // budget when that comes later. Only chains that start before the period need earlier months.
+    // budget when that comes later.
     QHash<QString, int> chainStart;
+    QHash<QString, QMap<int, Money>> budgets;
+    Actuals actuals;
+    QHash<QString, int> order;
+};
+
+BudgetInputs LoadInputs(Database& db, int busiDir, int firstMonth, int lastMonth) {
+    BudgetInputs in;
+    const bool stored = HasBudgetTables(db);
+    // Only chains that start before the period need earlier months.
     int readFrom = firstMonth;
     if (stored) {
         const QHash<QString, int> firstBudget = FirstBudgetMonths(db, busiDir);
@@ -97,16 +105,23 @@ BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
             if (c.busiDir != busiDir || !firstBudget.contains(c.itemName))
                 continue;
             const int start = std::max(MonthIndex(c.fromYear, c.fromMonth), firstBudget.value(c.itemName));
-            chainStart.insert(c.itemName, start);
+            in.chainStart.insert(c.itemName, start);
             readFrom = std::min(readFrom, start);
         }
+        in.budgets = ReadBudgets(db, busiDir, readFrom, lastMonth);
     }
-    const QHash<QString, QMap<int, Money>> budgets =
-        stored ? ReadBudgets(db, busiDir, readFrom, lastMonth) : QHash<QString, QMap<int, Money>>();
     const QDate lastDay(lastMonth / 12, lastMonth % 12 + 1, 1);
-    const Actuals actuals =
-        ReadActuals(db, busiDir, QDate(readFrom / 12, readFrom % 12 + 1, 1), QDate(lastDay.year(), lastDay.month(), lastDay.daysInMonth()));
-    auto actual = [&](int month, const QString& item) { return actuals.byMonth.value(MonthKey(month)).value(item); };
+    in.actuals = ReadActuals(db, busiDir, QDate(readFrom / 12, readFrom % 12 + 1, 1),
+                             QDate(lastDay.year(), lastDay.month(), lastDay.daysInMonth()));
+    in.order = ListOrder(db, busiDir);
+    return in;
+}
+
+// The report of the months [firstMonth, lastMonth] from inputs read for them or a wider range.
+BudgetReport Summarize(const BudgetInputs& in, int busiDir, int firstMonth, int lastMonth) {
+    BudgetReport report;
+    const QHash<QString, QMap<int, Money>>& budgets = in.budgets;
+    auto actual = [&in](int month, const QString& item) { return in.actuals.byMonth.value(MonthKey(month)).value(item); };
 
     QSet<QString> items;
     for (auto b = budgets.cbegin(); b != budgets.cend(); ++b) {
@@ -118,7 +133,7 @@ BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
     // something in, for income): an expense category's refunds make no income line.
     QHash<QString, Money> net;
     for (int m = firstMonth; m <= lastMonth; ++m) {
-        const QHash<QString, Money> month = actuals.byMonth.value(MonthKey(m));
+        const QHash<QString, Money> month = in.actuals.byMonth.value(MonthKey(m));
         for (auto a = month.cbegin(); a != month.cend(); ++a)
             net[a.key()] += a.value();
     }
@@ -127,7 +142,7 @@ BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
             items.insert(n.key());
     }
     QHash<QString, Money> carriedIn;
-    for (auto c = chainStart.cbegin(); c != chainStart.cend(); ++c) {
+    for (auto c = in.chainStart.cbegin(); c != in.chainStart.cend(); ++c) {
         Money carry;
         for (int m = c.value(); m < firstMonth; ++m)
             carry = carry + budgets.value(c.key()).value(m) - actual(m, c.key());
@@ -153,7 +168,7 @@ BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
         report.spent += line.spent;
         report.left += line.left;
     }
-    const QHash<QString, int> order = ListOrder(db, busiDir);
+    const QHash<QString, int>& order = in.order;
     std::sort(report.lines.begin(), report.lines.end(), [&order](const BudgetLine& a, const BudgetLine& b) {
         const int oa = order.value(a.itemName, order.size()), ob = order.value(b.itemName, order.size());
         if (oa != ob)
@@ -161,6 +176,10 @@ BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
         return a.itemName < b.itemName;
     });
     return report;
+}
+
+BudgetReport Report(Database& db, int busiDir, int firstMonth, int lastMonth) {
+    return Summarize(LoadInputs(db, busiDir, firstMonth, lastMonth), busiDir, firstMonth, lastMonth);
 }
 
 bool ValidMonth(int year, int month) { return year >= 1000 && year <= 9999 && month >= 1 && month <= 12; }
@@ -180,6 +199,20 @@ BudgetReport BudgetForMonth(Database& db, int busiDir, int year, int month) {
     if (!ValidMonth(year, month))
         return {};
     return Report(db, busiDir, MonthIndex(year, month), MonthIndex(year, month));
+}
+
+QVector<BudgetReport> BudgetForMonths(Database& db, int busiDir, int fromYear, int fromMonth, int toYear, int toMonth) {
+    QVector<BudgetReport> months;
+    if (!ValidMonth(fromYear, fromMonth) || !ValidMonth(toYear, toMonth))
+        return months;
+    const int first = MonthIndex(fromYear, fromMonth);
+    const int last = MonthIndex(toYear, toMonth);
+    if (first > last)
+        return months;
+    const BudgetInputs in = LoadInputs(db, busiDir, first, last);
+    for (int m = first; m <= last; ++m)
+        months << Summarize(in, busiDir, m, m);
+    return months;
 }
 
 BudgetReport BudgetForYear(Database& db, int busiDir, int year) {

@@ -33,6 +33,7 @@ struct BudgetLine {
 struct BudgetReport {
     QVector<BudgetLine> lines;  // the settings list's order of the categories, then the others by name
     Money budget, spent, left;
+    bool operator==(const BudgetReport&) const = default;
 };
 
 // Every category of direction `busiDir` with a budget in the period, with something carried
@@ -41,6 +42,9 @@ struct BudgetReport {
 // `left` is what December passes on).
 BudgetReport BudgetForMonth(Database& db, int busiDir, int year, int month);
 BudgetReport BudgetForYear(Database& db, int busiDir, int year);
+// Each month of [fromYear-fromMonth, toYear-toMonth] as BudgetForMonth gives it, in their order,
+// from one read of the file.
+QVector<BudgetReport> BudgetForMonths(Database& db, int busiDir, int fromYear, int fromMonth, int toYear, int toMonth);
 
 // What the entries of each category and direction did in each month of [from, to], as signed by
 // the rule above for a budget of direction `busiDir`: key "yyyy-MM", then category.

@@ -171,6 +171,13 @@ TEST_P(CarryOver, AcrossTheYearEnd) {
     ASSERT_EQ(next.lines.size(), 1);
     EXPECT_EQ(next.lines[0].carried, Yuan(c.janBudget) - Yuan("1000"));
     EXPECT_EQ(next.lines[0].left, Yuan(c.janBudget) - Yuan("400"));
+    // The months read at once (as the month statistics read them) are each month read alone.
+    const QVector<BudgetReport> months = BudgetForMonths(ledger.conn, 1, 2023, 10, 2024, 2);
+    ASSERT_EQ(months.size(), 5);
+    for (int i = 0; i < months.size(); ++i) {
+        const QDate month = QDate(2023, 10, 1).addMonths(i);
+        EXPECT_EQ(months[i], BudgetForMonth(ledger.conn, 1, month.year(), month.month())) << month.toString().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, CarryOver,
