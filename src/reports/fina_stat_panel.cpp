@@ -2,6 +2,7 @@
 
 #include "data/columns.h"
 #include "data/dataset.h"
+#include "plans/budget_actual.h"
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
 #include "reports/report_controls.h"
@@ -68,7 +69,7 @@ QList<GridColumn> AmountColumns(bool countSum) {
 
 }  // namespace
 
-TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent) {
+TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
     setObjectName(QStringLiteral("panelFinaStat"));
     statRows = new Dataset(&conn, this);
     statRows->setObjectName(QStringLiteral("qrFinaStat"));
@@ -76,6 +77,15 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     breakdownRows = new Dataset(&conn, this);
     breakdownRows->setObjectName(QStringLiteral("qrFinaStatDetail"));
     PrepareFinaStat(*breakdownRows);
+    for (Dataset* rows : {statRows, breakdownRows}) {
+        rows->addCalculatedField(QStringLiteral("BudgetAmt"), FieldKind::Money);
+        rows->addCalculatedField(QStringLiteral("BudgetLeft"), FieldKind::Money);
+        const Dataset::CalcHandler counted = rows->calcHandler();
+        rows->setCalcHandler([this, counted](Dataset& d) {
+            counted(d);
+            fillBudgetCells(d);
+        });
+    }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +114,14 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     chartButton->setAutoRaise(true);
     chartButton->setFixedHeight(titleLabel->sizeHint().height());
     titleRow->addWidget(chartButton);
+    budgetButton = new QToolButton(header);
+    budgetButton->setObjectName(QStringLiteral("btnStatBudget"));
+    budgetButton->setText(QStringLiteral("预算"));
+    budgetButton->setToolTip(QStringLiteral("月统计中显示每月的支出预算和结余, 按科目展开时显示各科目的"));
+    budgetButton->setCheckable(true);
+    budgetButton->setAutoRaise(true);
+    budgetButton->setFixedHeight(titleLabel->sizeHint().height());
+    titleRow->addWidget(budgetButton);
     headerRow->addLayout(titleRow);
 
     auto* kinds = new QButtonGroup(this);
@@ -228,6 +246,9 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     statChart->hide();
     column->addWidget(split, 1);
 
+    connect(budgetButton, &QToolButton::toggled, this, [this] { FollowLedger(); });
+    connect(byCategoryButton, &QRadioButton::toggled, this, [this] { showBudgetColumns(); });
+
     for (QRadioButton* button : {dailyButton, monthlyButton, yearlyButton}) {
         const StatKind kind = button == dailyButton   ? StatKind::Day
                               : button == monthlyButton ? StatKind::Month
@@ -341,11 +362,14 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
             range = YearStatRange(Chosen(yearFromList), Chosen(yearToList));
         break;
     }
+    budgetButton->setEnabled(kind == StatKind::Month);
     if (!range.from.isValid() || !range.to.isValid()) {
         // A selector without a choice has no period to count.
         statRows->close();
         return;
     }
+    readMonthBudgets(range);
+    showBudgetColumns();
     OpenStat(*statRows, kind, 0, DayText(range.from), DayText(range.to));
 }
 
@@ -379,7 +403,83 @@ void TFinaStatPanel::RefreshStatDetail() {
     key.field = StatKeyField(statType);
     key.title = StatKeyTitle(statType);
     detailGrid->setColumn(keyColumn, key);
+    readCategoryBudgets(period);
+    showBudgetColumns();
     OpenStatDetail(*breakdownRows, statType, period.begin, period.end);
+}
+
+bool TFinaStatPanel::budgetShown() const { return budgetButton->isChecked() && budgetButton->isEnabled(); }
+
+void TFinaStatPanel::showBudgetColumns() {
+    const auto budgetColumns = [] {
+        return QList<GridColumn>{
+            GridColumn::money(QStringLiteral("BudgetAmt"), QStringLiteral("预算"), 70).withColor(kExpenseColor).withSum(),
+            GridColumn::money(QStringLiteral("BudgetLeft"), QStringLiteral("结余"), 70).withSum(),
+        };
+    };
+    // The grids' own columns are the first ones; the budget's, when shown, come after them.
+    const auto follow = [&budgetColumns](DataGrid* grid, bool shown) {
+        QList<GridColumn> columns = grid->columns();
+        const bool has = !columns.isEmpty() && columns.last().field == QLatin1String("BudgetLeft");
+        if (has == shown)
+            return;
+        if (shown)
+            columns += budgetColumns();
+        else
+            columns.resize(columns.size() - 2);
+        grid->setColumns(columns);
+    };
+    follow(statGrid, budgetShown());
+    follow(detailGrid, budgetShown() && statDetailType() == StatType::Item);
+}
+
+void TFinaStatPanel::readMonthBudgets(const StatRange& range) {
+    monthBudgets_.clear();
+    if (!budgetShown())
+        return;
+    const QVector<BudgetReport> months =
+        BudgetForMonths(conn_, 1, range.from.year(), range.from.month(), range.to.year(), range.to.month());
+    QDate month(range.from.year(), range.from.month(), 1);
+    for (const BudgetReport& report : months) {
+        // A month without any budget shows none, rather than a "left" that is only its spending.
+        Money budget;
+        Money left;
+        bool any = false;
+        for (const BudgetLine& line : report.lines) {
+            if (line.budget.isZero())
+                continue;
+            any = true;
+            budget += line.budget;
+            left += line.left;
+        }
+        if (any)
+            monthBudgets_.insert(QStringLiteral("%1-%2").arg(month.year()).arg(month.month()), {budget, left});
+        month = month.addMonths(1);
+    }
+}
+
+void TFinaStatPanel::readCategoryBudgets(const StatPeriod& period) {
+    categoryBudgets_.clear();
+    if (!budgetShown() || statDetailType() != StatType::Item)
+        return;
+    const QDate month = period.begin.date();
+    for (const BudgetLine& line : BudgetForMonth(conn_, 1, month.year(), month.month()).lines) {
+        if (!line.budget.isZero())
+            categoryBudgets_.insert(line.itemName, {line.budget, line.left});
+    }
+}
+
+void TFinaStatPanel::fillBudgetCells(Dataset& rows) const {
+    const bool breakdown = &rows == breakdownRows;
+    const QHash<QString, BudgetFigures>& figures = breakdown ? categoryBudgets_ : monthBudgets_;
+    const auto found = figures.isEmpty() ? figures.cend() : figures.constFind(rows.text(breakdown ? col::ItemName : col::BusiDate));
+    if (found == figures.cend()) {
+        rows.setCalcValue(QStringLiteral("BudgetAmt"), QVariant());
+        rows.setCalcValue(QStringLiteral("BudgetLeft"), QVariant());
+        return;
+    }
+    rows.setCalcValue(QStringLiteral("BudgetAmt"), QVariant::fromValue(found->budget));
+    rows.setCalcValue(QStringLiteral("BudgetLeft"), QVariant::fromValue(found->left));
 }
 
 void TFinaStatPanel::FindFromStat(int dirIndex, StatType statType) {

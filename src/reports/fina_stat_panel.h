@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/money.h"
 #include "reports/fina_stat.h"
 
 #include <QImage>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -66,6 +68,9 @@ public:
     // the grid.
     bool chartShown() const;
     StatChart* chartPart() const { return statChart; }
+    // The "预算" button adds, to the month statistics, each month's expense budget and what is
+    // left of it, and to a month's breakdown by category each category's.
+    bool budgetShown() const;
     // The chart as shown, drawn at `size` for a page or a file; null while it is not shown.
     QImage chartPicture(const QSize& size) const;
     // An entry was saved, deleted, undone or restored: the periods, their breakdown and the
@@ -92,6 +97,15 @@ private:
     // With the chart shown, the grid keeps room for an expanded row's breakdown.
     void keepBreakdownRoom();
     int breakdownRoom() const;
+    // The budget columns follow the button, the kind and the breakdown kind.
+    void showBudgetColumns();
+    // The budgets of the months of `range` (budget, left by month label), read before the rows
+    // that show them.
+    void readMonthBudgets(const StatRange& range);
+    // The budgets of the categories of the month `period` (budget, left by category).
+    void readCategoryBudgets(const StatPeriod& period);
+    // Puts the budget and what is left of it into a row of the statistics or the breakdown.
+    void fillBudgetCells(Dataset& rows) const;
 
     // Start-up gives the period selectors their first values.
     friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
@@ -125,7 +139,15 @@ private:
     QRadioButton* byCategoryButton = nullptr;
     DataGrid* detailGrid = nullptr;
     QToolButton* chartButton = nullptr;
+    QToolButton* budgetButton = nullptr;
     StatChart* statChart = nullptr;
+    Database& conn_;
+    struct BudgetFigures {
+        Money budget;
+        Money left;
+    };
+    QHash<QString, BudgetFigures> monthBudgets_;
+    QHash<QString, BudgetFigures> categoryBudgets_;
     bool chartSized_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "data/dataset.h"
 #include "ledger/ledger_check.h"
+#include "plans/budget_store.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
 #include "reports/report_controls.h"
@@ -262,6 +263,55 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
         EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("DiffAmt"))).value<Money>(), Yuan("865"));
         EXPECT_TRUE(detail->footerText(detail->columnIndex(QStringLiteral("RecNum"))).isEmpty());
     }
+}
+
+// "预算" adds each month's expense budget and what is left of it to the month statistics, and each
+// category's to a month's breakdown by category; other kinds have no budget columns.
+TEST_F(ReportPanels, TheBudgetColumnsShowEachMonthsAndEachCategorysBudget) {
+    SetBudget(ledger.conn, QStringLiteral("食品用餐"), 1, 2024, 3, Yuan("100"));
+    SetBudget(ledger.conn, QStringLiteral("生活用品"), 1, 2024, 3, Yuan("30"));
+    showMonths();
+    auto* budget = Child<QToolButton>(stat, "btnStatBudget");
+    ASSERT_TRUE(budget->isEnabled());
+    EXPECT_EQ(statGrid()->columnIndex(QStringLiteral("BudgetAmt")), -1);
+    QTest::mouseClick(budget, Qt::LeftButton);
+    ASSERT_TRUE(stat->budgetShown());
+    Dataset& rows = *stat->statRows;
+    const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
+    ASSERT_GE(march, 0);
+    const int budgetColumn = statGrid()->columnIndex(QStringLiteral("BudgetAmt"));
+    ASSERT_GE(budgetColumn, 0);
+    EXPECT_EQ(statGrid()->model()->headerData(budgetColumn, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("预算"));
+    EXPECT_EQ(rows.valueAt(march, rows.fieldIndex(QStringLiteral("BudgetAmt"))).value<Money>(), Yuan("130"));
+    // 80 of 100 and 40 of 30: what is left is 20 and -10; O'Toys has no budget and stays out.
+    EXPECT_EQ(rows.valueAt(march, rows.fieldIndex(QStringLiteral("BudgetLeft"))).value<Money>(), Yuan("10"));
+    const int december = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-12"));
+    ASSERT_GE(december, 0);
+    EXPECT_TRUE(rows.valueAt(december, rows.fieldIndex(QStringLiteral("BudgetAmt"))).isNull());
+
+    ExpandRow(statGrid(), march);
+    QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+    DataGrid* detail = Child<DataGrid>(stat, "gridStatDetail");
+    ASSERT_GE(detail->columnIndex(QStringLiteral("BudgetLeft")), 0);
+    const Dataset& items = *stat->breakdown();
+    const int food = RowOf(items, QStringLiteral("ItemName"), QStringLiteral("食品用餐"));
+    const int toys = RowOf(items, QStringLiteral("ItemName"), QStringLiteral("O'Toys"));
+    ASSERT_GE(food, 0);
+    ASSERT_GE(toys, 0);
+    EXPECT_EQ(items.valueAt(food, items.fieldIndex(QStringLiteral("BudgetAmt"))).value<Money>(), Yuan("100"));
+    EXPECT_EQ(items.valueAt(food, items.fieldIndex(QStringLiteral("BudgetLeft"))).value<Money>(), Yuan("20"));
+    EXPECT_TRUE(items.valueAt(toys, items.fieldIndex(QStringLiteral("BudgetAmt"))).isNull());
+    // The breakdown by account has no budget.
+    QTest::mouseClick(Child<QRadioButton>(stat, "rdStatFina"), Qt::LeftButton);
+    EXPECT_EQ(detail->columnIndex(QStringLiteral("BudgetLeft")), -1);
+
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton3"), Qt::LeftButton);
+    EXPECT_FALSE(budget->isEnabled());
+    EXPECT_EQ(statGrid()->columnIndex(QStringLiteral("BudgetAmt")), -1);
+    QTest::mouseClick(Child<QRadioButton>(stat, "RadioButton2"), Qt::LeftButton);
+    EXPECT_GE(statGrid()->columnIndex(QStringLiteral("BudgetAmt")), 0);
+    QTest::mouseClick(budget, Qt::LeftButton);
+    EXPECT_EQ(statGrid()->columnIndex(QStringLiteral("BudgetAmt")), -1);
 }
 
 // A drill-down: the statistics kind, the row, the breakdown key (none for a click in the
