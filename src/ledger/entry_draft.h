@@ -32,7 +32,7 @@ public:
 
     EditorHolds holds() const { return holds_; }
     bool hasEntry() const { return holds_ != EditorHolds::Nothing; }
-    // A stored entry changed since it was loaded, not yet stored.
+    // A stored entry given a value since it was loaded, not yet stored.
     bool isAmending() const { return amending_; }
     // A new entry or an amended one: what a save would store.
     bool isEditing() const { return holds_ == EditorHolds::NewEntry || amending_; }
