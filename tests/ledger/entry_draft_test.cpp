@@ -308,7 +308,7 @@ TEST_F(DraftTest, ARefusedSaveKeepsWhatWasTyped) {
     struct Case {
         const char* name;
         std::function<void(DraftTest&)> type;
-        const char* why;  // part of the refusal's text
+        const char* why;  // words the refusal's text holds
         const char* stage;
     };
     auto typeNew = [](DraftTest& t, int finaId, const char* amount) {
