@@ -48,6 +48,37 @@ LedgerEntry EditorRecord(const Dataset& ds) {
     return r;
 }
 
+// Puts `entry` into the record set as a new entry not yet stored. Appending to an entry being
+// edited would store it without its numbers and balances, so the record set starts empty instead.
+void ShowNewEntry(Dataset& ds, const LedgerEntry& entry) {
+    ds.close();
+    PrepareFinaEdit(ds);
+    ds.setParam(QStringLiteral("ID"), 0);
+    AppendBlankRecord(ds);
+    ds.setValue(col::BusiDate, entry.busiDate);
+    ds.setValue(col::LogTime, entry.logTime);
+    ds.setValue(col::BusiDir, entry.busiDir);
+    ds.setValue(col::OccurAmt, QVariant::fromValue(entry.occurAmt));
+    ds.setValue(col::FinaID, entry.finaId);
+    ds.setValue(col::ItemName, entry.itemName);
+    ds.setValue(col::Benifit, entry.benifit);
+    ds.setValue(col::DutyMan, entry.dutyMan);
+    ds.setValue(col::MyMemo, entry.myMemo);
+}
+
+// Posts the record set's new entry `typed` and stands on the entry that follows it.
+EditOutcome PostShownEntry(Dataset& ds, const LedgerEntry& typed, int operBatchNo) {
+    const LedgerEntry posted = PostEntry(ConnectionOf(ds), typed, operBatchNo);
+    // Only now, with the entry in the file, does the editor let go of what the user typed.
+    ShowNewEntry(ds, EntryAfterPosting(posted));
+    return {posted.id, EditorHolds::NewEntry, posted.busiDir};
+}
+
+EditOutcome AmendShownEntry(Dataset& ds, const LedgerEntry& typed, int operBatchNo) {
+    AmendEntry(ConnectionOf(ds), typed, operBatchNo);
+    return LoadFinaEdit(ds, typed.id);
+}
+
 LedgerEntry StoredRecord(Database& db, int id) {
     auto stored = ReadFinaRecord(db, id);
     if (!stored)
@@ -124,15 +155,40 @@ void PrepareFinaEdit(Dataset& ds) {
     ds.setUpdateTable(QStringLiteral("tFinaDetail"));
 }
 
+LedgerEntry BlankEntry(const QDateTime& now) {
+    LedgerEntry entry;
+    entry.busiDate = now.date();
+    entry.logTime = now;
+    entry.busiDir = 1;
+    return entry;
+}
+
+LedgerEntry EntryAfterPosting(const LedgerEntry& posted) {
+    LedgerEntry next = BlankEntry();
+    next.busiDir = posted.busiDir;
+    next.finaId = posted.finaId;
+    next.busiDate = posted.busiDate;
+    next.benifit = posted.benifit;
+    return next;
+}
+
+LedgerEntry EntryAfterDeleting(const LedgerEntry& deleted) {
+    LedgerEntry next = BlankEntry();
+    next.busiDir = deleted.busiDir;
+    return next;
+}
+
+LedgerEntry EntryToSave(LedgerEntry typed, const QString& loginUser) {
+    if (!typed.busiDate.isValid())
+        throw DbError(QStringLiteral("请填写日期"));
+    typed.logMan = loginUser;
+    return typed;
+}
+
 EditOutcome NewFinaEdit(Dataset& ds) {
-    // Appending to an entry being edited would store it without its numbers and balances, so the
-    // record set starts empty instead.
-    ds.close();
-    PrepareFinaEdit(ds);
-    ds.setParam(QStringLiteral("ID"), 0);
-    AppendBlankRecord(ds);
-    ds.setValue(col::BusiDir, 1);
-    return {0, EditorHolds::NewEntry, 1};
+    const LedgerEntry blank = BlankEntry();
+    ShowNewEntry(ds, blank);
+    return {0, EditorHolds::NewEntry, blank.busiDir};
 }
 
 EditOutcome LoadFinaEdit(Dataset& ds, int id) {
@@ -148,15 +204,10 @@ EditOutcome LoadFinaEdit(Dataset& ds, int id) {
 std::optional<EditOutcome> SaveFinaEdit(Dataset& ds, int operBatchNo, const QString& loginUser) {
     if (!ds.isEditing())
         return std::nullopt;
-    // An entry without a day would stand outside every day's numbering.
-    if (!ds.date(col::BusiDate).isValid())
-        throw DbError(QStringLiteral("请填写日期"));
-    // BusiDate holds a whole day by its kind; LogMan is the saver's name on every save.
-    ds.setValue(col::BusiDate, ds.date(col::BusiDate));
-    ds.setValue(col::LogMan, loginUser);
+    const LedgerEntry typed = EntryToSave(EditorRecord(ds), loginUser);
     if (ds.state() == DatasetState::Insert)
-        return InsertFinaDetail(ds, operBatchNo);
-    return AmendFinaDetail(ds, operBatchNo);
+        return PostShownEntry(ds, typed, operBatchNo);
+    return AmendShownEntry(ds, typed, operBatchNo);
 }
 
 LedgerEntry PostEntry(Database& db, LedgerEntry r, int operBatchNo) {
@@ -277,14 +328,7 @@ QVector<LedgerEntry> PostEntriesWith(Database& db, const QVector<LedgerEntry>& e
 }
 
 EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
-    const LedgerEntry r = PostEntry(ConnectionOf(ds), EditorRecord(ds), operBatchNo);
-    // Only now, with the entry in the file, does the editor let go of what the user typed.
-    NewFinaEdit(ds);
-    ds.setValue(col::BusiDir, r.busiDir);
-    ds.setValue(col::FinaID, r.finaId);
-    ds.setValue(col::BusiDate, r.busiDate);
-    ds.setValue(col::Benifit, r.benifit);
-    return {r.id, EditorHolds::NewEntry, r.busiDir};
+    return PostShownEntry(ds, EditorRecord(ds), operBatchNo);
 }
 
 void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo) {
@@ -328,29 +372,28 @@ void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo) {
 }
 
 EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
-    LedgerEntry entry = EditorRecord(ds);
-    entry.id = ValueAsInt(ds.value(col::ID), 0);
-    AmendEntry(ConnectionOf(ds), entry, operBatchNo);
-    return LoadFinaEdit(ds, entry.id);
+    return AmendShownEntry(ds, EditorRecord(ds), operBatchNo);
+}
+
+void AdjustEntryAmount(Database& db, const LedgerEntry& entry, int operBatchNo) {
+    const int id = entry.id;
+    Transaction tx(db);
+    LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
+    change.watchEntry(id);
+    const LedgerEntry stored = StoredRecord(db, id);
+    LedgerEntry r = OverStoredPlace(entry, stored);
+    if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
+        throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
+    CheckEntry(db, r, &stored);
+    MoveBalances(db, r, stored, operBatchNo, true);
+    change.finish();
+    tx.commit();
 }
 
 EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {
-    Database& db = ConnectionOf(ds);
-    const int id = ValueAsInt(ds.value(col::ID), 0);
-    {
-        Transaction tx(db);
-        LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
-        change.watchEntry(id);
-        const LedgerEntry stored = StoredRecord(db, id);
-        LedgerEntry r = OverStoredPlace(EditorRecord(ds), stored);
-        if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
-            throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
-        CheckEntry(db, r, &stored);
-        MoveBalances(db, r, stored, operBatchNo, true);
-        change.finish();
-        tx.commit();
-    }
-    return LoadFinaEdit(ds, id);
+    const LedgerEntry typed = EditorRecord(ds);
+    AdjustEntryAmount(ConnectionOf(ds), typed, operBatchNo);
+    return LoadFinaEdit(ds, typed.id);
 }
 
 std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds, const QString& delMan) {
@@ -363,8 +406,7 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds, const QString& delMan) {
     }
     const int id = ValueAsInt(ds.isEditing() ? ds.oldValue(col::ID) : ds.value(col::ID), 0);
     const LedgerEntry stored = DeleteEntry(ConnectionOf(ds), id, delMan);
-    NewFinaEdit(ds);
-    ds.setValue(col::BusiDir, stored.busiDir);
+    ShowNewEntry(ds, EntryAfterDeleting(stored));
     return EditOutcome{id, EditorHolds::NewEntry, stored.busiDir};
 }
 

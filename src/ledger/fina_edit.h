@@ -2,6 +2,7 @@
 
 #include "ledger/ledger_entry.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,31 +43,51 @@ QVector<LedgerEntry> PostEntriesWith(Database& db, const QVector<LedgerEntry>& e
                                      const RowsAlongside& alongside);
 // Stores the new values of the stored entry `entry.id` (its place follows a new day or account).
 void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo);
+// Stores the new amount of the stored entry `entry.id`, which keeps its account, day and place:
+// it and every later entry of its account move by the difference. Refused when `entry` names
+// another account or day.
+void AdjustEntryAmount(Database& db, const LedgerEntry& entry, int operBatchNo);
 // Deletes entry `id` into the recycle bin under `delMan`; returns it as it was stored.
 LedgerEntry DeleteEntry(Database& db, int id, const QString& delMan);
 
-// --- The entry editor's record set -------------------------------------------------------
+// --- What the entry editor holds, as values ------------------------------------------------
+// The editor's rules for the entry it offers next, shared by its record set below and by its
+// draft (ledger/entry_draft.h), so that both start and follow an entry alike.
 
-// The operations behind the entry editor. They work on the editor's record set `qrFinaEdit`,
-// which holds no entry, one new entry not yet stored, or one stored entry. Every save, amendment
-// and delete is one transaction: when a statement fails the file keeps what it had, the DbError
-// reaches the caller, and the record set keeps what the user typed (state and values).
-
-// What the editor's record set holds after an operation.
+// What the editor holds after an operation.
 enum class EditorHolds {
-    Nothing,      // no entry: the record set is closed or empty
+    Nothing,      // no entry: the record set is closed or empty, the draft empty
     NewEntry,     // a new entry, not yet stored
     StoredEntry,  // a stored entry, open for amendment
 };
 
 // What an operation did, for the window to follow: the entry it stored, loaded or deleted (0
-// when none), what the record set holds now, and the direction (`BusiDir`) of the entry it holds
+// when none), what the editor holds now, and the direction (`BusiDir`) of the entry it holds
 // (0 when it holds none). A new entry's direction is the one its category list must offer.
 struct EditOutcome {
     int id = 0;
     EditorHolds holds = EditorHolds::Nothing;
     int busiDir = 0;
 };
+
+// A blank new entry: day and log time `now`, direction 1 (expense), numbers 0, texts empty.
+LedgerEntry BlankEntry(const QDateTime& now = QDateTime::currentDateTime());
+// The new entry that follows posting `posted`: blank but for its direction, account, day and
+// beneficiary, which a run of entries typed one after another usually shares.
+LedgerEntry EntryAfterPosting(const LedgerEntry& posted);
+// The new entry that follows deleting `deleted`: blank but for its direction.
+LedgerEntry EntryAfterDeleting(const LedgerEntry& deleted);
+// The editor's entry `typed` as a save by `loginUser` stores it (he is its log man). Refused
+// (DbError) without a day: such an entry would stand outside every day's numbering.
+LedgerEntry EntryToSave(LedgerEntry typed, const QString& loginUser);
+
+// --- The entry editor's record set -------------------------------------------------------
+
+// The operations of the entry editor on a record set (`qrFinaEdit`), which holds no entry, one
+// new entry not yet stored, or one stored entry; the editor panel itself works on an
+// `EntryDraft`, and both follow the rules above. Every save, amendment and delete is one
+// transaction: when a statement fails the file keeps what it had, the DbError reaches the
+// caller, and the record set keeps what the user typed (state and values).
 
 // Gives `qrFinaEdit` its statement and update table; the operations below do it themselves.
 void PrepareFinaEdit(Dataset& qrFinaEdit);

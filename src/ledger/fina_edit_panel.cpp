@@ -4,7 +4,7 @@
 #include "common/message_boxes.h"
 #include "data/columns.h"
 #include "data/dataset.h"
-#include "data/dataset_helpers.h"
+#include "ledger/entry_draft.h"
 #include "ledger/entry_rules.h"
 #include "ledger/fina_edit.h"
 #include "ledger/fina_edit_hist.h"
@@ -31,9 +31,8 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("FinaEditPanel"));
     setFixedSize(kWidth, kEditorHeight + kHistHeight);
 
-    entry = new Dataset(&conn, this);
-    entry->setObjectName(QStringLiteral("qrFinaEdit"));
-    PrepareFinaEdit(*entry);
+    draft = new EntryDraft(conn, this);
+    draft->setObjectName(QStringLiteral("entryDraft"));
 
     recentEntries = new Dataset(&conn, this);
     recentEntries->setObjectName(QStringLiteral("qrFinaEditHist"));
@@ -49,8 +48,8 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
 }
 
 TFinaEditPanel::~TFinaEditPanel() {
-    // The pick lists and grid follow the record sets' signals; let them go first.
-    entry->disconnect(this);
+    // The controls follow the draft's and the record set's signals; let them go first.
+    draft->disconnect(this);
     recentEntries->disconnect(this);
     disconnect(qApp, nullptr, this, nullptr);
 }
@@ -79,12 +78,15 @@ void TFinaEditPanel::refillCategories(int busiDir) {
     if (busiDir != 1 && busiDir != 2)
         return;
     categoryKind_ = busiDir;
-    FillPickList(categoryList, SysCfgPickItems(conn_, busiDir));
+    fillPickList(EntryDraft::Field::Category, SysCfgPickItems(conn_, busiDir));
 }
 
 void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
     if (outcome.holds == EditorHolds::StoredEntry) {
         stateLabel->setText(QStringLiteral("修改"));
+        // A stored entry comes with its own direction: offer that direction's categories.
+        refillCategories(outcome.busiDir);
+        showTitle(outcome.busiDir == 1);
         return;
     }
     if (outcome.holds != EditorHolds::NewEntry)
@@ -95,9 +97,9 @@ void TFinaEditPanel::followOutcome(const EditOutcome& outcome) {
         return;
     if (categoryKind_ != outcome.busiDir) {
         refillCategories(outcome.busiDir);
-    } else if (entry->state() == DatasetState::Insert && categoryList->count() > 0 &&
-               entry->text(col::ItemName) != categoryList->itemValue(0)) {
-        entry->setValue(col::ItemName, categoryList->itemValue(0));
+    } else if (draft->holds() == EditorHolds::NewEntry && categoryList->count() > 0 &&
+               draft->entry().itemName != categoryList->itemValue(0)) {
+        draft->setCategory(categoryList->itemValue(0));
     }
 }
 
@@ -105,9 +107,9 @@ void TFinaEditPanel::onAddClicked() { prepareNewEntry(1); }
 
 void TFinaEditPanel::prepareNewEntry(int busiDir) {
     dateEdit->cancelTyping();
-    EditOutcome outcome = NewFinaEdit(*entry);
+    EditOutcome outcome = draft->startNew();
     if ((busiDir == 1 || busiDir == 2) && busiDir != outcome.busiDir) {
-        entry->setValue(col::BusiDir, busiDir);
+        draft->setDirection(busiDir);
         outcome.busiDir = busiDir;
     }
     followOutcome(outcome);
@@ -132,18 +134,18 @@ void TFinaEditPanel::onSaveClicked() {
         return;
     }
     // A stored entry shown unchanged: there is nothing to store.
-    if (!entry->isEditing())
+    if (!draft->isEditing())
         return;
     // What the field shows is what is stored.
     writeAmount(text);
-    if (const auto refusal = AccountRefusal(ValueAsInt(entry->value(col::FinaID), 0))) {
+    if (const auto refusal = AccountRefusal(draft->entry().finaId)) {
         emit tipRequested(*refusal);
         accountList->setFocus();
         return;
     }
-    const bool inserting = entry->state() == DatasetState::Insert;
+    const bool inserting = draft->holds() == EditorHolds::NewEntry;
     try {
-        const auto outcome = SaveFinaEdit(*entry, operBatchNo_, loginUser_);
+        const auto outcome = draft->save(operBatchNo_, loginUser_);
         if (!outcome)
             return;
         followOutcome(*outcome);
@@ -160,14 +162,13 @@ void TFinaEditPanel::onSaveClicked() {
 void TFinaEditPanel::onCancelClicked() {
     dateEdit->cancelTyping();
     // A new entry given up leaves a fresh one of the same direction, ready for the next
-    // amount, never an empty form; an amendment given up shows the stored entry again.
-    const int dir = hasEntry() ? entry->integer(col::BusiDir) : 1;
-    CancelFinaEdit(*entry);
-    if (!hasEntry()) {
+    // amount, never an empty form; an amendment given up shows the stored entry again, and as
+    // the draft reports a direction coming back, its categories, title and category follow, so
+    // that a save cannot pair the direction with the other list.
+    const int dir = hasEntry() ? draft->entry().busiDir : 1;
+    draft->cancel();
+    if (!hasEntry())
         prepareNewEntry(dir);
-        return;
-    }
-    showStoredDirection();
 }
 
 void TFinaEditPanel::escapePressed() {
@@ -179,20 +180,6 @@ void TFinaEditPanel::escapePressed() {
     onCancelClicked();
 }
 
-void TFinaEditPanel::showStoredDirection() {
-    // A cancel puts the old direction back without a field change: the categories, title and
-    // category shown must follow it, or a save would pair the direction with the other list.
-    if (!hasEntry())
-        return;
-    const int dir = entry->integer(col::BusiDir);
-    if (dir != categoryKind_)
-        refillCategories(dir);
-    else
-        categoryList->followField();
-    if (dir == 1 || dir == 2)
-        showTitle(dir == 1);
-}
-
 void TFinaEditPanel::reportFailure(const std::exception& error) { ErrorBox(QString::fromUtf8(error.what())); }
 
 void TFinaEditPanel::onDeleteClicked() {
@@ -202,10 +189,10 @@ void TFinaEditPanel::onDeleteClicked() {
     if (!ConfirmDialog(QStringLiteral("您确实要删除这个收支记录吗?")))
         return;
     dateEdit->cancelTyping();
-    int dir = entry->integer(col::BusiDir);
+    int dir = draft->entry().busiDir;
     try {
         // A stored entry's direction is the one it was stored with.
-        if (const auto outcome = DeleteFinaEdit(*entry, loginUser_); outcome && outcome->busiDir != 0)
+        if (const auto outcome = draft->deleteEntry(loginUser_); outcome && outcome->busiDir != 0)
             dir = outcome->busiDir;
     } catch (const std::exception& error) {
         reportFailure(error);
@@ -223,11 +210,9 @@ void TFinaEditPanel::moveDay(int days) {
     // The day buttons leave the focus in the date field: a day typed there is the one moved from.
     if (!hasEntry() || !dateEdit->finishTyping())
         return;
-    if (entry->state() == DatasetState::Browse)
-        entry->edit();
-    const QDate day = entry->date(col::BusiDate);
+    const QDate day = draft->entry().busiDate;
     if (day.isValid())
-        entry->setValue(col::BusiDate, day.addDays(days));
+        draft->setDay(day.addDays(days));
 }
 
 void TFinaEditPanel::onPreviousDayClicked() { moveDay(-1); }
@@ -237,15 +222,15 @@ void TFinaEditPanel::onNextDayClicked() { moveDay(1); }
 void TFinaEditPanel::onDirectionChanged() {
     if (!hasEntry())
         return;
-    const int dir = entry->integer(col::BusiDir);
+    const int dir = draft->entry().busiDir;
     refillCategories(dir);
     showTitle(dir == 1);
     // An amended entry whose direction changed keeps its category only where the new
     // direction's list has it; otherwise it takes that list's first, as a new entry does, so an
     // income is never saved with an expense category the list cannot even show.
-    if (entry->state() == DatasetState::Edit && (dir == 1 || dir == 2) && categoryList->count() > 0 &&
-        !categoryList->itemValues().contains(entry->text(col::ItemName)))
-        entry->setValue(col::ItemName, categoryList->itemValue(0));
+    if (draft->isAmending() && (dir == 1 || dir == 2) && categoryList->count() > 0 &&
+        !categoryList->itemValues().contains(draft->entry().itemName))
+        draft->setCategory(categoryList->itemValue(0));
 }
 
 void TFinaEditPanel::onDirectionShown() {
@@ -256,17 +241,16 @@ void TFinaEditPanel::onDirectionShown() {
 QString TFinaEditPanel::StatusSummary() const {
     if (!hasEntry())
         return QString();
+    const LedgerEntry& entry = draft->entry();
     EntrySummary summary;
-    summary.stage = entry->state() == DatasetState::Insert ? EntryStage::New
-                    : entry->state() == DatasetState::Edit ? EntryStage::Amending
-                                                           : EntryStage::Shown;
-    summary.busiDir = entry->integer(col::BusiDir);
-    summary.amount = ValueAsMoney(entry->value(col::OccurAmt));
+    summary.stage = draft->stage();
+    summary.busiDir = entry.busiDir;
+    summary.amount = entry.occurAmt;
     summary.account = accountList->currentText();
     summary.category = categoryList->currentText();
     summary.beneficiary = beneficiaryList->currentText();
-    summary.day = entry->date(col::BusiDate);
-    summary.handler = entry->text(col::DutyMan);
+    summary.day = entry.busiDate;
+    summary.handler = entry.dutyMan;
     return EntrySummaryText(summary);
 }
 
@@ -290,7 +274,7 @@ void TFinaEditPanel::onRecentRowChanged() {
 
 void TFinaEditPanel::LoadEntry(int id) {
     dateEdit->cancelTyping();
-    const EditOutcome outcome = LoadFinaEdit(*entry, id);
+    const EditOutcome outcome = draft->load(id);
     if (outcome.holds == EditorHolds::Nothing) {
         // Gone since it was listed (deleted by another copy of the program): the editor stands
         // on a new entry rather than an empty form.
@@ -305,13 +289,15 @@ void TFinaEditPanel::OpenRecentList() { OpenFinaEditHist(*recentEntries, operBat
 
 void TFinaEditPanel::ReopenRecentList() { ReopenFinaEditHist(*recentEntries, operBatchNo_); }
 
-void TFinaEditPanel::refillAccounts() { FillPickList(accountList, ActiveAccountPickItems(conn_)); }
+void TFinaEditPanel::refillAccounts() { fillPickList(EntryDraft::Field::Account, ActiveAccountPickItems(conn_)); }
 
 void TFinaEditPanel::refillBeneficiaries() {
-    FillPickList(beneficiaryList, SysCfgPickItems(conn_, TSysCfgKind::Benifit));
+    fillPickList(EntryDraft::Field::Beneficiary, SysCfgPickItems(conn_, TSysCfgKind::Benifit));
 }
 
-void TFinaEditPanel::refillHandlers() { FillPickList(handlerList, SysCfgPickItems(conn_, TSysCfgKind::DutyMan)); }
+void TFinaEditPanel::refillHandlers() {
+    fillPickList(EntryDraft::Field::Handler, SysCfgPickItems(conn_, TSysCfgKind::DutyMan));
+}
 
 void TFinaEditPanel::focusFirstField() {
     if (!accountList->hasFocus())

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/pick_items.h"
+#include "ledger/entry_draft.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 class QButtonGroup;
 class QFrame;
@@ -23,17 +27,17 @@ class Dataset;
 class PickList;
 class TFinaRecycleDialog;
 class UndoLog;
-struct EditOutcome;
 
 // The fourth panel of the strip: the entry editor over the list of entries saved in this run.
 // The widget is 369 x 600: the editor area (417 high) on top, the recent list (183 high) below
 // it. It knows nothing of the main window: the main window hands in the run's state and listens
 // to its signals. Its controls keep the names of the window layout as their objectName().
 //
-// The panel is written in three files: fina_edit_panel_layout.cpp builds the controls,
-// fina_edit_panel_binding.cpp keeps them and the entry's record set in step, and
-// fina_edit_panel.cpp answers the buttons. What an entry must be before it is saved, and how it
-// is summed up in the status pane, are decided by ledger/entry_rules.h.
+// The editor's controls are bound to the entry as a value, an `EntryDraft` (ledger/entry_draft.h);
+// only the recent list is a record set. The panel is written in three files:
+// fina_edit_panel_layout.cpp builds the controls, fina_edit_panel_binding.cpp keeps them and the
+// draft in step, and fina_edit_panel.cpp answers the buttons. What an entry must be before it is
+// saved, and how it is summed up in the status pane, are decided by ledger/entry_rules.h.
 class TFinaEditPanel : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +81,9 @@ public:
     // Puts the focus on the first field, as the toolbar's button does.
     void focusFirstField();
 
+    // The entry the editor holds, as the controls show it.
+    const EntryDraft& draftPart() const { return *draft; }
+
     // The parts the main window's strip scrolls and drags by.
     QWidget* editorPart() const { return editorArea; }
     DataGrid* recentPart() const { return recentGrid; }
@@ -113,7 +120,21 @@ private:
     // Binding (fina_edit_panel_binding.cpp).
     void bindControls();
     bool hasEntry() const;
+    void onDraftFieldChanged(EntryDraft::Field field);
+    // The draft holds another entry, or none.
+    void onDraftReplaced();
     void showControlValues();
+    void clearControls();
+    // Checks the radio button of `busiDir`; neither for any other value.
+    void showDirection(int busiDir);
+    // The pick list that chooses `field`; nullptr for a field typed or clicked.
+    PickList* pickListOf(EntryDraft::Field field) const;
+    // The pick lists show the draft's values: all of them, or the one of `field`.
+    void showPickValues();
+    void showPickValue(EntryDraft::Field field);
+    // Fills the list of `field` with `choices` (nothing: left as it is): a new entry takes the
+    // first, a stored one is shown with its own value.
+    void fillPickList(EntryDraft::Field field, const std::optional<PickItems>& choices);
     void writeAmount(const QString& text);
     void writeMemo();
     void writeDate();
@@ -144,7 +165,6 @@ private:
     void showTitle(bool expense);
     void refillCategories(int busiDir);
     void moveDay(int days);
-    void showStoredDirection();
     void reportFailure(const std::exception& error);
     // Undo and redo (fina_edit_panel_history.cpp).
     void buildHistoryControls();
@@ -161,17 +181,17 @@ private:
     int operBatchNo_ = 0;
     QString loginUser_;
     bool ready_ = false;
-    // Set while the controls are being given the record's values, so that they do not write
+    // Set while the controls are being given the draft's values, so that they do not write
     // those values back.
     bool showing_ = false;
-    // The control whose typing is being written into the record: it already shows what the
-    // record is getting, and rewriting it would move the cursor or put back the old text.
+    // The control whose typing is being written into the draft: it already shows what the
+    // draft is getting, and rewriting it would move the cursor or put back the old text.
     QWidget* typingIn_ = nullptr;
     // The kind (1 or 2) of the categories categoryList holds; 0 before the first fill.
     int categoryKind_ = 0;
 
-    // The entry being edited (`qrFinaEdit`) and the entries of this run (`qrFinaEditHist`).
-    Dataset* entry = nullptr;
+    // The entry being edited (`entryDraft`) and the entries of this run (`qrFinaEditHist`).
+    EntryDraft* draft = nullptr;
     Dataset* recentEntries = nullptr;
 
     QWidget* editorArea = nullptr;

@@ -1,8 +1,7 @@
 #include "ledger/fina_edit_panel.h"
 
-#include "data/columns.h"
 #include "data/dataset.h"
-#include "data/dataset_helpers.h"
+#include "ledger/entry_draft.h"
 #include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
@@ -13,14 +12,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-// How the entry editor's controls and the entry's record set follow each other: what the user
-// types goes into the record, and a change of the record from anywhere shows in the controls.
+// How the entry editor's controls and the entry's draft follow each other: what the user types
+// goes into the draft, and a change of the draft from anywhere shows in the controls.
 
 namespace vestamor {
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using DraftField = EntryDraft::Field;
 
 // Marks the control that is writing what the user typed, for the time of the write.
 class TypingGuard {
@@ -43,40 +42,86 @@ private:
     bool saved_;
 };
 
+// The fields a pick list chooses, in the order the lists follow them.
+constexpr DraftField kPickedFields[] = {DraftField::Account, DraftField::Category, DraftField::Beneficiary,
+                                       DraftField::Handler};
+
+// The draft's value of a picked field as the lists' items carry it (an account by its number).
+QString PickValue(const LedgerEntry& entry, DraftField field) {
+    switch (field) {
+    case DraftField::Account:
+        return QString::number(entry.finaId);
+    case DraftField::Category:
+        return entry.itemName;
+    case DraftField::Beneficiary:
+        return entry.benifit;
+    case DraftField::Handler:
+        return entry.dutyMan;
+    default:
+        return QString();
+    }
+}
+
+void KeepPick(EntryDraft& draft, DraftField field, const QString& value) {
+    switch (field) {
+    case DraftField::Account:
+        draft.setAccount(value.toInt());
+        break;
+    case DraftField::Category:
+        draft.setCategory(value);
+        break;
+    case DraftField::Beneficiary:
+        draft.setBeneficiary(value);
+        break;
+    case DraftField::Handler:
+        draft.setHandler(value);
+        break;
+    default:
+        break;
+    }
+}
+
+// The fields the status pane's summary names.
+bool InSummary(DraftField field) {
+    switch (field) {
+    case DraftField::Day:
+    case DraftField::Amount:
+    case DraftField::Beneficiary:
+    case DraftField::Category:
+    case DraftField::Account:
+    case DraftField::Handler:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
-bool TFinaEditPanel::hasEntry() const { return entry->isOpen() && !entry->isEmpty(); }
+bool TFinaEditPanel::hasEntry() const { return draft->hasEntry(); }
+
+PickList* TFinaEditPanel::pickListOf(EntryDraft::Field field) const {
+    switch (field) {
+    case DraftField::Account:
+        return accountList;
+    case DraftField::Category:
+        return categoryList;
+    case DraftField::Beneficiary:
+        return beneficiaryList;
+    case DraftField::Handler:
+        return handlerList;
+    default:
+        return nullptr;
+    }
+}
 
 void TFinaEditPanel::bindControls() {
-    // The pick lists follow the record first, so that the summary reads what they show.
-    accountList->bindTo(entry, col::FinaID);
-    categoryList->bindTo(entry, col::ItemName);
-    beneficiaryList->bindTo(entry, col::Benifit);
-    handlerList->bindTo(entry, col::DutyMan);
-
-    connect(entry, &Dataset::fieldChanged, this, [this](const QString& name) {
-        showControlValues();
-        if (SameName(name, col::BusiDir))
-            onDirectionChanged();
-        for (const QString& watched :
-             {col::BusiDate, col::OccurAmt, col::Benifit, col::ItemName, col::FinaID, col::DutyMan}) {
-            if (SameName(name, watched)) {
-                refreshSummary();
-                break;
-            }
-        }
-    });
-    for (auto signal : {&Dataset::afterScroll, &Dataset::rowsReset, &Dataset::stateChanged})
-        connect(entry, signal, this, &TFinaEditPanel::showControlValues);
-    connect(entry, &Dataset::rowChanged, this, [this](int) { showControlValues(); });
-    // A stored entry comes with its own direction: offer that direction's categories.
-    connect(entry, &Dataset::afterOpen, this, [this] {
-        if (entry->isEmpty() || entry->state() != DatasetState::Browse)
-            return;
-        const int dir = entry->integer(col::BusiDir);
-        refillCategories(dir);
-        showTitle(dir == 1);
-    });
+    for (const DraftField field : kPickedFields) {
+        connect(pickListOf(field), &PickList::valuePicked, this,
+                [this, field](const QString& value) { KeepPick(*draft, field, value); });
+    }
+    connect(draft, &EntryDraft::fieldChanged, this, &TFinaEditPanel::onDraftFieldChanged);
+    connect(draft, &EntryDraft::holdsChanged, this, &TFinaEditPanel::onDraftReplaced);
 
     connect(directionButtons, &QButtonGroup::idClicked, this, [this](int id) {
         if (showing_)
@@ -85,8 +130,8 @@ void TFinaEditPanel::bindControls() {
             showControlValues();
             return;
         }
-        if (entry->integer(col::BusiDir) != id)
-            entry->setValue(col::BusiDir, id);
+        if (draft->entry().busiDir != id)
+            draft->setDirection(id);
     });
     connect(directionButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         showDirectionTabStop();
@@ -108,75 +153,124 @@ void TFinaEditPanel::bindControls() {
     showDirectionTabStop();
 }
 
+void TFinaEditPanel::onDraftFieldChanged(EntryDraft::Field field) {
+    // The pick list follows first, so that the summary reads what it shows.
+    showPickValue(field);
+    showControlValues();
+    if (field == DraftField::Direction)
+        onDirectionChanged();
+    if (InSummary(field))
+        refreshSummary();
+}
+
+void TFinaEditPanel::onDraftReplaced() {
+    // What the controls showed belongs to the entry before. They start blank, so that an amount
+    // field that keeps the focus is empty to type the next amount into, and the direction shown
+    // anew brings its title and the summary along.
+    {
+        ShowingGuard guard(showing_);
+        clearControls();
+    }
+    showPickValues();
+    showControlValues();
+}
+
+void TFinaEditPanel::showPickValues() {
+    for (const DraftField field : kPickedFields)
+        showPickValue(field);
+}
+
+void TFinaEditPanel::showPickValue(EntryDraft::Field field) {
+    // With no entry the lists are cleared with the other controls.
+    PickList* list = pickListOf(field);
+    if (list && hasEntry())
+        list->showValue(PickValue(draft->entry(), field));
+}
+
+void TFinaEditPanel::fillPickList(EntryDraft::Field field, const std::optional<PickItems>& choices) {
+    PickList* list = pickListOf(field);
+    if (!choices || !list)
+        return;
+    FillPickList(list, *choices);
+    if (list->count() == 0)
+        return;
+    // A new entry starts on the first choice; a stored entry keeps its own value, which the
+    // list then shows.
+    if (draft->holds() == EditorHolds::NewEntry)
+        KeepPick(*draft, field, list->itemValue(0));
+    else
+        showPickValue(field);
+}
+
+void TFinaEditPanel::showDirection(int busiDir) {
+    if (directionButtons->checkedId() == busiDir)
+        return;
+    if (busiDir == 1 || busiDir == 2) {
+        directionButtons->button(busiDir)->setChecked(true);
+        return;
+    }
+    directionButtons->setExclusive(false);
+    expenseButton->setChecked(false);
+    incomeButton->setChecked(false);
+    directionButtons->setExclusive(true);
+}
+
+void TFinaEditPanel::clearControls() {
+    if (!amountEdit->text().isEmpty())
+        amountEdit->clear();
+    showDirection(0);
+    dateEdit->setDate(dateEdit->minimumDate());
+    if (!memoEdit->toPlainText().isEmpty())
+        memoEdit->clear();
+    for (PickList* list : {accountList, categoryList, beneficiaryList, handlerList}) {
+        list->setCurrentIndex(-1);
+        if (list->isEditable())
+            list->setEditText(QString());
+    }
+}
+
 void TFinaEditPanel::showControlValues() {
     ShowingGuard guard(showing_);
-    auto setRadio = [this](int id) {
-        if (directionButtons->checkedId() == id)
-            return;
-        if (id == 1 || id == 2) {
-            directionButtons->button(id)->setChecked(true);
-            return;
-        }
-        directionButtons->setExclusive(false);
-        expenseButton->setChecked(false);
-        incomeButton->setChecked(false);
-        directionButtons->setExclusive(true);
-    };
-
     if (!hasEntry()) {
-        if (!amountEdit->text().isEmpty())
-            amountEdit->clear();
-        setRadio(0);
-        dateEdit->setDate(dateEdit->minimumDate());
-        if (!memoEdit->toPlainText().isEmpty())
-            memoEdit->clear();
-        for (PickList* list : {accountList, categoryList, beneficiaryList, handlerList}) {
-            list->setCurrentIndex(-1);
-            if (list->isEditable())
-                list->setEditText(QString());
-        }
+        clearControls();
         return;
     }
 
+    const LedgerEntry& entry = draft->entry();
     // While the user types, the amount keeps his text ("12.50", "1,000") as long as it means
     // the stored value; otherwise it shows "0.##".
-    const Money amount = ValueAsMoney(entry->value(col::OccurAmt));
+    const Money amount = entry.occurAmt;
     const auto typed = ReadExactAmount(amountEdit->text());
     const bool keepTyped = amountEdit->hasFocus() && typed && *typed == amount;
     if (typingIn_ != amountEdit && !keepTyped && amountEdit->text() != amount.toEditText())
         amountEdit->setText(amount.toEditText());
-    setRadio(entry->integer(col::BusiDir));
-    const QDate day = entry->date(col::BusiDate);
-    const QDate shown = day.isValid() ? day : dateEdit->minimumDate();
+    showDirection(entry.busiDir);
+    const QDate shown = entry.busiDate.isValid() ? entry.busiDate : dateEdit->minimumDate();
     if (typingIn_ != dateEdit && dateEdit->date() != shown)
         dateEdit->setDate(shown);
-    const QString memo = entry->text(col::MyMemo);
-    if (typingIn_ != memoEdit && memoEdit->toPlainText() != memo)
-        memoEdit->setPlainText(memo);
+    if (typingIn_ != memoEdit && memoEdit->toPlainText() != entry.myMemo)
+        memoEdit->setPlainText(entry.myMemo);
 }
 
 void TFinaEditPanel::writeAmount(const QString& text) {
     if (showing_ || !hasEntry())
         return;
     const auto amount = ReadExactAmount(text);
-    // Half-typed text ("-", ".") waits for the next keystroke; it never reaches the field.
-    if (!amount)
-        return;
-    const QVariant stored = entry->value(col::OccurAmt);
-    if (!stored.isNull() && ValueAsMoney(stored) == *amount)
+    // Half-typed text ("-", ".") waits for the next keystroke; it never reaches the entry.
+    if (!amount || draft->entry().occurAmt == *amount)
         return;
     TypingGuard typing(typingIn_, amountEdit);
-    entry->setValue(col::OccurAmt, QVariant::fromValue(*amount));
+    draft->setAmount(*amount);
 }
 
 void TFinaEditPanel::writeMemo() {
     if (showing_ || !hasEntry())
         return;
     const QString memo = memoEdit->toPlainText();
-    if (entry->text(col::MyMemo) == memo)
+    if (draft->entry().myMemo == memo)
         return;
     TypingGuard typing(typingIn_, memoEdit);
-    entry->setValue(col::MyMemo, memo);
+    draft->setMemo(memo);
 }
 
 void TFinaEditPanel::writeDate() {
@@ -187,10 +281,10 @@ void TFinaEditPanel::writeDate() {
         return;
     }
     const QDate day = dateEdit->date();
-    if (day == dateEdit->minimumDate() || day == entry->date(col::BusiDate))
+    if (day == dateEdit->minimumDate() || day == draft->entry().busiDate)
         return;
     TypingGuard typing(typingIn_, dateEdit);
-    entry->setValue(col::BusiDate, day);
+    draft->setDay(day);
 }
 
 void TFinaEditPanel::showDirectionTabStop() {

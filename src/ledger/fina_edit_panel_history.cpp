@@ -1,8 +1,6 @@
 #include "ledger/fina_edit_panel.h"
 
-#include "data/columns.h"
-#include "data/dataset.h"
-#include "ledger/fina_edit.h"
+#include "ledger/entry_draft.h"
 #include "ledger/fina_recycle_dialog.h"
 #include "ledger/undo_log.h"
 #include "widgets/date_field.h"
@@ -90,10 +88,9 @@ void TFinaEditPanel::stepHistory(bool undo) {
 void TFinaEditPanel::followLedgerChange() {
     // A stored entry shown may have moved, changed or gone: it is shown as the file holds it now.
     // A new entry being typed is left as it is.
-    if (entry->isOpen() && entry->state() != DatasetState::Insert && !entry->isEmpty()) {
+    if (draft->holds() == EditorHolds::StoredEntry) {
         dateEdit->cancelTyping();
-        const int id = entry->integer(col::ID);
-        const EditOutcome shown = LoadFinaEdit(*entry, id);
+        const EditOutcome shown = draft->load(draft->entry().id);
         if (shown.holds == EditorHolds::Nothing)
             onAddClicked();
         else

@@ -10,7 +10,7 @@ namespace vestamor {
 
 PickList::PickList(Mode mode, QWidget* parent) : QComboBox(parent), mode_(mode) {
     setInsertPolicy(QComboBox::NoInsert);
-    connect(this, &QComboBox::activated, this, [this](int index) { writeField(itemValue(index)); });
+    connect(this, &QComboBox::activated, this, [this](int index) { reportPick(itemValue(index)); });
     // Installed after the list's own pop-up filter, so it sees the pop-up's keys first.
     view()->installEventFilter(this);
 }
@@ -61,8 +61,8 @@ void PickList::setAcceptsTypedText(bool on) {
         return;
     setEditable(on);
     if (on) {
-        // Every keystroke reaches the field, so a post without leaving the list keeps the name.
-        connect(lineEdit(), &QLineEdit::textEdited, this, &PickList::writeField);
+        // Every keystroke is reported, so a save without leaving the list keeps the name.
+        connect(lineEdit(), &QLineEdit::textEdited, this, &PickList::reportPick);
     }
 }
 
@@ -129,15 +129,25 @@ void PickList::followField() {
     following_ = false;
 }
 
-void PickList::writeField(const QString& value) {
-    if (following_ || !dataset_ || field_.isEmpty() || !dataset_->isOpen() || dataset_->isEmpty())
+void PickList::showValue(const QString& value) {
+    if (following_)
+        return;
+    following_ = true;
+    selectValue(value);
+    following_ = false;
+}
+
+void PickList::reportPick(const QString& value) {
+    if (following_)
         return;
     following_ = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done{following_};
-    dataset_->setValue(field_, value);
+    emit valuePicked(value);
+    if (dataset_ && !field_.isEmpty() && dataset_->isOpen() && !dataset_->isEmpty())
+        dataset_->setValue(field_, value);
 }
 
 namespace {

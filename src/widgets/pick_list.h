@@ -14,10 +14,12 @@ namespace vestamor {
 
 class Dataset;
 
-// A drop-down list of items that each carry a value. A bound list is attached to one field of a
-// dataset: choosing an item writes its value into the field, and a change of the field from
-// elsewhere (another record, a reload, code that sets it) moves the selection. A filter list
-// is attached to nothing and starts with "全部", which the search reads as no condition.
+// A drop-down list of items that each carry a value. A bound list holds a value of something
+// else: attached to one field of a dataset, choosing an item writes its value into the field,
+// and a change of the field from elsewhere (another record, a reload, code that sets it) moves
+// the selection; attached to nothing, its owner shows the value with showValue() and keeps what
+// the user picks from valuePicked(). A filter list starts with "全部", which the search reads as
+// no condition.
 class PickList : public QComboBox {
     Q_OBJECT
 public:
@@ -58,12 +60,20 @@ public:
 
     // Shows the bound field's current value.
     void followField();
+    // Shows `value` as the one held elsewhere, like followField() without a dataset. While the
+    // list is reporting the user's own pick the call is left out: the list already shows it,
+    // and showing it again would move the cursor of a name being typed.
+    void showValue(const QString& value);
+
+signals:
+    // The user chose an item, or typed a name where typing is accepted: the value now held.
+    void valuePicked(const QString& value);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void writeField(const QString& value);
+    void reportPick(const QString& value);
     void detach();
 
     Mode mode_;
@@ -75,8 +85,9 @@ private:
 };
 
 // Fills `list` with `choices`: a filter list gets their "全部" item first. The first item is
-// selected; a bound list whose record is new gives the record that item's value, a record being
-// edited keeps its own value, which the list then shows.
+// selected; a list bound to a dataset whose record is new gives the record that item's value, a
+// record being edited keeps its own value, which the list then shows. A list attached to nothing
+// leaves both to its owner.
 void FillPickList(PickList* list, const PickItems& choices);
 // As above; nothing leaves the list as it is.
 void FillPickList(PickList* list, const std::optional<PickItems>& choices);

@@ -11,12 +11,14 @@
 
 #include "common/pick_items.h"
 #include "data/dataset.h"
+#include "ledger/entry_draft.h"
 #include "ledger/fina_recycle_dialog.h"
 #include "ledger/ledger_check.h"
 #include "ledger/undo_log.h"
 #include "widgets/data_grid.h"
 #include "widgets/pick_list.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,6 +121,8 @@ TEST_F(EditorHistoryTest, CtrlZUndoesAnAmendmentAndCtrlYRedoesItAndTheStatusPane
     EXPECT_GT(ledgerChanges, changesBefore);  // the account list and search list follow
     // The editor shows the entry as it is stored again.
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
+    EXPECT_EQ(panel->draftPart().entry().occurAmt, Money::fromYuan(12));
+    EXPECT_EQ(panel->draftPart().stage(), EntryStage::Shown);
     EXPECT_TRUE(redo->isEnabled());
 
     Press(panel->recentPart(), Qt::Key_Y);
@@ -132,6 +136,8 @@ TEST_F(EditorHistoryTest, CtrlZUndoesAnAmendmentAndCtrlYRedoesItAndTheStatusPane
     EXPECT_EQ(Amount(id), -1);
     EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("已撤销: 新增 %1 支出 12").arg(day)));
     EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(panel->draftPart().holds(), EditorHolds::NewEntry);
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from tFinaRecycle")), 0);
     ExpectLedgerTrue();
 }

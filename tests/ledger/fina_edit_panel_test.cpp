@@ -6,6 +6,7 @@
 #include "temp_ledger.h"
 
 #include "data/dataset.h"
+#include "ledger/entry_draft.h"
 #include "widgets/data_grid.h"
 #include "widgets/pick_list.h"
 
@@ -196,8 +197,22 @@ protected:
         return focus ? focus->objectName() : QStringLiteral("(none)");
     }
 
-    Dataset& edit() { return *Child<Dataset>(panel, "qrFinaEdit"); }
-    QString Field(const QString& name) { return edit().text(name); }
+    const EntryDraft& draft() { return panel->draftPart(); }
+    const LedgerEntry& Entry() { return draft().entry(); }
+    // What the editor holds and how far it is with it, in a word.
+    std::string Stage() {
+        if (!draft().hasEntry())
+            return "none";
+        switch (draft().stage()) {
+        case EntryStage::New:
+            return "new";
+        case EntryStage::Amending:
+            return "amending";
+        case EntryStage::Shown:
+            break;
+        }
+        return "shown";
+    }
 
     TempLedger ledger;
     BoxRecorder boxes;
@@ -251,16 +266,16 @@ TEST_F(FinaEditPanelTest, LaysOutEditorOverRecentListWithEveryControl) {
 }
 
 TEST_F(FinaEditPanelTest, StartsOnNewExpenseWithFirstItemsOfEveryList) {
-    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(Stage(), "new");
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("支 出"));
     EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->isChecked());
-    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 1);  // 共同账户 (type 0) before 银行卡 (type 1)
+    EXPECT_EQ(Entry().finaId, 1);  // 共同账户 (type 0) before 银行卡 (type 1)
     EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->itemTexts(), QStringList({"共同账户", "银行卡"}));
-    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
-    EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("家庭共同"));
-    EXPECT_EQ(Field(QStringLiteral("DutyMan")), QStringLiteral("小甲"));
-    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
+    EXPECT_EQ(Entry().itemName, QStringLiteral("食品用餐"));
+    EXPECT_EQ(Entry().benifit, QStringLiteral("家庭共同"));
+    EXPECT_EQ(Entry().dutyMan, QStringLiteral("小甲"));
+    EXPECT_EQ(Entry().busiDate, QDate::currentDate());
     EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->date(), QDate::currentDate());
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
     EXPECT_TRUE(Child<Dataset>(panel, "qrFinaEditHist")->isOpen());
@@ -305,18 +320,18 @@ TEST_F(FinaEditPanelTest, SaveStoresEntryMovesBalanceListsItAndStandsOnNextEntry
     EXPECT_EQ(HistCell(0, QStringLiteral("FinaName")), QStringLiteral("银行卡"));
 
     // The next entry: same day, account, direction and beneficiary; the rest blank.
-    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(Stage(), "new");
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
-    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), yesterday);
-    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 2);
+    EXPECT_EQ(Entry().busiDate, yesterday);
+    EXPECT_EQ(Entry().finaId, 2);
     EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("银行卡"));
-    EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
+    EXPECT_EQ(Entry().busiDir, 2);
     EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_2")->isChecked());
-    EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("孩子"));
-    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
+    EXPECT_EQ(Entry().benifit, QStringLiteral("孩子"));
+    EXPECT_EQ(Entry().itemName, QStringLiteral("工资"));
     EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("工资"));
-    EXPECT_EQ(Field(QStringLiteral("DutyMan")), QString());
-    EXPECT_EQ(Field(QStringLiteral("MyMemo")), QString());
+    EXPECT_EQ(Entry().dutyMan, QString());
+    EXPECT_EQ(Entry().myMemo, QString());
     EXPECT_EQ(Child<QPlainTextEdit>(panel, "RzDBMemo2")->toPlainText(), QString());
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
 
@@ -369,7 +384,7 @@ TEST_F(FinaEditPanelTest, AmountFieldTakesWhatAPersonTypesAndRefusesTheRest) {
             EXPECT_EQ(tips, QStringList({QString::fromUtf8(c.tip)}));
             EXPECT_EQ(EntryCount(), before);
             EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(panel, "RzDBNumericEdit2"));
-            EXPECT_EQ(edit().state(), DatasetState::Insert);
+            EXPECT_EQ(Stage(), "new");
         } else {
             EXPECT_EQ(tips, QStringList({"保存成功!"}));
             ASSERT_EQ(EntryCount(), before + 1);
@@ -382,15 +397,15 @@ TEST_F(FinaEditPanelTest, AmountFieldTakesWhatAPersonTypesAndRefusesTheRest) {
 TEST_F(FinaEditPanelTest, SwitchingDirectionRefillsCategoriesAndRecoloursTitle) {
     Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
     EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kIncomeItems);
-    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
-    EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
+    EXPECT_EQ(Entry().itemName, QStringLiteral("工资"));
+    EXPECT_EQ(Entry().busiDir, 2);
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("收 入"));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(panel->rgBusiDirValue(), QStringLiteral("2"));
 
     Click(Child<QRadioButton>(panel, "rgBusiDirEdit_1"));
     EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kPayItems);
-    EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("食品用餐"));
+    EXPECT_EQ(Entry().itemName, QStringLiteral("食品用餐"));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("支 出"));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 }
@@ -402,7 +417,7 @@ TEST_F(FinaEditPanelTest, LoadingAnEntryOffersItsOwnDirectionsCategories) {
 
     panel->LoadEntry(income);
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
-    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(Stage(), "shown");
     EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kIncomeItems);
     EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("奖金"));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("收 入"));
@@ -424,7 +439,7 @@ TEST_F(FinaEditPanelTest, UnchangedSaveOfLoadedEntryDoesNothing) {
     Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_TRUE(saves.isEmpty());
-    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(Stage(), "shown");
     Statement after(ledger.conn, QStringLiteral("select LogTime from tFinaDetail where ID=:ID"));
     after.bind(":ID", id);
     ASSERT_TRUE(after.step());
@@ -442,7 +457,7 @@ TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
     Click(Child<QPushButton>(panel, "RzBitBtn6"));
     Click(Child<QPushButton>(panel, "RzBitBtn6"));
     Click(Child<QPushButton>(panel, "RzBitBtn9"));
-    EXPECT_EQ(edit().state(), DatasetState::Edit);
+    EXPECT_EQ(Stage(), "amending");
     EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->date(), today.addDays(-1));
     ASSERT_FALSE(statusTexts.isEmpty());
     EXPECT_TRUE(statusTexts.last().startsWith(QStringLiteral("修改支出:10.00元 "))) << statusTexts.last().toStdString();
@@ -452,7 +467,7 @@ TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
     EXPECT_EQ(tips, QStringList({"保存成功!"}));
     EXPECT_EQ(saves, QList<bool>({true}));
     EXPECT_EQ(Stored(first).busiDate, today.addDays(-1).toString(Qt::ISODate));
-    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(Stage(), "shown");
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
     // Now first in its account's order: its own balance is -10, the later one's -30.
     EXPECT_EQ(Stored(first).finaBal, -100000);
@@ -466,7 +481,7 @@ TEST_F(FinaEditPanelTest, DayButtonsOnLoadedEntryMoveItOnlyWhenSaved) {
 TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
     Click(Child<QPushButton>(panel, "RzBitBtn6"));
     Click(Child<QPushButton>(panel, "RzBitBtn6"));
-    ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate().addDays(-2));
+    ASSERT_EQ(Entry().busiDate, QDate::currentDate().addDays(-2));
     auto* today = Child<QDateEdit>(panel, "RzDBDateTimeEdit2")
                       ->calendarWidget()
                       ->findChild<QPushButton*>(QStringLiteral("btnToday"));
@@ -474,7 +489,7 @@ TEST_F(FinaEditPanelTest, CalendarTodayButtonPutsTodayIntoTheEntry) {
     EXPECT_EQ(today->text(), QStringLiteral("今天"));
     today->click();
     EXPECT_EQ(Child<QDateEdit>(panel, "RzDBDateTimeEdit2")->date(), QDate::currentDate());
-    EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), QDate::currentDate());
+    EXPECT_EQ(Entry().busiDate, QDate::currentDate());
 }
 
 // Before start-up has given the editor its first entry, the buttons find nothing to work on;
@@ -484,11 +499,11 @@ TEST_F(FinaEditPanelTest, BeforeTheFirstEntryTheButtonsDoNothingAndSaveSaysWhy) 
     QStringList freshTips;
     QObject::connect(&fresh, &TFinaEditPanel::tipRequested, [&freshTips](const QString& text) { freshTips << text; });
     ASSERT_TRUE(testing::ShowActive(&fresh));
-    Dataset& freshEntry = *Child<Dataset>(&fresh, "qrFinaEdit");
-    ASSERT_TRUE(freshEntry.isEmpty());
+    const EntryDraft& freshEntry = fresh.draftPart();
+    ASSERT_FALSE(freshEntry.hasEntry());
     for (const char* name : {"RzBitBtn6", "RzBitBtn9", "btnFinaDel"})
         Click(Child<QPushButton>(&fresh, name));
-    EXPECT_TRUE(freshEntry.isEmpty());
+    EXPECT_FALSE(freshEntry.hasEntry());
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(freshTips.isEmpty());
     EXPECT_EQ(Child<QLineEdit>(&fresh, "RzDBNumericEdit2")->text(), QString());
@@ -504,9 +519,9 @@ TEST_F(FinaEditPanelTest, CancelOfAmendmentShowsStoredValuesAgain) {
     const int id = SaveNew(QStringLiteral("42"));
     panel->LoadEntry(id);
     TypeAmount(QStringLiteral("50"));
-    EXPECT_EQ(edit().state(), DatasetState::Edit);
+    EXPECT_EQ(Stage(), "amending");
     Click(Child<QPushButton>(panel, "RzBitBtn8"));
-    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(Stage(), "shown");
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("42"));
     EXPECT_EQ(Stored(id).occurAmt, 420000);
 }
@@ -522,8 +537,8 @@ TEST_F(FinaEditPanelTest, DeletingNewUnsavedEntryWritesNothingAndStandsOnAFreshE
     EXPECT_EQ(EntryCount(), 1);
     EXPECT_EQ(tips, QStringList({"删除成功!"}));
     EXPECT_EQ(deletes, 1);
-    EXPECT_EQ(edit().state(), DatasetState::Insert);
-    EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money());
+    EXPECT_EQ(Stage(), "new");
+    EXPECT_EQ(Entry().occurAmt, Money());
     QLineEdit* amount = Child<QLineEdit>(panel, "RzDBNumericEdit2");
     EXPECT_EQ(amount->text(), amount->hasFocus() ? QString() : QStringLiteral("0"));
     EXPECT_EQ(Child<PickList>(panel, "cbFinaName")->currentText(), QStringLiteral("共同账户"));
@@ -542,7 +557,7 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
     EXPECT_EQ(EntryCount(), 2);
     EXPECT_TRUE(tips.isEmpty());
     EXPECT_EQ(deletes, 0);
-    EXPECT_EQ(edit().integer(QStringLiteral("ID")), gone);
+    EXPECT_EQ(Entry().id, gone);
 
     boxes.answerNext(QMessageBox::Yes);
     Click(Child<QPushButton>(panel, "btnFinaDel"));
@@ -553,9 +568,9 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(RecentIds(), QList<int>({keep}));
     // A new entry of the deleted one's direction, with the first of every list chosen.
-    EXPECT_EQ(edit().state(), DatasetState::Insert);
-    EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), 2);
-    EXPECT_EQ(edit().integer(QStringLiteral("FinaID")), 1);
+    EXPECT_EQ(Stage(), "new");
+    EXPECT_EQ(Entry().busiDir, 2);
+    EXPECT_EQ(Entry().finaId, 1);
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
 }
 
@@ -564,7 +579,7 @@ TEST_F(FinaEditPanelTest, DeletingStoredEntryAsksAndOnYesUndoesItsBalance) {
 TEST_F(FinaEditPanelTest, NewEntryWithNoAccountToChooseSaysWhyItIsNotSaved) {
     ledger.conn.exec(QStringLiteral("update dFinaInfo set IsDel=1"));
     panel->StartNewEntry();
-    ASSERT_EQ(edit().integer(QStringLiteral("FinaID")), 0);
+    ASSERT_EQ(Entry().finaId, 0);
     TypeAmount(QStringLiteral("3"));
     Click(Child<QPushButton>(panel, "RzBitBtn7"));
     EXPECT_EQ(tips, QStringList({"请选择账户!"}));
@@ -585,7 +600,7 @@ TEST_F(FinaEditPanelTest, StatusSummaryReadsAsTheEntryWhileReady) {
     // A typed handler name shows as typed.
     QTest::keyClicks(Child<PickList>(panel, "cbDutyMan")->lineEdit(), QStringLiteral("Li"));
     EXPECT_TRUE(statusTexts.last().endsWith(QStringLiteral("3月5日 经手人: Li "))) << statusTexts.last().toStdString();
-    EXPECT_EQ(Field(QStringLiteral("DutyMan")), QStringLiteral("Li"));
+    EXPECT_EQ(Entry().dutyMan, QStringLiteral("Li"));
 
     // Leaving the editor empties the pane.
     outside->setFocus();
@@ -613,22 +628,22 @@ TEST_F(FinaEditPanelTest, RecentListArrowKeysLoadEntriesOnlyWhileFocused) {
     // Moving the list without its focus loads nothing.
     outside->setFocus();
     Child<Dataset>(panel, "qrFinaEditHist")->setRecNo(2);
-    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(Stage(), "new");
 
     DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
     grid->view()->setFocus();
     QApplication::processEvents();
     Child<Dataset>(panel, "qrFinaEditHist")->setRecNo(1);
-    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[0]);
+    EXPECT_EQ(Entry().id, listed[0]);
     QTest::keyClick(grid->view(), Qt::Key_Down);
-    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[1]);
+    EXPECT_EQ(Entry().id, listed[1]);
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("2"));
     EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
     QTest::keyClick(grid->view(), Qt::Key_Down);
-    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[2]);
+    EXPECT_EQ(Entry().id, listed[2]);
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("1"));
     QTest::keyClick(grid->view(), Qt::Key_Up);
-    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[1]);
+    EXPECT_EQ(Entry().id, listed[1]);
 
     // Unsaved changes are dropped by the next load without a question.
     TypeAmount(QStringLiteral("77"));
@@ -636,7 +651,7 @@ TEST_F(FinaEditPanelTest, RecentListArrowKeysLoadEntriesOnlyWhileFocused) {
     QTest::keyClick(grid->view(), Qt::Key_Down);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(Stored(listed[1]).occurAmt, 20000);
-    EXPECT_EQ(edit().integer(QStringLiteral("ID")), listed[2]);
+    EXPECT_EQ(Entry().id, listed[2]);
 }
 
 // Typing into a field of a stored entry: the first key puts the entry into editing, and the
@@ -673,11 +688,11 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         panel->StartNewEntry();
-        edit().setValue(QStringLiteral("MyMemo"), QStringLiteral("红包"));
+        Child<EntryDraft>(panel, "entryDraft")->setMemo(QStringLiteral("红包"));
         const int id = SaveNew(QStringLiteral("42"));
         ASSERT_EQ(Stored(id).dutyMan, QStringLiteral("小甲"));
         panel->LoadEntry(id);
-        ASSERT_EQ(edit().state(), DatasetState::Browse);
+        ASSERT_EQ(Stage(), "shown");
 
         QWidget* control = c.control(panel);
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() - 4, control->height() / 2));
@@ -685,7 +700,7 @@ TEST_F(FinaEditPanelTest, TypingIntoAStoredEntryKeepsTheTextAndTheCursor) {
         QTest::keyClicks(control, QString::fromUtf8(c.typed));
         EXPECT_EQ(c.text(control).toStdString(), c.shown);
         EXPECT_EQ(c.cursor(control), c.cursorAfter);
-        EXPECT_EQ(edit().state(), DatasetState::Edit);
+        EXPECT_EQ(Stage(), "amending");
 
         Click(Child<QPushButton>(panel, "RzBitBtn7"));
         Statement q(ledger.conn,
@@ -739,7 +754,7 @@ TEST_F(FinaEditPanelTest, DateTypedAsPeopleTypeItIsTheStoredDay) {
         tips.clear();
         QDateEdit* date = Child<QDateEdit>(panel, "RzDBDateTimeEdit2");
         const QDate dayBefore = date->date();
-        ASSERT_EQ(edit().date(QStringLiteral("BusiDate")), dayBefore);
+        ASSERT_EQ(Entry().busiDate, dayBefore);
         // A click lands on the text of the field, not on its buttons.
         QLineEdit* dateText = date->findChild<QLineEdit*>();
         QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(dateText->width() / 2, dateText->height() / 2));
@@ -778,12 +793,12 @@ TEST_F(FinaEditPanelTest, DateTypedAsPeopleTypeItIsTheStoredDay) {
         EXPECT_TRUE(tips.isEmpty());
         EXPECT_EQ(EntryCount(), before);
         EXPECT_EQ(date->date(), dayBefore);
-        EXPECT_EQ(edit().date(QStringLiteral("BusiDate")), dayBefore);
+        EXPECT_EQ(Entry().busiDate, dayBefore);
         EXPECT_EQ(QApplication::focusWidget(), date);
         // Saved again, the entry keeps the day it had; a stored entry was not even changed.
         QTest::keyClick(date, Qt::Key_S, Qt::ControlModifier);
         if (c.stored) {
-            EXPECT_EQ(edit().state(), DatasetState::Browse);
+            EXPECT_EQ(Stage(), "shown");
             EXPECT_EQ(Stored(id).busiDate, dayBefore.toString(Qt::ISODate));
         } else {
             EXPECT_EQ(tips, QStringList({"保存成功!"}));
@@ -804,7 +819,7 @@ TEST_F(FinaEditPanelTest, CancelAfterDirectionSwitchShowsTheStoredCategories) {
         Click(Child<QRadioButton>(panel, "rgBusiDirEdit_2"));
         EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kIncomeItems);
         // The switched entry takes an income category the list can show.
-        EXPECT_EQ(Field(QStringLiteral("ItemName")), QStringLiteral("工资"));
+        EXPECT_EQ(Entry().itemName, QStringLiteral("工资"));
         EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), QStringLiteral("工资"));
 
         if (QString::fromLatin1(how) == QLatin1String("button")) {
@@ -813,7 +828,7 @@ TEST_F(FinaEditPanelTest, CancelAfterDirectionSwitchShowsTheStoredCategories) {
             Child<QPlainTextEdit>(panel, "RzDBMemo2")->setFocus();
             QTest::keyClick(Child<QPlainTextEdit>(panel, "RzDBMemo2"), Qt::Key_Escape);
         }
-        EXPECT_EQ(edit().state(), DatasetState::Browse);
+        EXPECT_EQ(Stage(), "shown");
         EXPECT_TRUE(Child<QRadioButton>(panel, "rgBusiDirEdit_1")->isChecked());
         EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QStringLiteral("支 出"));
         EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), kPayItems);
@@ -860,12 +875,12 @@ TEST_F(FinaEditPanelTest, CtrlSSavesAndEscapeCancels) {
     Child<QPlainTextEdit>(panel, "RzDBMemo2")->setFocus();
     QTest::keyClicks(Child<QPlainTextEdit>(panel, "RzDBMemo2"), QStringLiteral("abc"));
     QTest::keyClick(Child<QPlainTextEdit>(panel, "RzDBMemo2"), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(Stage(), "shown");
     EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select MyMemo='abc' from tFinaDetail where ID=%1").arg(id)), 1);
 
     TypeAmount(QStringLiteral("99"));
     QTest::keyClick(Child<QLineEdit>(panel, "RzDBNumericEdit2"), Qt::Key_Escape);
-    EXPECT_EQ(edit().state(), DatasetState::Browse);
+    EXPECT_EQ(Stage(), "shown");
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
     EXPECT_EQ(Stored(id).occurAmt, 120000);
 
@@ -877,8 +892,8 @@ TEST_F(FinaEditPanelTest, CtrlSSavesAndEscapeCancels) {
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
-    EXPECT_EQ(edit().state(), DatasetState::Edit);
-    EXPECT_EQ(Field(QStringLiteral("MyMemo")), QStringLiteral("abcx"));
+    EXPECT_EQ(Stage(), "amending");
+    EXPECT_EQ(Entry().myMemo, QStringLiteral("abcx"));
 }
 
 // A save the ledger refuses (here: the account was retired meanwhile) shows why, writes
@@ -892,7 +907,7 @@ TEST_F(FinaEditPanelTest, RefusedSaveShowsTheReasonAndKeepsTheEntry) {
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("已删除"))) << boxes.lastText().toStdString();
     EXPECT_EQ(EntryCount(), 0);
     EXPECT_TRUE(tips.isEmpty());
-    EXPECT_EQ(edit().state(), DatasetState::Insert);
+    EXPECT_EQ(Stage(), "new");
     EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("8"));
 }
 
@@ -922,7 +937,7 @@ TEST_F(FinaEditPanelTest, TabWalksTheFieldsInTheOrderAnEntryIsTyped) {
         std::reverse(expectedBack.begin(), expectedBack.end());
         EXPECT_EQ(back, expectedBack);
         EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12"));
-        EXPECT_EQ(edit().state(), DatasetState::Insert);
+        EXPECT_EQ(Stage(), "new");
     }
 }
 
@@ -967,7 +982,7 @@ TEST_F(FinaEditPanelTest, AltZAndAltSChooseTheDirectionFromAnyField) {
         for (const Step& step : steps) {
             QTest::keyClick(focus, step.key, Qt::AltModifier);
             EXPECT_TRUE(Child<QRadioButton>(panel, step.checked)->isChecked());
-            EXPECT_EQ(edit().integer(QStringLiteral("BusiDir")), step.busiDir);
+            EXPECT_EQ(Entry().busiDir, step.busiDir);
             EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), QString::fromUtf8(step.title));
             EXPECT_EQ(Child<PickList>(panel, "cbItemName")->itemTexts().mid(0, 3), step.items);
             EXPECT_EQ(QApplication::focusWidget(), focus);
@@ -1011,9 +1026,9 @@ TEST_F(FinaEditPanelTest, EscapeInAnOpenListOnlyClosesTheList) {
             }
             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
             EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("66"));
-            EXPECT_EQ(edit().state(), DatasetState::Insert);
-            EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money::fromYuan(66));
-            EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("孩子"));
+            EXPECT_EQ(Stage(), "new");
+            EXPECT_EQ(Entry().occurAmt, Money::fromYuan(66));
+            EXPECT_EQ(Entry().benifit, QStringLiteral("孩子"));
 
             // The offscreen platform leaves the closed list's window active; a desktop gives the
             // keys back to the editor's window.
@@ -1021,7 +1036,7 @@ TEST_F(FinaEditPanelTest, EscapeInAnOpenListOnlyClosesTheList) {
             ASSERT_TRUE(QApplication::focusWidget() == list || list->isAncestorOf(QApplication::focusWidget()));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("0"));
-            EXPECT_EQ(Field(QStringLiteral("Benifit")), QStringLiteral("家庭共同"));
+            EXPECT_EQ(Entry().benifit, QStringLiteral("家庭共同"));
         }
     }
     EXPECT_EQ(EntryCount(), 0);
@@ -1077,7 +1092,7 @@ TEST_F(FinaEditPanelTest, AfterCancelEscapeOrDeleteANewEntryIsReadyForCtrlS) {
             EXPECT_EQ(tips.last(), QString::fromUtf8(c.tip));
         }
         const bool expense = c.busiDir == 1;
-        EXPECT_EQ(edit().state(), DatasetState::Insert);
+        EXPECT_EQ(Stage(), "new");
         EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("新增"));
         EXPECT_TRUE(Child<QRadioButton>(panel, expense ? "rgBusiDirEdit_1" : "rgBusiDirEdit_2")->isChecked());
         EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditTitle")->text(), expense ? QStringLiteral("支 出") : QStringLiteral("收 入"));
@@ -1085,7 +1100,7 @@ TEST_F(FinaEditPanelTest, AfterCancelEscapeOrDeleteANewEntryIsReadyForCtrlS) {
         EXPECT_EQ(Child<PickList>(panel, "cbItemName")->currentText(), (expense ? kPayItems : kIncomeItems).first());
         EXPECT_EQ(Child<PickList>(panel, "cbBenifit")->currentText(), QStringLiteral("家庭共同"));
         // Nothing typed is left; the amount field, still holding the focus, is empty to type into.
-        EXPECT_EQ(edit().money(QStringLiteral("OccurAmt")), Money());
+        EXPECT_EQ(Entry().occurAmt, Money());
         EXPECT_EQ(amount()->text(), amount()->hasFocus() ? QString() : QStringLiteral("0"));
 
         const long long before = EntryCount();

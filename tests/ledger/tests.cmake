@@ -14,6 +14,7 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/day_totals_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/bulk_post_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/session_random_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/entry_draft_test.cpp
   LIBS vestamor_ledger)
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests

@@ -6,6 +6,7 @@
 #include "accounts/fina_list_panel.h"
 #include "data/data_file.h"
 #include "data/dataset.h"
+#include "ledger/entry_draft.h"
 #include "ledger/fina_edit_panel.h"
 #include "reports/fina_find_panel.h"
 #include "reports/fina_stat_panel.h"
@@ -122,7 +123,7 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
     ASSERT_EQ(form.search()->results()->recordCount(), 1);
     form.search()->resultsPart()->ellipsisClicked(0);
     EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
-    EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
+    EXPECT_EQ(form.editor()->draftPart().entry().occurAmt, Money::fromYuan(30));
 }
 
 // A search list on show follows every change to the ledger made in the window: a new entry
@@ -188,7 +189,7 @@ TEST_F(StartedWindow, EnterOpensAFoundEntryAndAStatisticsRowExpandsAndDrillsDown
     results->setCurrentIndex(results->model()->index(0, 2));
     QTest::keyClick(results, Qt::Key_Return);
     EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
-    EXPECT_EQ(Child<Dataset>(form.editor(), "qrFinaEdit")->money(QStringLiteral("OccurAmt")), Money::fromYuan(30));
+    EXPECT_EQ(form.editor()->draftPart().entry().occurAmt, Money::fromYuan(30));
 }
 
 // Record, find, amend, delete and undo with keys alone once the list is found.

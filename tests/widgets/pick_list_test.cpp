@@ -237,5 +237,52 @@ TEST_F(PickListTest, ChoiceOnlyListShowsNothingForAValueOutsideItsItemsAndFollow
     EXPECT_EQ(list.currentText(), QStringLiteral("家庭共同"));
 }
 
+// A list attached to nothing: its owner shows the value it holds, and the list reports what the
+// user picks or types, each keystroke, without filling anything in by itself.
+TEST_F(PickListTest, AListOfNoDatasetShowsTheOwnersValueAndReportsEveryPick) {
+    PickList accounts(PickList::Mode::Bound);
+    QStringList picked;
+    QObject::connect(&accounts, &PickList::valuePicked, [&picked](const QString& value) { picked << value; });
+    FillPickList(&accounts, ActiveAccountPickItems(ledger.conn));
+    EXPECT_EQ(accounts.currentIndex(), 0);
+    accounts.showValue(QStringLiteral("2"));
+    EXPECT_EQ(accounts.currentText(), QStringLiteral("工资卡"));
+    accounts.showValue(QStringLiteral("3"));  // retired: not among the items
+    EXPECT_EQ(accounts.currentIndex(), -1);
+    EXPECT_TRUE(picked.isEmpty());
+
+    ASSERT_TRUE(testing::ShowActive(&accounts));
+    accounts.setFocus();
+    accounts.showValue(QStringLiteral("4"));
+    QTest::keyClick(&accounts, Qt::Key_Down);
+    QTest::keyClick(&accounts, Qt::Key_Down);
+    EXPECT_EQ(picked, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(accounts.currentText(), QStringLiteral("工资卡"));
+
+    // The owner shows every typed name back, as an editor does with what it keeps: the name
+    // being typed and its cursor stay as the user left them.
+    PickList handlers(PickList::Mode::Bound);
+    handlers.setAcceptsTypedText(true);
+    FillPickList(&handlers, SysCfgPickItems(ledger.conn, SysCfgKind::DutyMan));
+    QStringList typed;
+    QObject::connect(&handlers, &PickList::valuePicked, [&typed, &handlers](const QString& value) {
+        typed << value;
+        handlers.showValue(value);
+    });
+    ASSERT_TRUE(testing::ShowActive(&handlers));
+    handlers.lineEdit()->setFocus();
+    QTest::keyClick(handlers.lineEdit(), Qt::Key_Home);
+    QTest::keyClicks(handlers.lineEdit(), QStringLiteral("AB"));
+    EXPECT_EQ(typed, QStringList({QStringLiteral("A小甲"), QStringLiteral("AB小甲")}));
+    EXPECT_EQ(handlers.currentText(), QStringLiteral("AB小甲"));
+    EXPECT_EQ(handlers.lineEdit()->cursorPosition(), 2);
+    // A name from elsewhere shows, an item or not.
+    handlers.showValue(QStringLiteral("邻居"));
+    EXPECT_EQ(handlers.currentText(), QStringLiteral("邻居"));
+    handlers.showValue(QStringLiteral("小乙"));
+    EXPECT_EQ(handlers.currentIndex(), 1);
+    EXPECT_EQ(typed.size(), 2);
+}
+
 }  // namespace
 }  // namespace vestamor
