@@ -135,6 +135,24 @@ void BM_BudgetMonth(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(r.lines.size());
 }
 
+// The twelve months of the year each with its budget against what was spent, as the month
+// statistics show them beside their rows; the floor is the year's sums, as for BM_BudgetYear.
+void BM_BudgetMonths(benchmark::State& state) {
+    PlansLedger& l = Ledger();
+    const int year = kToday.year();
+    if (state.range(0) == 1) {
+        long long rows = 0;
+        for (auto _ : state)
+            rows = Step(l.conn, kEntrySums, QDate(year, 1, 1), QDate(year, 12, 31));
+        state.counters["rows"] = static_cast<double>(rows);
+        return;
+    }
+    QVector<BudgetReport> months;
+    for (auto _ : state)
+        months = BudgetForMonths(l.conn, 1, year, 1, year, 12);
+    state.counters["rows"] = static_cast<double>(months.size());
+}
+
 // Argument 1: without a last run (every template from its first day) or with yesterday's.
 void BM_DueList(benchmark::State& state) {
     PlansLedger& l = Ledger();
@@ -157,6 +175,7 @@ void BM_DueList(benchmark::State& state) {
 
 BENCHMARK(BM_BudgetYear)->ArgName("floor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BudgetMonth)->ArgName("floor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetMonths)->ArgName("floor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DueList)->ArgNames({"floor", "lastRun"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "ledger/fina_edit_panel.h"
 
+#include "data/columns.h"
 #include "data/dataset.h"
+#include "data/dataset_helpers.h"
 #include "ledger/entry_draft.h"
+#include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/pick_list.h"
 
@@ -11,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 // How the entry editor's controls and the entry's draft follow each other: what the user types
 // goes into the draft, and a change of the draft from anywhere shows in the controls.
@@ -150,6 +154,16 @@ void TFinaEditPanel::bindControls() {
     connect(nextDayButton, &QPushButton::clicked, this, &TFinaEditPanel::onNextDayClicked);
 
     connect(recentEntries, &Dataset::afterScroll, this, &TFinaEditPanel::onRecentRowChanged);
+    // A click on the row that is already current moves nothing, yet asks for its entry as much
+    // as a click on another row does (the only row of the list is always current).
+    connect(recentGrid->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || !recentEntries->isOpen() || index.row() >= recentEntries->recordCount())
+            return;
+        const int id = ValueAsInt(recentEntries->valueAt(index.row(), recentEntries->fieldIndex(col::ID)), 0);
+        if (id == 0 || (draft->holds() == EditorHolds::StoredEntry && draft->entry().id == id))
+            return;
+        LoadEntry(id);
+    });
     showDirectionTabStop();
 }
 

@@ -654,6 +654,24 @@ TEST_F(FinaEditPanelTest, RecentListArrowKeysLoadEntriesOnlyWhileFocused) {
     EXPECT_EQ(Entry().id, listed[2]);
 }
 
+// A click on a row of the recent list opens its entry, also the row that is already current (the
+// only row of a list of one is).
+TEST_F(FinaEditPanelTest, AClickOnTheCurrentRecentRowOpensItsEntry) {
+    const int id = SaveNew(QStringLiteral("12.5"));
+    ASSERT_EQ(RecentIds(), QList<int>({id}));
+    EXPECT_EQ(Stage(), "new");
+    DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
+    const QRect row = grid->view()->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(Entry().id, id);
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(Child<QLabel>(panel, "lbFinaEditOper")->text(), QStringLiteral("修改"));
+    // A second click on the entry shown keeps what is being typed into it.
+    TypeAmount(QStringLiteral("13"));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(Child<QLineEdit>(panel, "RzDBNumericEdit2")->text(), QStringLiteral("13"));
+}
+
 // Typing into a field of a stored entry: the first key puts the entry into editing, and the
 // field must keep what is being typed and where the cursor is, whatever the record tells the
 // other controls at that moment.
