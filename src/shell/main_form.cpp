@@ -475,6 +475,9 @@ void TForm1::buildToolBar() {
     makeButton("btnTransfer", QStringLiteral("内转"), false);
     makeButton("btnLoan", QStringLiteral("借贷"), false);
     budgetButton_ = makeButton("btnBudget", QStringLiteral("预算"), true);
+    // The recurring entries' list, beside the budgets: the rent and the bills are planned there.
+    QToolButton* recurringButton = makeButton("btnRecurring", QStringLiteral("定期"), true);
+    recurringButton->setToolTip(QStringLiteral("定期收支: 房租、工资、账单等按期重复的收支"));
     makeButton("btnHelp", QStringLiteral("帮助"), false);
     connect(accountsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(accountsGrid_->view()); });
     connect(statisticsButton_, &QToolButton::clicked, this, [this] { focusFromToolbar(statisticsGrid_->view()); });
@@ -530,6 +533,7 @@ void TForm1::buildToolBar() {
         templates.exec();
         checkDueEntries(true);
     });
+    connect(recurringButton, &QToolButton::clicked, recurring, &QAction::trigger);
     QAction* dueEntries = aboutMenu_->addAction(QStringLiteral("到期收支…"));
     dueEntries->setObjectName(QStringLiteral("miDueEntries"));
     connect(dueEntries, &QAction::triggered, this, [this] { checkDueEntries(false); });
@@ -776,7 +780,7 @@ void TForm1::checkDueEntries(bool quietWhenNone) {
     }
     if (!HasRecurringTables(conn)) {
         if (!quietWhenNone)
-            InfoDialog(QStringLiteral("还没有定期收支。可以在“关于”菜单的“定期收支…”中添加。"));
+            InfoDialog(QStringLiteral("还没有定期收支。可以点工具栏上的“定期”添加。"));
         return;
     }
     const QDate today = QDate::currentDate();

@@ -16,12 +16,14 @@
 #include "widgets/pick_list.h"
 #include "widgets/tip_panel.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vestamor;
@@ -236,4 +238,19 @@ TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
     Database check;
     ASSERT_TRUE(OpenExistingDataFile(path, check));
     EXPECT_EQ(ScalarInt(check, QStringLiteral("select count(*) from dFinaInfo where FinaName='零钱包' and FinaID=2")), 1);
+}
+
+TEST_F(StartedWindow, TheRecurringButtonOpensTheListOfRecurringEntries) {
+    QString opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(Child<QToolButton>(&form, "btnRecurring"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringLiteral("RecurringDialog"));
 }
