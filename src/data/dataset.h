@@ -82,8 +82,8 @@ public:
     void setCalcHandler(CalcHandler handler) { calcHandler_ = std::move(handler); }
     const CalcHandler& calcHandler() const { return calcHandler_; }
     // Writes each inserted, changed or deleted row with the owner's own statements, inside the
-    // transaction of the post or of applyUpdates(); returns the key given to an inserted row. A
-    // changed row whose data fields all read as stored is not handed to it.
+    // transaction of the post, the delete or applyUpdates(); returns the key given to an inserted
+    // row. A changed row whose data fields all read as stored is not handed to it.
     using RowWriter = std::function<QVariant(Database& db, RowChange change, const RowValues& row)>;
     void setRowWriter(RowWriter writer) { rowWriter_ = std::move(writer); }
     void setBatchMode(bool on) { batchMode_ = on; }
