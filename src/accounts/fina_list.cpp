@@ -1,5 +1,6 @@
 #include "accounts/fina_list.h"
 
+#include "accounts/fina_row.h"
 #include "data/columns.h"
 #include "data/counters.h"
 #include "data/database.h"
@@ -23,9 +24,12 @@ QVector<ListRows> AccountRows(Database& conn) {
                          {QStringLiteral("FinaBal")})};
 }
 
-// Whoever stores an account row through the list's record set, the name is checked (the window's
-// own check before a save is not the only door) and the save is recorded for undo.
-void GuardFinaNames(Dataset& qrFinaInfo) {
+// Whoever stores an account row through the list's record set, the row is written by the list's
+// own statements, the name is checked (the window's own check before a save is not the only door)
+// and the save is recorded for undo.
+void TakeChargeOfStores(Dataset& qrFinaInfo) {
+    qrFinaInfo.setUpdateTable(QStringLiteral("dFinaInfo"));
+    qrFinaInfo.setRowWriter(WriteFinaRow);
     static const char kGuarded[] = "vestamorFinaNameGuard";
     if (qrFinaInfo.property(kGuarded).toBool())
         return;
@@ -49,14 +53,13 @@ void GuardFinaNames(Dataset& qrFinaInfo) {
 }  // namespace
 
 void PrepareFinaList(Dataset& qrFinaInfo) {
-    GuardFinaNames(qrFinaInfo);
+    TakeChargeOfStores(qrFinaInfo);
     qrFinaInfo.close();
     qrFinaInfo.setSql(QStringLiteral("select * from dFinaInfo where 1=2"));
-    qrFinaInfo.setUpdateTable(QStringLiteral("dFinaInfo"));
 }
 
 void OpenFinaList(Dataset& qrFinaInfo) {
-    GuardFinaNames(qrFinaInfo);
+    TakeChargeOfStores(qrFinaInfo);
     qrFinaInfo.close();
     qrFinaInfo.setSql(QStringLiteral("select * from dFinaInfo where IsDel=0 order by FinaProp, FinaName"));
     qrFinaInfo.open();

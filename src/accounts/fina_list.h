@@ -11,9 +11,10 @@ namespace vestamor {
 class Database;
 class Dataset;
 
-// The account list's dataset: closed, over no rows, until OpenFinaList.
+// The account list's dataset: closed, over no rows, until OpenFinaList. From here on its rows are
+// stored by WriteFinaRow (accounts/fina_row.h), whoever posts them.
 void PrepareFinaList(Dataset& qrFinaInfo);
-// Loads the active accounts, by type and then name.
+// Loads the active accounts, by type and then name; stores as PrepareFinaList does.
 void OpenFinaList(Dataset& qrFinaInfo);
 // A blank account row in insert state: number 0, no name, balance 0, type cash.
 void AppendFina(Dataset& qrFinaInfo);

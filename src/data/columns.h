@@ -35,6 +35,7 @@ inline const QString IsDel = QStringLiteral("IsDel");
 // dSysCfg: one item of a settings list (ItemName holds the list's kind).
 inline const QString ItemValue = QStringLiteral("ItemValue");
 inline const QString ItemValue2 = QStringLiteral("ItemValue2");
+inline const QString ItemDesc = QStringLiteral("ItemDesc");
 inline const QString RecNo = QStringLiteral("RecNo");
 
 }  // namespace vestamor::col

@@ -135,6 +135,10 @@ private:
 // Binds any QVariant the program uses to the parameter `index` of `stmt`.
 void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value);
 
+// A text for a parameter that keeps the file's distinction: a null string goes in as NULL, an
+// empty one as ''. (A QVariant holding a null string is not null, and would store ''.)
+inline QVariant TextOrNull(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+
 // One write that spans statements. BEGIN IMMEDIATE (or a savepoint when one is already open);
 // rolled back unless commit() is reached, so an exception leaves the file as it was.
 class Transaction {

@@ -133,6 +133,16 @@ QVariant readColumn(const Statement& stmt, int c, FieldKind kind, RepeatedTexts&
 
 }  // namespace
 
+QVariant RowValue(const RowValues& row, const QString& name) {
+    const auto exact = row.constFind(name);
+    if (exact != row.cend())
+        return *exact;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return *it;
+    throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+}
+
 Dataset::Dataset(Database* db, QObject* parent) : QObject(parent), db_(db) {}
 
 Dataset::~Dataset() = default;
@@ -290,7 +300,7 @@ void Dataset::open() {
         Statement stmt(*db_, first.sql);
         fields_ = readStatement(stmt, kindOverrides_, readOnlyOverrides_, calculated_, true).fields;
         rows_.clear();
-        deletedKeys_.clear();
+        deletedRows_.clear();
         current_ = -1;
         allFetched_ = false;
         fetchPending_ = false;
@@ -316,7 +326,7 @@ void Dataset::open() {
         rows.append(std::move(row));
     }
     rows_ = std::move(rows);
-    deletedKeys_.clear();
+    deletedRows_.clear();
     current_ = rows_.isEmpty() ? -1 : 0;
     state_ = DatasetState::Browse;
     for (int r = 0; r < rows_.size(); ++r)
@@ -428,7 +438,7 @@ void Dataset::close() {
         return;
     Q_EMIT beforeClose();
     rows_.clear();
-    deletedKeys_.clear();
+    deletedRows_.clear();
     current_ = -1;
     fetchPending_ = false;
     allFetched_ = true;
@@ -628,7 +638,46 @@ bool Dataset::isTableColumn(int f) const {
     return fields_[f].role == FieldRole::Data && tableColumns_.contains(fields_[f].name.toLower());
 }
 
+RowValues Dataset::rowValues(const QVector<QVariant>& values) const {
+    RowValues row;
+    for (int f = 0; f < fields_.size(); ++f)
+        if (fields_[f].role == FieldRole::Data)
+            row.insert(fields_[f].name, values.value(f));
+    return row;
+}
+
+void Dataset::writeRowThroughWriter(Row& row) {
+    const int key = keyIndex();
+    if (row.status == RowStatus::Inserted) {
+        const QVariant given = rowWriter_(*db_, RowChange::Inserted, rowValues(row.values));
+        if (key >= 0)
+            row.values[key] = coerce(fields_[key].kind, given);
+    } else if (row.status == RowStatus::Modified) {
+        // A row posted as it was read (a save renumbers every row of a list, most to where they
+        // already stand) is not written again.
+        bool changed = false;
+        for (int f = 0; f < fields_.size() && !changed; ++f) {
+            const QVariant& now = row.values[f];
+            const QVariant& before = row.stored.value(f);
+            changed = fields_[f].role == FieldRole::Data && (now != before || now.isNull() != before.isNull());
+        }
+        if (changed) {
+            RowValues values = rowValues(row.values);
+            // The row is found by the key it was stored under.
+            if (key >= 0)
+                values.insert(fields_[key].name, row.stored.value(key));
+            rowWriter_(*db_, RowChange::Modified, values);
+        }
+    }
+    row.status = RowStatus::Unchanged;
+    row.stored = row.values;
+}
+
 void Dataset::writeRow(Row& row) {
+    if (rowWriter_) {
+        writeRowThroughWriter(row);
+        return;
+    }
     if (updateTable_.isEmpty())
         throw DbError(QStringLiteral("这个数据集不能保存"));
     loadTableColumns();
@@ -749,9 +798,13 @@ void Dataset::cancel() {
         Q_EMIT rowChanged(current_);
 }
 
-void Dataset::deleteStored(const QVariant& key) {
+void Dataset::deleteStored(const QVector<QVariant>& stored) {
+    if (rowWriter_) {
+        rowWriter_(*db_, RowChange::Deleted, rowValues(stored));
+        return;
+    }
     Statement stmt(*db_, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(updateTable_, keyField_));
-    bindVariant(stmt.handle(), 1, key);
+    bindVariant(stmt.handle(), 1, stored.value(keyIndex()));
     stmt.run();
 }
 
@@ -767,12 +820,18 @@ void Dataset::deleteRecord() {
     Row& row = rows_[current_];
     const int key = keyIndex();
     if (row.status != RowStatus::Inserted) {
-        if (key < 0 || updateTable_.isEmpty())
+        if (!rowWriter_ && (key < 0 || updateTable_.isEmpty()))
             throw DbError(QStringLiteral("这个数据集不能删除"));
-        if (batchMode_)
-            deletedKeys_.append(row.stored.value(key));
-        else
-            deleteStored(row.stored.value(key));
+        if (batchMode_) {
+            deletedRows_.append(row.stored);
+        } else if (rowWriter_) {
+            // The owner's delete may take more than one statement.
+            Transaction tx(*db_);
+            deleteStored(row.stored);
+            tx.commit();
+        } else {
+            deleteStored(row.stored);
+        }
     }
     rows_.removeAt(current_);
     if (current_ >= rows_.size())
@@ -791,14 +850,14 @@ void Dataset::applyUpdates() {
     QList<Row> written = rows_;
     {
         Transaction tx(*db_);
-        for (const QVariant& key : deletedKeys_)
-            deleteStored(key);
+        for (const QVector<QVariant>& stored : deletedRows_)
+            deleteStored(stored);
         for (Row& row : written)
             writeRow(row);
         tx.commit();
     }
     rows_ = std::move(written);
-    deletedKeys_.clear();
+    deletedRows_.clear();
     if (!controlsDisabled())
         Q_EMIT rowsReset();
 }
@@ -815,14 +874,14 @@ void Dataset::cancelUpdates() {
         kept.append(row);
     }
     rows_ = std::move(kept);
-    deletedKeys_.clear();
+    deletedRows_.clear();
     // Deleted rows are read back from the file.
     if (isOpen())
         refresh();
 }
 
 bool Dataset::hasPendingUpdates() const {
-    if (!deletedKeys_.isEmpty())
+    if (!deletedRows_.isEmpty())
         return true;
     for (const Row& row : rows_)
         if (row.status != RowStatus::Unchanged)

@@ -44,12 +44,22 @@ struct PageRows {
     int limit = 0;  // the most rows its statement could return: fewer means the end
 };
 
+// How a row of a record set reaches the file.
+enum class RowChange { Inserted, Modified, Deleted };
+// A row's data fields by field name, as the record set holds them; for a deleted row, as it was
+// last read or written.
+using RowValues = QMap<QString, QVariant>;
+// The value of `name` in `row` in any letter case, as Dataset::value finds a field. Throws
+// DbError when the row has no such field, so that a writer never stores a missing column as empty.
+QVariant RowValue(const RowValues& row, const QString& name);
+
 // A snapshot of the rows of one statement, with a current record and the browse/edit/insert
 // states that the panels bind their controls to. Values come typed by the column's kind: Money
 // for money columns, QDate for whole days, QDateTime for stamps, bool for flags, int for
 // integers, QString for text. With an update table set, post() writes the current row back
 // (INSERT or UPDATE by the key); in batch mode posts are kept until applyUpdates() writes them
-// all in one transaction.
+// all in one transaction. A record set whose owner knows better than its columns how its rows are
+// stored is given a row writer, which then writes every row instead.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +81,11 @@ public:
     using CalcHandler = std::function<void(Dataset&)>;
     void setCalcHandler(CalcHandler handler) { calcHandler_ = std::move(handler); }
     const CalcHandler& calcHandler() const { return calcHandler_; }
+    // Writes each inserted, changed or deleted row with the owner's own statements, inside the
+    // transaction of the post, the delete or applyUpdates(); returns the key given to an inserted
+    // row. A changed row whose data fields all read as stored is not handed to it.
+    using RowWriter = std::function<QVariant(Database& db, RowChange change, const RowValues& row)>;
+    void setRowWriter(RowWriter writer) { rowWriter_ = std::move(writer); }
     void setBatchMode(bool on) { batchMode_ = on; }
     bool batchMode() const { return batchMode_; }
 
@@ -201,7 +216,9 @@ private:
     void finishPost();
     void recalc(int row);
     void writeRow(Row& row);
-    void deleteStored(const QVariant& key);
+    void writeRowThroughWriter(Row& row);
+    RowValues rowValues(const QVector<QVariant>& values) const;
+    void deleteStored(const QVector<QVariant>& stored);
     int keyIndex() const;
     bool isTableColumn(int fieldIndex) const;
     void loadTableColumns();
@@ -220,12 +237,14 @@ private:
     QMap<QString, bool> readOnlyOverrides_;
     QList<Field> calculated_;
     CalcHandler calcHandler_;
+    RowWriter rowWriter_;
     bool batchMode_ = false;
 
     DatasetState state_ = DatasetState::Inactive;
     QList<Field> fields_;
     QList<Row> rows_;
-    QList<QVariant> deletedKeys_;
+    // The deleted rows awaiting applyUpdates(), as last stored.
+    QList<QVector<QVariant>> deletedRows_;
     int current_ = -1;
     Row savedRow_;
     int controlsDisabled_ = 0;

@@ -4,6 +4,7 @@
 #include "data/columns.h"
 #include "data/dataset_helpers.h"
 #include "data/list_change.h"
+#include "settings/sys_cfg_row.h"
 
 namespace vestamor {
 
@@ -46,6 +47,7 @@ SysCfgList::SysCfgList(Database& conn) : qrSysCfg(&conn) {
     qrSysCfg.setObjectName(QStringLiteral("qrSysCfg"));
     qrSysCfg.setSql(ListSql(QStringLiteral("1=2")));
     qrSysCfg.setUpdateTable(QStringLiteral("dSysCfg"));
+    qrSysCfg.setRowWriter(WriteSysCfgRow);
     qrSysCfg.setFieldKind(kPassText, FieldKind::Text);
     qrSysCfg.setFieldKind(kPassTyped, FieldKind::Integer);
     // Only the typing marks it; the grid never edits it and the blank row leaves it alone.

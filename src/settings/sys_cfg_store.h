@@ -55,7 +55,8 @@ public:
 
 // The settings list being edited: the batch-mode dataset `qrSysCfg` over dSysCfg and the kind
 // it was last opened with. Changes (edits, added, deleted and swapped rows) stay in the dataset
-// until SaveSysCfg writes them or CancelSysCfg drops them.
+// until SaveSysCfg writes them, each row through WriteSysCfgRow (settings/sys_cfg_row.h), or
+// CancelSysCfg drops them.
 //
 // Besides the table's columns the dataset carries two of its own that are never written:
 // `PassText`, what the password column shows and takes (the mask for a stored password, the

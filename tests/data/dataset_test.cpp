@@ -9,6 +9,7 @@ using namespace vestamor;
 using vestamor::testing::Column;
 using vestamor::testing::FailingHook;
 using vestamor::testing::ScalarInt;
+using vestamor::testing::TableRows;
 using vestamor::testing::TempLedger;
 
 namespace {
@@ -418,6 +419,90 @@ TEST_F(DatasetTest, AValueSetBeforePostIsWritten) {
     ds.setValue(QStringLiteral("FinaName"), QStringLiteral("新账户"));
     ds.post();
     EXPECT_EQ(Column(ledger.conn, "select FinaID from dFinaInfo where FinaName = '新账户'"), QStringList{"42"});
+}
+
+// An owner's writer stores the rows in place of the statements the record set would build: it
+// sees each row that changed, with its values by name, and the key it gives a new row stays.
+TEST_F(DatasetTest, ARowWriterStoresTheChangedRowsInsteadOfTheBuiltStatements) {
+    Dataset ds(&ledger.conn);
+    ds.setBatchMode(true);
+    QStringList calls;
+    ds.setRowWriter([&calls](Database& db, RowChange change, const RowValues& row) {
+        EXPECT_TRUE(db.inTransaction());
+        const char* word = change == RowChange::Inserted ? "insert" : change == RowChange::Modified ? "update" : "delete";
+        calls << QStringLiteral("%1 %2 %3 %4")
+                     .arg(QLatin1String(word), RowValue(row, QStringLiteral("id")).toString(),
+                          RowValue(row, QStringLiteral("ItemValue")).toString(),
+                          RowValue(row, QStringLiteral("RecNo")).toString());
+        EXPECT_THROW(RowValue(row, QStringLiteral("NoSuchColumn")), DbError);
+        return QVariant(900);
+    });
+    openBenifits(ds);
+    const QStringList before = TableRows(ledger.conn);
+    const auto idOf = [&ds](int recNo) {
+        return ds.valueAt(recNo - 1, ds.fieldIndex(QStringLiteral("ID"))).toString();
+    };
+    const QString first = idOf(1), third = idOf(3);
+
+    ds.setRecNo(1);
+    ds.setValue(QStringLiteral("ItemValue"), QStringLiteral("大甲"));
+    ds.setRecNo(2);
+    ds.edit();
+    ds.setValue(QStringLiteral("ItemValue"), QStringLiteral("小甲"));  // as it was read
+    ds.post();
+    ds.setRecNo(3);
+    ds.setValue(QStringLiteral("ItemValue"), QStringLiteral("改了再删"));
+    ds.deleteRecord();
+    ds.append();
+    ds.setValue(QStringLiteral("ItemValue"), QStringLiteral("邻居"));
+    ds.setValue(QStringLiteral("RecNo"), 9);
+    ds.applyUpdates();
+
+    // The deleted row as it was stored, then the rows in their order; the untouched one not at all.
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("delete %1 小乙 3").arg(third), QStringLiteral("update %1 大甲 1").arg(first),
+                                  QStringLiteral("insert  邻居 9")}));
+    EXPECT_EQ(TableRows(ledger.conn), before) << "nothing but the writer wrote";
+    EXPECT_FALSE(ds.hasPendingUpdates());
+    ASSERT_TRUE(ds.locate(QStringLiteral("ItemValue"), QStringLiteral("邻居")));
+    EXPECT_EQ(ds.integer(QStringLiteral("ID")), 900);
+}
+
+// Outside batch mode each post and delete is a transaction of its own around the writer: what
+// the writer wrote before failing is gone, and the row keeps what was typed.
+TEST_F(DatasetTest, ARowWriterRunsInsideThePostsOrDeletesTransaction) {
+    Dataset ds(&ledger.conn);
+    bool fail = true;
+    QList<RowChange> seen;
+    ds.setRowWriter([&](Database& db, RowChange change, const RowValues& row) -> QVariant {
+        seen << change;
+        EXPECT_TRUE(db.inTransaction());
+        Statement mark(db, QStringLiteral("insert into dSysCfg(ItemName, ItemValue) values('Mark', :Name)"));
+        mark.bind(":Name", RowValue(row, QStringLiteral("FinaName")));
+        mark.run();
+        if (fail)
+            throw DbError(QStringLiteral("disk I/O error"));
+        return QVariant::fromValue(db.lastInsertId());
+    });
+    openAccounts(ds);
+    const QStringList before = TableRows(ledger.conn);
+    EXPECT_THROW(ds.deleteRecord(), DbError);
+    ds.append();
+    ds.setValue(QStringLiteral("FinaName"), QStringLiteral("存折"));
+    EXPECT_THROW(ds.post(), DbError);
+    EXPECT_EQ(TableRows(ledger.conn), before);
+    EXPECT_FALSE(ledger.conn.inTransaction());
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+    EXPECT_EQ(ds.text(QStringLiteral("FinaName")), QStringLiteral("存折"));
+
+    fail = false;
+    ds.post();
+    ds.first();
+    ds.deleteRecord();
+    EXPECT_EQ(seen, (QList<RowChange>{RowChange::Deleted, RowChange::Inserted, RowChange::Inserted, RowChange::Deleted}));
+    EXPECT_EQ(Column(ledger.conn, "select ItemValue from dSysCfg where ItemName = 'Mark' order by ID"),
+              (QStringList{"存折", "共同账户"}));
+    EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from dFinaInfo")), 1) << "only the writer writes";
 }
 
 TEST_F(DatasetTest, ADatasetWithoutATableCannotBeSaved) {
