@@ -102,17 +102,20 @@ long long Step(Database& conn, const char* sql, const QDate& from, const QDate& 
 const char kEntrySums[] = "select BusiDate, ItemName, BusiDir, sum(OccurAmt) from tFinaDetail"
                           " where BusiDate between ?1 and ?2 group by BusiDate, ItemName, BusiDir";
 
+// The floor of a year's report: the year's sums read and dropped.
+void YearSumsFloor(benchmark::State& state, PlansLedger& l, int year) {
+    long long rows = 0;
+    for (auto _ : state)
+        rows = Step(l.conn, kEntrySums, QDate(year, 1, 1), QDate(year, 12, 31));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 // Argument 0: the report (0) or its floor (1).
 void BM_BudgetYear(benchmark::State& state) {
     PlansLedger& l = Ledger();
     const int year = kToday.year();
-    if (state.range(0) == 1) {
-        long long rows = 0;
-        for (auto _ : state)
-            rows = Step(l.conn, kEntrySums, QDate(year, 1, 1), QDate(year, 12, 31));
-        state.counters["rows"] = static_cast<double>(rows);
-        return;
-    }
+    if (state.range(0) == 1)
+        return YearSumsFloor(state, l, year);
     BudgetReport r;
     for (auto _ : state)
         r = BudgetForYear(l.conn, 1, year);
@@ -140,13 +143,8 @@ void BM_BudgetMonth(benchmark::State& state) {
 void BM_BudgetMonths(benchmark::State& state) {
     PlansLedger& l = Ledger();
     const int year = kToday.year();
-    if (state.range(0) == 1) {
-        long long rows = 0;
-        for (auto _ : state)
-            rows = Step(l.conn, kEntrySums, QDate(year, 1, 1), QDate(year, 12, 31));
-        state.counters["rows"] = static_cast<double>(rows);
-        return;
-    }
+    if (state.range(0) == 1)
+        return YearSumsFloor(state, l, year);
     QVector<BudgetReport> months;
     for (auto _ : state)
         months = BudgetForMonths(l.conn, 1, year, 1, year, 12);

@@ -69,11 +69,24 @@ void ShiftFinaAfterDate(Database& db, int finaId, Money amount, const QDate& bus
     stmt.run();
 }
 
-void CloseFinaRecNo(Database& db, int finaId, int finaRecNo, Money amount) {
-    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo-1, FinaBal=FinaBal-:OccurAmt"
-                                          " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
-    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
+namespace {
+
+// The entries of account `finaId` after its entry `finaRecNo` move by `step` places and their
+// balances by `amount`.
+void MoveAccountAfter(Database& db, int finaId, int finaRecNo, int step, Money amount) {
+    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+:Step, FinaBal=FinaBal+:OccurAmt"
+                                      " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
+    stmt.bind(":Step", step)
+        .bind(":OccurAmt", QVariant::fromValue(amount))
+        .bind(":FinaID", finaId)
+        .bind(":FinaRecNo", finaRecNo);
     stmt.run();
+}
+
+}  // namespace
+
+void CloseFinaRecNo(Database& db, int finaId, int finaRecNo, Money amount) {
+    MoveAccountAfter(db, finaId, finaRecNo, -1, -amount);
 }
 
 void AddFinaBalAfter(Database& db, int finaId, int finaRecNo, Money amount) {
@@ -313,10 +326,7 @@ void OpenDayRecNo(Database& db, const QVariant& busiDate, int dayRecNo) {
 }
 
 void OpenFinaRecNo(Database& db, int finaId, int finaRecNo, Money amount) {
-    Statement stmt(db, QStringLiteral("update tFinaDetail set FinaRecNo=FinaRecNo+1, FinaBal=FinaBal+:OccurAmt"
-                                      " where FinaID=:FinaID and FinaRecNo>:FinaRecNo"));
-    stmt.bind(":OccurAmt", QVariant::fromValue(amount)).bind(":FinaID", finaId).bind(":FinaRecNo", finaRecNo);
-    stmt.run();
+    MoveAccountAfter(db, finaId, finaRecNo, +1, amount);
 }
 
 void ShiftWithinDay(Database& db, int finaId, const QDate& day, int fromDayRecNo, int toDayRecNo, int step,

@@ -45,16 +45,11 @@ int RestoreFromRecycleBin(Database& db, int recycleId, int finaId, int operBatch
     const EntryRow stored = EntryOfBinRow(*row);
     // The entry's own values go through the ledger's post, which numbers it at the end of its
     // day and moves the balances as for any new entry.
-    LedgerEntry entry;
-    entry.busiDate = stored.day();
-    entry.busiDir = stored.busiDir();
-    entry.finaId = finaId != 0 ? finaId : stored.finaId();
-    entry.occurAmt = stored.occurAmt();
-    entry.itemName = stored.itemName();
-    entry.myMemo = stored.myMemo();
-    entry.benifit = stored.benifit();
-    entry.dutyMan = stored.dutyMan();
-    entry.logMan = stored.logMan();
+    // Its place, balance, batch and log time are the post's, as for any new entry.
+    LedgerEntry entry = EntryOf(stored);
+    if (finaId != 0)
+        entry.finaId = finaId;
+    entry.logTime = QDateTime();
     const LedgerEntry posted = PostEntry(db, entry, operBatchNo);
     RemoveBinRow(db, recycleId);
     change.finish();
