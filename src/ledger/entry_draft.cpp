@@ -73,18 +73,26 @@ std::optional<EditOutcome> EntryDraft::save(int operBatchNo, const QString& logi
     // Nothing the user typed is let go before the ledger has taken the entry.
     const LedgerEntry typed = EntryToSave(entry_, loginUser);
     if (holds_ == EditorHolds::NewEntry) {
-        const LedgerEntry posted = PostEntry(db_, typed, operBatchNo);
+        LedgerEntry posted;
+        write([&] { posted = PostEntry(db_, typed, operBatchNo); });
         hold(EditorHolds::NewEntry, EntryAfterPosting(posted));
         return EditOutcome{posted.id, EditorHolds::NewEntry, posted.busiDir};
     }
-    AmendEntry(db_, typed, operBatchNo);
+    write([&] { AmendEntry(db_, typed, operBatchNo); });
     return load(typed.id);
 }
 
 EditOutcome EntryDraft::adjustAmount(int operBatchNo) {
-    const int id = entry_.id;
-    AdjustEntryAmount(db_, entry_, operBatchNo);
-    return load(id);
+    const LedgerEntry typed = entry_;
+    write([&] { AdjustEntryAmount(db_, typed, operBatchNo); });
+    return load(typed.id);
+}
+
+void EntryDraft::write(const std::function<void()>& work) {
+    if (runWrite_)
+        runWrite_(work);
+    else
+        work();
 }
 
 std::optional<EditOutcome> EntryDraft::deleteEntry(const QString& delMan) {
@@ -96,7 +104,8 @@ std::optional<EditOutcome> EntryDraft::deleteEntry(const QString& delMan) {
     }
     // The stored values decide, whatever the editor shows meanwhile.
     const int id = stored_.id;
-    const LedgerEntry deleted = DeleteEntry(db_, id, delMan);
+    LedgerEntry deleted;
+    write([&] { deleted = DeleteEntry(db_, id, delMan); });
     hold(EditorHolds::NewEntry, EntryAfterDeleting(deleted));
     return EditOutcome{id, EditorHolds::NewEntry, deleted.busiDir};
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vestamor {
@@ -29,6 +30,14 @@ public:
     Q_ENUM(Field)
 
     explicit EntryDraft(Database& db, QObject* parent = nullptr);
+
+    // How a write to the ledger (a save, an adjustment, a delete) is run: by default at once; a
+    // window hands in a runner that does it beside itself, so that it keeps painting while a
+    // write that moves many later balances goes on. The runner returns when the write is done
+    // and throws what it threw; the draft changes what it holds only afterwards, on its own
+    // thread.
+    using WriteRunner = std::function<void(const std::function<void()>& write)>;
+    void setWriteRunner(WriteRunner runner) { runWrite_ = std::move(runner); }
 
     EditorHolds holds() const { return holds_; }
     bool hasEntry() const { return holds_ != EditorHolds::Nothing; }
@@ -83,7 +92,11 @@ private:
     void setField(T LedgerEntry::*member, const T& value, Field field);
     void hold(EditorHolds holds, const LedgerEntry& entry);
 
+    // Runs `write` through the window's runner, or at once.
+    void write(const std::function<void()>& work);
+
     Database& db_;
+    WriteRunner runWrite_;
     EditorHolds holds_ = EditorHolds::Nothing;
     bool amending_ = false;
     LedgerEntry entry_;

@@ -12,6 +12,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/pick_list.h"
+#include "widgets/work_beside.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,6 +34,9 @@ TFinaEditPanel::TFinaEditPanel(Database& conn, QWidget* parent) : QWidget(parent
 
     draft = new EntryDraft(conn, this);
     draft->setObjectName(QStringLiteral("entryDraft"));
+    // A save or delete of an entry dated years back moves every later balance of its account:
+    // the window goes on painting meanwhile.
+    draft->setWriteRunner([this](const std::function<void()>& write) { RunBesideWindow(this, write); });
 
     recentEntries = new Dataset(&conn, this);
     recentEntries->setObjectName(QStringLiteral("qrFinaEditHist"));

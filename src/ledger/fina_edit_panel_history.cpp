@@ -4,6 +4,7 @@
 #include "ledger/fina_recycle_dialog.h"
 #include "ledger/undo_log.h"
 #include "widgets/date_field.h"
+#include "widgets/work_beside.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -76,7 +77,8 @@ void TFinaEditPanel::stepHistory(bool undo) {
         return;
     QString what;
     try {
-        what = undo ? undoLog->undo() : undoLog->redo();
+        // Taking back a change of many entries, or of one dated years back, runs beside the window.
+        RunBesideWindow(this, [&] { what = undo ? undoLog->undo() : undoLog->redo(); });
     } catch (const std::exception& error) {
         reportFailure(error);
         return;

@@ -3,6 +3,7 @@
 #include "common/message_boxes.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_export.h"
+#include "widgets/work_beside.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,59 +67,6 @@ ReportOutcome Stopped() {
 }
 
 }  // namespace
-
-// Holds off the user's input to every window but the job's dialog: the dialog is modal only once
-// it shows, a moment after the job started, and until then a click could start a second job or
-// close the window that the job reads from. Only what comes from the user is held off (what the
-// window system sends, and shortcuts), never what the program sends itself, such as a tip that
-// closes; the windows get every other event, so they go on painting.
-class ReportJob::InputHold : public QObject {
-public:
-    explicit InputHold(QObject* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-        case QEvent::Close:
-            break;
-        default:
-            return false;
-        }
-        if (!event->spontaneous() && event->type() != QEvent::Shortcut)
-            return false;
-        const QObject* target = watched;
-        if (const auto* window = qobject_cast<const QWindow*>(watched)) {
-            // The window system's events come to a window first, and a close goes on to its
-            // widget as the program's own: they are held off there, for the widget it shows.
-            target = nullptr;
-            for (const QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->windowHandle() == window)
-                    target = widget;
-            if (!target)
-                return false;
-        }
-        for (const QObject* o = target; o; o = o->parent())
-            if (o == allowed_)
-                return false;
-        event->ignore();
-        return true;
-    }
-
-private:
-    QPointer<QObject> allowed_;
-};
 
 struct ReportJob::Dialog {
     explicit Dialog(QWidget* parent) : progress(QString(), QStringLiteral("取消"), 0, kBarSteps, parent) {}

@@ -15,6 +15,7 @@ class QWidget;
 namespace vestamor {
 
 class DataGrid;
+class InputHold;
 
 // A chart to print above a grid's table; an empty picture when none is shown.
 using ReportChartSource = std::function<QPicture()>;
@@ -61,7 +62,6 @@ public:
     ReportOutcome run(const std::function<ReportOutcome(const ReportProgress&)>& work);
 
 private:
-    class InputHold;
     void show(const QString& text, unsigned part, double fraction);
 
     struct Dialog;

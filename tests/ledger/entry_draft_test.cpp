@@ -3,8 +3,11 @@
 #include "ledger/entry_draft.h"
 
 #include <QMetaEnum>
+#include <QThread>
 
+#include <exception>
 #include <functional>
+#include <thread>
 
 namespace vestamor::testing {
 namespace {
@@ -362,6 +365,64 @@ TEST_F(DraftTest, ARefusedSaveKeepsWhatWasTyped) {
 }
 
 // An entry gone since it was listed leaves the draft empty, and an empty draft takes nothing.
+// Every write goes through the window's runner, which may run it on a thread of its own; the draft
+// takes its new state only once the write is back, and a refusal thrown there reaches the caller.
+TEST_F(DraftTest, WritesGoThroughTheRunnerAndTheDraftFollowsAfterIt) {
+    int writes = 0;
+    bool otherThread = true;
+    draft.setWriteRunner([&](const std::function<void()>& write) {
+        ++writes;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            otherThread = otherThread && QThread::currentThread() != draft.thread();
+            try {
+                write();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+    draft.startNew();
+    draft.setAccount(1);
+    draft.setAmount(Yuan("12.5"));
+    const auto posted = draft.save(kBatch, kUser);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Stage(), "new");
+    ASSERT_TRUE(uFinaIntf::ReadFinaRecord(ledger.conn, posted->id));
+
+    draft.load(posted->id);
+    draft.setAmount(Yuan("13"));
+    EXPECT_EQ(draft.adjustAmount(kBatch).holds, EditorHolds::StoredEntry);
+    EXPECT_EQ(uFinaIntf::ReadFinaRecord(ledger.conn, posted->id)->occurAmt, Yuan("13"));
+    draft.setMemo(QStringLiteral("改"));
+    ASSERT_TRUE(draft.save(kBatch, kUser));
+    EXPECT_EQ(writes, 3);
+
+    // Loading, cancelling and starting write nothing.
+    draft.setMemo(QStringLiteral("不存"));
+    draft.cancel();
+    draft.startNew();
+    EXPECT_EQ(writes, 3);
+
+    // A refusal comes back through the runner and leaves what was typed.
+    draft.setAccount(99);
+    draft.setAmount(Yuan("1"));
+    EXPECT_THROW(draft.save(kBatch, kUser), DbError);
+    EXPECT_EQ(writes, 4);
+    EXPECT_EQ(draft.entry().finaId, 99);
+    EXPECT_EQ(Stage(), "new");
+
+    draft.load(posted->id);
+    ASSERT_TRUE(draft.deleteEntry(kUser));
+    EXPECT_EQ(writes, 5);
+    EXPECT_FALSE(uFinaIntf::ReadFinaRecord(ledger.conn, posted->id));
+    EXPECT_TRUE(otherThread);
+}
+
 TEST_F(DraftTest, AnEntryGoneSinceItWasListedLeavesNothingToWorkOn) {
     const int id = Post(kDay, 1, Yuan("5"), 2);
     draft.load(id);

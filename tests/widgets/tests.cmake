@@ -4,6 +4,7 @@ vestamor_add_test(widgets_tests
           ${CMAKE_CURRENT_LIST_DIR}/navigation_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/pick_list_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/date_field_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/work_beside_test.cpp
   LIBS vestamor_widgets vestamor_accounts vestamor_settings)
 # The grids of every panel, inside the main window.
 vestamor_add_test(panel_grids_tests
