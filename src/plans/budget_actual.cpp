@@ -201,6 +201,17 @@ BudgetReport BudgetForMonth(Database& db, int busiDir, int year, int month) {
     return Report(db, busiDir, MonthIndex(year, month), MonthIndex(year, month));
 }
 
+std::optional<QDate> FirstBudgetedMonth(Database& db, int busiDir) {
+    if (!HasBudgetTables(db))
+        return std::nullopt;
+    Statement stmt(db, QStringLiteral("select min(BudgetYear*12+BudgetMonth-1) from dBudget where BusiDir=:BusiDir"));
+    stmt.bind(":BusiDir", busiDir);
+    if (!stmt.step() || stmt.isNull(0))
+        return std::nullopt;
+    const int first = static_cast<int>(stmt.int64(0));
+    return QDate(first / 12, first % 12 + 1, 1);
+}
+
 QVector<BudgetReport> BudgetForMonths(Database& db, int busiDir, int fromYear, int fromMonth, int toYear, int toMonth) {
     QVector<BudgetReport> months;
     if (!ValidMonth(fromYear, fromMonth) || !ValidMonth(toYear, toMonth))

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace vestamor {
 
 class Database;
@@ -42,6 +44,9 @@ struct BudgetReport {
 // `left` is what December passes on).
 BudgetReport BudgetForMonth(Database& db, int busiDir, int year, int month);
 BudgetReport BudgetForYear(Database& db, int busiDir, int year);
+// The first day of the first month that has a budget of direction `busiDir`; nothing when none
+// has. Before it no month has a budget or anything carried into it.
+std::optional<QDate> FirstBudgetedMonth(Database& db, int busiDir);
 // Each month of [fromYear-fromMonth, toYear-toMonth] as BudgetForMonth gives it, in their order,
 // from one read of the file.
 QVector<BudgetReport> BudgetForMonths(Database& db, int busiDir, int fromYear, int fromMonth, int toYear, int toMonth);

@@ -437,9 +437,15 @@ void TFinaStatPanel::readMonthBudgets(const StatRange& range) {
     monthBudgets_.clear();
     if (!budgetShown())
         return;
+    // Months before the first budget have none: only the months from it on are read, so a long
+    // range of a household that began budgeting lately (or never) reads little or nothing.
+    const std::optional<QDate> firstBudgeted = FirstBudgetedMonth(conn_, 1);
+    if (!firstBudgeted || *firstBudgeted > range.to)
+        return;
+    const QDate from = std::max(QDate(range.from.year(), range.from.month(), 1), *firstBudgeted);
     const QVector<BudgetReport> months =
-        BudgetForMonths(conn_, 1, range.from.year(), range.from.month(), range.to.year(), range.to.month());
-    QDate month(range.from.year(), range.from.month(), 1);
+        BudgetForMonths(conn_, 1, from.year(), from.month(), range.to.year(), range.to.month());
+    QDate month = from;
     for (const BudgetReport& report : months) {
         // A month without any budget shows none, rather than a "left" that is only its spending.
         Money budget;

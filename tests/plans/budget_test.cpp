@@ -113,6 +113,14 @@ TEST_F(BudgetTest, AYearFilledFromLastYearsSpending) {
 
 // Refunds come off what a category spent; a category spent on without a budget shows as over;
 // the lines follow the settings list.
+TEST_F(BudgetTest, TheFirstBudgetedMonthIsTheEarliestOfItsDirection) {
+    EXPECT_FALSE(FirstBudgetedMonth(ledger.conn, 1));
+    SetBudget(ledger.conn, kFood, 1, 2024, 3, Yuan("100"));
+    SetBudget(ledger.conn, kClothes, 1, 2023, 11, Yuan("50"));
+    EXPECT_EQ(FirstBudgetedMonth(ledger.conn, 1), D("2023-11-01"));
+    EXPECT_FALSE(FirstBudgetedMonth(ledger.conn, 2));
+}
+
 TEST_F(BudgetTest, RefundsAndCategoriesWithoutABudget) {
     SetBudget(ledger.conn, kFood, 1, 2024, 3, Yuan("200"));
     SetBudget(ledger.conn, kTravel, 1, 2024, 3, Yuan("1000"));
