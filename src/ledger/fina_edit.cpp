@@ -331,44 +331,54 @@ EditOutcome InsertFinaDetail(Dataset& ds, int operBatchNo) {
     return PostShownEntry(ds, EditorRecord(ds), operBatchNo);
 }
 
-void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo) {
-    const int id = entry.id;
+namespace {
+
+// An amendment of the stored entry `entry.id` in one transaction and one undo step: `amend` gets
+// the new values over the stored place and the stored entry as the file holds it now.
+template <typename Amend>
+void AmendStored(Database& db, const LedgerEntry& entry, Amend&& amend) {
     Transaction tx(db);
     LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
-    change.watchEntry(id);
-    const LedgerEntry stored = StoredRecord(db, id);
-    LedgerEntry r = OverStoredPlace(entry, stored);
-    CheckEntry(db, r, &stored);
-    const Money o = stored.signedAmount();
-    const Money n = r.signedAmount();
-    r.logTime = QDateTime::currentDateTime();
-    if (r.finaId != stored.finaId || r.busiDate != stored.busiDate) {
-        // The entry leaves its place and is placed anew at the end of its new day; its own
-        // row still holds the old place, so the look-ups leave it out by its ID.
-        CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
-        CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, o);
-        const int day = GetMaxDayRecNo(db, r.busiDate, id);
-        const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate, id);
-        const Money b = f > 0 ? GetFinaBal(db, r.finaId, f, id) : Money();
-        r.dayRecNo = day + 1;
-        r.finaRecNo = f + 1;
-        r.finaBal = AddBalance(b, n);
-        r.operBatchNo = operBatchNo;
-        UpdateFinaRecord(db, r);
-        ShiftFinaAfterDate(db, r.finaId, n, r.busiDate);
-        AddAccountBal(db, stored.finaId, -o);
-        AddAccountBal(db, r.finaId, n);
-        CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
-        CheckBalancesInRange(db, r.finaId, r.finaRecNo);
-    } else if ((n - o).abs() <= kAmendTolerance) {
-        // Counts as no change of amount for the stamps; the balances still take the exact
-        // difference so that they stay the sums of the stored amounts.
-        MoveBalances(db, r, stored, operBatchNo, false);
-    } else {
-        MoveBalances(db, r, stored, operBatchNo, true);
-    }
+    change.watchEntry(entry.id);
+    const LedgerEntry stored = StoredRecord(db, entry.id);
+    amend(OverStoredPlace(entry, stored), stored);
     change.finish();
     tx.commit();
+}
+
+}  // namespace
+
+void AmendEntry(Database& db, const LedgerEntry& entry, int operBatchNo) {
+    AmendStored(db, entry, [&](LedgerEntry r, const LedgerEntry& stored) {
+        const int id = r.id;
+        CheckEntry(db, r, &stored);
+        const Money o = stored.signedAmount();
+        const Money n = r.signedAmount();
+        r.logTime = QDateTime::currentDateTime();
+        if (r.finaId != stored.finaId || r.busiDate != stored.busiDate) {
+            // The entry leaves its place and is placed anew at the end of its new day; its own
+            // row still holds the old place, so the look-ups leave it out by its ID.
+            CloseDayRecNo(db, stored.dayRecNo, stored.busiDate);
+            CloseFinaRecNo(db, stored.finaId, stored.finaRecNo, o);
+            const int day = GetMaxDayRecNo(db, r.busiDate, id);
+            const int f = GetMaxFinaRecNo(db, r.finaId, r.busiDate, id);
+            const Money b = f > 0 ? GetFinaBal(db, r.finaId, f, id) : Money();
+            r.dayRecNo = day + 1;
+            r.finaRecNo = f + 1;
+            r.finaBal = AddBalance(b, n);
+            r.operBatchNo = operBatchNo;
+            UpdateFinaRecord(db, r);
+            ShiftFinaAfterDate(db, r.finaId, n, r.busiDate);
+            AddAccountBal(db, stored.finaId, -o);
+            AddAccountBal(db, r.finaId, n);
+            CheckBalancesInRange(db, stored.finaId, stored.finaRecNo);
+            CheckBalancesInRange(db, r.finaId, r.finaRecNo);
+        } else {
+            // Within the tolerance it counts as no change of amount for the stamps; the balances
+            // still take the exact difference so that they stay the sums of the stored amounts.
+            MoveBalances(db, r, stored, operBatchNo, (n - o).abs() > kAmendTolerance);
+        }
+    });
 }
 
 EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
@@ -376,18 +386,12 @@ EditOutcome AmendFinaDetail(Dataset& ds, int operBatchNo) {
 }
 
 void AdjustEntryAmount(Database& db, const LedgerEntry& entry, int operBatchNo) {
-    const int id = entry.id;
-    Transaction tx(db);
-    LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
-    change.watchEntry(id);
-    const LedgerEntry stored = StoredRecord(db, id);
-    LedgerEntry r = OverStoredPlace(entry, stored);
-    if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
-        throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
-    CheckEntry(db, r, &stored);
-    MoveBalances(db, r, stored, operBatchNo, true);
-    change.finish();
-    tx.commit();
+    AmendStored(db, entry, [&](LedgerEntry r, const LedgerEntry& stored) {
+        if (r.finaId != stored.finaId || r.busiDate != stored.busiDate)
+            throw DbError(QStringLiteral("改变账户或日期的修改不能只调整金额"));
+        CheckEntry(db, r, &stored);
+        MoveBalances(db, r, stored, operBatchNo, true);
+    });
 }
 
 EditOutcome AdjustFinaDetailAmt(Dataset& ds, int operBatchNo) {

@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "draft_stage.h"
 
 #include "ledger/entry_draft.h"
 
@@ -29,20 +30,7 @@ public:
         });
     }
 
-    // What the draft holds and how far it is with it, in a word.
-    std::string Stage() const {
-        if (!draft.hasEntry())
-            return "none";
-        switch (draft.stage()) {
-        case EntryStage::New:
-            return "new";
-        case EntryStage::Amending:
-            return "amending";
-        case EntryStage::Shown:
-            break;
-        }
-        return "shown";
-    }
+    std::string Stage() const { return StageWord(draft); }
 
     // The stored entries without their log times, which follow the clock.
     static QVector<LedgerEntry> Entries(Database& conn) {

@@ -1,4 +1,5 @@
 #include "ledger/fina_edit_panel.h"
+#include "draft_stage.h"
 
 #include "box_recorder.h"
 #include "find_child.h"
@@ -199,20 +200,7 @@ protected:
 
     const EntryDraft& draft() { return panel->draftPart(); }
     const LedgerEntry& Entry() { return draft().entry(); }
-    // What the editor holds and how far it is with it, in a word.
-    std::string Stage() {
-        if (!draft().hasEntry())
-            return "none";
-        switch (draft().stage()) {
-        case EntryStage::New:
-            return "new";
-        case EntryStage::Amending:
-            return "amending";
-        case EntryStage::Shown:
-            break;
-        }
-        return "shown";
-    }
+    std::string Stage() { return testing::StageWord(draft()); }
 
     TempLedger ledger;
     BoxRecorder boxes;
