@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace vestamor {
 
 namespace {
@@ -266,6 +268,9 @@ void TFinaEditPanel::refreshSummary() {
 void TFinaEditPanel::onEditorLeft() { emit statusTextRequested(QString()); }
 
 void TFinaEditPanel::onRecentRowChanged() {
+    // The list read again after a save or a delete is not the user moving in it.
+    if (reopeningRecent_)
+        return;
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !(focus == recentGrid || recentGrid->isAncestorOf(focus)))
         return;
@@ -291,7 +296,11 @@ void TFinaEditPanel::LoadEntry(int id) {
 
 void TFinaEditPanel::OpenRecentList() { OpenFinaEditHist(*recentEntries, operBatchNo_); }
 
-void TFinaEditPanel::ReopenRecentList() { ReopenFinaEditHist(*recentEntries, operBatchNo_); }
+void TFinaEditPanel::ReopenRecentList() {
+    const bool wasReopening = std::exchange(reopeningRecent_, true);
+    ReopenFinaEditHist(*recentEntries, operBatchNo_);
+    reopeningRecent_ = wasReopening;
+}
 
 void TFinaEditPanel::refillAccounts() { fillPickList(EntryDraft::Field::Account, ActiveAccountPickItems(conn_)); }
 

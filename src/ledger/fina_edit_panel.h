@@ -224,6 +224,8 @@ private:
     TFinaRecycleDialog* recycleWindow = nullptr;
     DataGrid* recentGrid = nullptr;
     bool recentBeside_ = false;
+    // Set while the recent list is read again: its current row moving then opens no entry.
+    bool reopeningRecent_ = false;
 };
 
 }  // namespace vestamor

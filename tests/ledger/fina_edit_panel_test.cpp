@@ -1087,6 +1087,18 @@ TEST_F(FinaEditPanelTest, AfterCancelEscapeOrDeleteANewEntryIsReadyForCtrlS) {
              Click(Child<QPushButton>(panel, "btnFinaDel"));
          },
          "删除成功!"},
+        {"删除 of an entry opened from the recent list, which the list then has another of", 1,
+         [&] {
+             SaveNew(QStringLiteral("7"));
+             SaveNew(QStringLiteral("8"));
+             DataGrid* grid = Child<DataGrid>(panel, "gridFinaEditHist");
+             QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                               grid->view()->visualRect(grid->model()->index(1, 1)).center());
+             ASSERT_EQ(Stage(), "shown");
+             boxes.answerNext(QMessageBox::Yes);
+             Click(Child<QPushButton>(panel, "btnFinaDel"));
+         },
+         "删除成功!"},
         {"an entry gone before it is opened", 1, [&] { panel->LoadEntry(9999); }, "这条记录已不存在。"},
     };
     for (const Case& c : cases) {
