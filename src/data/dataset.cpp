@@ -284,6 +284,8 @@ PageRows Dataset::readPage(Database& db, const PageStatement& page, const QMap<Q
     bindParams(stmt, page.params);
     PageRows rows = readStatement(stmt, kindOverrides, {}, {});
     rows.limit = page.limit;
+    rows.backwards = page.backwards;
+    rows.where = page.where;
     return rows;
 }
 
@@ -296,7 +298,11 @@ void Dataset::open() {
         // The first page is asked for like every other one; the fields are known from the
         // statement before any row is read.
         rows_.clear();
-        const PageStatement first = pageSource_(*this, firstPageSize_);
+        heldFrom_ = 0;
+        heldFromEnd_ = false;
+        wantedRow_ = -1;
+        nextAnchor_ = PageAnchor{};
+        const PageStatement first = pageSource_(*this, nextAnchor_, firstPageSize_);
         Statement stmt(*db_, first.sql);
         fields_ = readStatement(stmt, kindOverrides_, readOnlyOverrides_, calculated_, true).fields;
         rows_.clear();
@@ -310,7 +316,12 @@ void Dataset::open() {
             Q_EMIT stateChanged();
             Q_EMIT afterOpen();
         }
-        requestMore();
+        // The first page, whatever count the totals kept from before say.
+        nextAnchor_ = PageAnchor{};
+        if (fetchHandler_)
+            fetchHandler_(*this);
+        else
+            fetchRequested();
         return;
     }
     Statement stmt(*db_, sql_);
@@ -352,84 +363,295 @@ void Dataset::clearPaging() {
     fetchPending_ = false;
 }
 
-bool Dataset::canFetchMore() const { return isOpen() && pageSource_ && !allFetched_ && !fetchPending_; }
+int Dataset::countedRows() const {
+    const int heldEnd = heldFrom_ + static_cast<int>(rows_.size());
+    if (!pageSource_ || allFetched_ || totalCount_ < 0)
+        return heldEnd;
+    return std::max(heldEnd, totalCount_);
+}
+
+const Dataset::Row* Dataset::heldRow(int row) const {
+    const int at = row - heldFrom_;
+    return at >= 0 && at < rows_.size() ? &rows_[at] : nullptr;
+}
+
+Dataset::Row* Dataset::heldRow(int row) {
+    const int at = row - heldFrom_;
+    return at >= 0 && at < rows_.size() ? &rows_[at] : nullptr;
+}
+
+bool Dataset::canFetchMore() const {
+    // Rows already counted are read by wantRow(), where they are looked at.
+    return isOpen() && pageSource_ && !allFetched_ && !fetchPending_ &&
+           countedRows() == heldFrom_ + static_cast<int>(rows_.size());
+}
 
 void Dataset::requestMore() {
     if (!canFetchMore())
         return;
+    nextAnchor_ = rows_.isEmpty() ? PageAnchor{}
+                                  : PageAnchor{PageAnchor::From::After, heldFrom_ + static_cast<int>(rows_.size()) - 1, 0};
     if (fetchHandler_)
         fetchHandler_(*this);
     else
-        fetchMore();
+        fetchRequested();
 }
 
 PageStatement Dataset::nextPageStatement() const {
     if (!pageSource_)
         return PageStatement{};
-    const int size = rows_.isEmpty() ? firstPageSize_ : pageSize_;
-    PageStatement page = pageSource_(*this, size);
+    const bool first = rows_.isEmpty() && nextAnchor_.from == PageAnchor::From::Start && nextAnchor_.skip == 0;
+    const int size = first ? firstPageSize_ : pageSize_;
+    PageStatement page = pageSource_(*this, nextAnchor_, size);
     page.limit = size;
+    page.where = nextAnchor_;
     return page;
 }
 
 int Dataset::fetchMore() {
     if (!isOpen() || !pageSource_ || allFetched_)
         return 0;
-    const int before = recordCount();
+    nextAnchor_ = rows_.isEmpty() ? PageAnchor{}
+                                  : PageAnchor{PageAnchor::From::After, heldFrom_ + static_cast<int>(rows_.size()) - 1, 0};
+    return fetchRequested();
+}
+
+int Dataset::fetchRequested() {
+    if (!isOpen() || !pageSource_)
+        return 0;
+    const int before = heldCount();
     appendPage(readPage(*db_, nextPageStatement(), kindOverrides_));
-    return recordCount() - before;
+    return heldCount() - before;
+}
+
+PageAnchor Dataset::anchorFor(int row) const {
+    const int heldEnd = heldFrom_ + static_cast<int>(rows_.size());
+    if (!rows_.isEmpty() && !allFetched_ && row >= heldEnd && row < heldEnd + pageSize_)
+        return {PageAnchor::From::After, heldEnd - 1, 0};
+    if (!rows_.isEmpty() && row < heldFrom_ && row >= heldFrom_ - pageSize_)
+        return {PageAnchor::From::Before, heldFrom_, 0};
+    // A jump: the page around the row, read in from whichever end of the list is nearer.
+    const int count = countedRows();
+    const int start = std::clamp(row - pageSize_ / 2, 0, std::max(0, count - pageSize_));
+    const int fromEnd = count - (start + pageSize_);
+    if (totalCount_ >= 0 && fromEnd >= 0 && fromEnd < start)
+        return {PageAnchor::From::End, -1, fromEnd};
+    return {PageAnchor::From::Start, -1, start};
+}
+
+void Dataset::wantRow(int row) {
+    if (!isOpen() || !pageSource_ || row < 0 || isHeld(row))
+        return;
+    wantedRow_ = row;
+    if (wantQueued_)
+        return;
+    wantQueued_ = true;
+    // Asked for while a view paints: the read comes after, once for all the rows it asked for.
+    QMetaObject::invokeMethod(this, [this] { readWanted(); }, Qt::QueuedConnection);
+}
+
+void Dataset::readWanted() {
+    wantQueued_ = false;
+    if (!isOpen() || !pageSource_ || wantedRow_ < 0 || wantedRow_ >= countedRows() || isHeld(wantedRow_)) {
+        wantedRow_ = -1;
+        return;
+    }
+    // The page on its way comes back here.
+    if (fetchPending_)
+        return;
+    nextAnchor_ = anchorFor(wantedRow_);
+    if (fetchHandler_)
+        fetchHandler_(*this);
+    else
+        fetchRequested();
+}
+
+void Dataset::holdRows(int first, int last) {
+    if (!isOpen() || !pageSource_)
+        return;
+    first = std::max(first, 0);
+    // Each read brings in the page around the first row missing; a range wider than what may be
+    // held at once ends when the reads run out.
+    for (int reads = 0; reads < 64; ++reads) {
+        last = std::min(last, countedRows() - 1);
+        int missing = -1;
+        for (int r = first; r <= last && missing < 0; ++r)
+            if (!isHeld(r))
+                missing = r;
+        if (missing < 0)
+            return;
+        nextAnchor_ = anchorFor(missing);
+        if (fetchRequested() == 0 && !isHeld(missing))
+            return;
+    }
 }
 
 void Dataset::appendPage(const PageRows& page) {
     fetchPending_ = false;
-    if (!isOpen() || allFetched_)
+    if (!isOpen())
         return;
-    if (page.rows.size() < (page.limit > 0 ? page.limit : pageSize_))
-        allFetched_ = true;
-    if (page.rows.isEmpty())
+    placePage(page);
+    if (wantedRow_ < 0)
         return;
+    // The next page for the row still wanted is asked for at once, so the list never looks
+    // idle in between; a chain of them goes on from the event loop.
+    if (wantChain_ < 4) {
+        ++wantChain_;
+        readWanted();
+        --wantChain_;
+    } else if (!wantQueued_) {
+        wantQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { readWanted(); }, Qt::QueuedConnection);
+    }
+}
+
+void Dataset::placePage(const PageRows& page) {
+    const int asked = page.limit > 0 ? page.limit : pageSize_;
+    const bool reachedEdge = page.rows.size() < asked;
+    const int read = static_cast<int>(page.rows.size());
+    const int heldEnd = heldFrom_ + static_cast<int>(rows_.size());
+    const int countBefore = countedRows();
+    const PageAnchor& at = page.where;
+    int first = 0;
+    bool replace = false;
+    switch (at.from) {
+    case PageAnchor::From::After:
+        // A page for a place that has since moved (a jump came first) is no longer next.
+        if (rows_.isEmpty() || at.row != heldEnd - 1 || allFetched_)
+            return;
+        first = heldEnd;
+        break;
+    case PageAnchor::From::Before:
+        if (rows_.isEmpty() || at.row != heldFrom_)
+            return;
+        first = heldFrom_ - read;
+        break;
+    case PageAnchor::From::Start:
+        replace = true;
+        first = at.skip;
+        break;
+    case PageAnchor::From::End:
+        if (totalCount_ < 0 && !rows_.isEmpty())
+            return;
+        replace = true;
+        first = std::max(0, countBefore) - at.skip - read;
+        break;
+    }
+    // The list's ends as the page found them. A list that changed since its count was read
+    // (the page says the start lies elsewhere) is shown anew from what was read.
+    const bool startMoved = (at.from == PageAnchor::From::Before || at.from == PageAnchor::From::End) &&
+                            ((reachedEdge && first != 0) || first < 0);
+    if (startMoved)
+        first = 0;
+    if (read == 0 && !replace) {
+        if (reachedEdge && at.from == PageAnchor::From::After) {
+            allFetched_ = true;
+            if (countedRows() != countBefore && !controlsDisabled())
+                Q_EMIT countChanged();
+        }
+        return;
+    }
     // Kinds that only the first row could tell.
     if (rows_.isEmpty() && !page.fields.isEmpty()) {
         for (int c = 0; c < page.fields.size() && c < fields_.size(); ++c)
             if (fields_[c].role == FieldRole::Data)
                 fields_[c].kind = page.fields[c].kind;
     }
-    const int first = recordCount();
-    const int last = first + static_cast<int>(page.rows.size()) - 1;
-    if (!controlsDisabled())
-        Q_EMIT rowsAboutToBeAppended(first, last);
-    rows_.reserve(last + 1);
-    for (const QVector<QVariant>& values : page.rows) {
+    QList<Row> added;
+    added.reserve(read);
+    for (int i = 0; i < read; ++i) {
         Row row;
-        row.values = values;
+        row.values = page.rows.at(page.backwards ? read - 1 - i : i);
         row.values.resize(fields_.size());
         row.stored = row.values;
-        rows_.append(std::move(row));
+        added.append(std::move(row));
     }
-    for (int r = first; r <= last; ++r)
+    bool dropEnd = false;
+    if (replace) {
+        rows_ = std::move(added);
+        heldFrom_ = first;
+        // Rows that reached the start of the list know their places whatever the count.
+        heldFromEnd_ = at.from == PageAnchor::From::End && !startMoved && !reachedEdge;
+        const bool endRead = at.from == PageAnchor::From::End ? at.skip == 0 : reachedEdge;
+        allFetched_ = endRead;
+    } else if (at.from == PageAnchor::From::After) {
+        rows_.append(std::move(added));
+        if (reachedEdge)
+            allFetched_ = true;
+    } else {
+        added.append(std::move(rows_));
+        rows_ = std::move(added);
+        heldFrom_ = first;
+        dropEnd = true;
+    }
+    for (int r = first; r < first + read; ++r)
         recalc(r);
+    dropFarRows(dropEnd);
+    const int countAfter = countedRows();
     const bool wasEmpty = current_ < 0;
     if (wasEmpty)
-        current_ = 0;
-    if (!controlsDisabled())
-        Q_EMIT rowsAppended(first, last);
-    if (wasEmpty)
+        current_ = heldFrom_;
+    if (!controlsDisabled()) {
+        if (startMoved) {
+            Q_EMIT rowsReset();
+        } else {
+            const int readLast = std::min(first + read, countBefore) - 1;
+            if (first <= readLast)
+                Q_EMIT rowsRead(first, readLast);
+            if (countAfter > countBefore)
+                Q_EMIT rowsAppended(countBefore, countAfter - 1);
+            else if (countAfter < countBefore)
+                Q_EMIT countChanged();
+        }
+    }
+    if (wasEmpty || isHeld(current_))
         notifyScroll();
 }
 
+void Dataset::dropFarRows(bool keepStart) {
+    const int extra = static_cast<int>(rows_.size()) - heldLimit_;
+    if (extra <= 0)
+        return;
+    if (keepStart) {
+        rows_.erase(rows_.end() - extra, rows_.end());
+        allFetched_ = false;
+    } else {
+        rows_.erase(rows_.begin(), rows_.begin() + extra);
+        heldFrom_ += extra;
+    }
+}
+
 void Dataset::setTotals(const QMap<QString, QVariant>& totals, int totalCount) {
+    const int countBefore = countedRows();
+    // Rows read from the end were placed by the count known then; a new count moves them along.
+    const bool moved = pageSource_ && heldFromEnd_ && !rows_.isEmpty() && totalCount_ >= 0 && totalCount >= 0 &&
+                       totalCount != totalCount_;
+    if (moved)
+        heldFrom_ = std::max(0, heldFrom_ + totalCount - totalCount_);
     totals_.clear();
     for (auto it = totals.cbegin(); it != totals.cend(); ++it)
         totals_[it.key().toLower()] = it.value();
     totalCount_ = totalCount;
+    const int countAfter = countedRows();
+    if (isOpen() && !controlsDisabled() && moved) {
+        Q_EMIT rowsReset();
+    } else if (isOpen() && !controlsDisabled()) {
+        if (countAfter > countBefore)
+            Q_EMIT rowsAppended(countBefore, countAfter - 1);
+        else if (countAfter < countBefore)
+            Q_EMIT countChanged();
+    }
     Q_EMIT totalsChanged();
 }
 
 void Dataset::clearTotals() {
     if (totalCount_ < 0 && totals_.isEmpty())
         return;
+    const int countBefore = countedRows();
     totals_.clear();
     totalCount_ = -1;
+    if (isOpen() && !controlsDisabled() && countedRows() != countBefore)
+        Q_EMIT countChanged();
     Q_EMIT totalsChanged();
 }
 
@@ -440,6 +662,8 @@ void Dataset::close() {
     rows_.clear();
     deletedRows_.clear();
     current_ = -1;
+    heldFrom_ = 0;
+    wantedRow_ = -1;
     fetchPending_ = false;
     allFetched_ = true;
     state_ = DatasetState::Inactive;
@@ -476,7 +700,7 @@ void Dataset::enableControls() {
 }
 
 void Dataset::setRecNo(int recNo) {
-    if (rows_.isEmpty())
+    if (recordCount() == 0)
         return;
     const int target = std::clamp(recNo, 1, recordCount()) - 1;
     if (target == current_)
@@ -484,6 +708,11 @@ void Dataset::setRecNo(int recNo) {
     if (isEditing())
         post();
     current_ = target;
+    // A row not read yet reads as empty until its page comes, which tells again.
+    if (!isHeld(target) && pageSource_) {
+        wantedRow_ = target;
+        readWanted();
+    }
     notifyScroll();
 }
 
@@ -494,7 +723,7 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value) {
     const QVariant wanted = coerce(fields_[f].kind, value);
     for (int r = 0; r < rows_.size(); ++r) {
         if (rows_[r].values[f] == wanted) {
-            setRecNo(r + 1);
+            setRecNo(heldFrom_ + r + 1);
             return true;
         }
     }
@@ -519,24 +748,27 @@ QVariant Dataset::value(const QString& name) const {
     const int f = fieldIndex(name);
     if (f < 0)
         throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
-    return current_ < 0 ? QVariant() : rows_[current_].values[f];
+    const Row* row = heldRow(current_);
+    return row ? row->values[f] : QVariant();
 }
 
 QVariant Dataset::valueAt(int row, int f) const {
-    if (row < 0 || row >= rows_.size() || f < 0 || f >= fields_.size())
+    const Row* held = heldRow(row);
+    if (!held || f < 0 || f >= fields_.size())
         return QVariant();
-    return rows_[row].values[f];
+    return held->values[f];
 }
 
 QVariant Dataset::oldValue(const QString& name) const {
     const int f = fieldIndex(name);
     if (f < 0)
         throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
-    if (current_ < 0 || state_ == DatasetState::Insert)
+    const Row* row = heldRow(current_);
+    if (!row || state_ == DatasetState::Insert)
         return QVariant();
     if (state_ == DatasetState::Edit)
         return savedRow_.values.value(f);
-    return rows_[current_].values[f];
+    return row->values[f];
 }
 
 void Dataset::setValue(const QString& name, const QVariant& value) {
@@ -562,7 +794,7 @@ void Dataset::setValue(const QString& name, const QVariant& value) {
 }
 
 void Dataset::setValueAt(int row, int f, const QVariant& value) {
-    if (row < 0 || row >= rows_.size() || f < 0 || f >= fields_.size())
+    if (!heldRow(row) || f < 0 || f >= fields_.size())
         return;
     setRecNo(row + 1);
     setValue(fields_[f].name, value);
@@ -570,9 +802,10 @@ void Dataset::setValueAt(int row, int f, const QVariant& value) {
 
 void Dataset::setCalcValue(const QString& name, const QVariant& value) {
     const int f = fieldIndex(name);
-    if (f < 0 || current_ < 0)
+    Row* row = heldRow(current_);
+    if (f < 0 || !row)
         return;
-    rows_[current_].values[f] = coerce(fields_[f].kind, value);
+    row->values[f] = coerce(fields_[f].kind, value);
 }
 
 void Dataset::recalc(int row) {
@@ -597,6 +830,8 @@ int Dataset::integer(const QString& name, int defaultValue) const {
 QDate Dataset::date(const QString& name) const { return coerce(FieldKind::Date, value(name)).toDate(); }
 
 void Dataset::append() {
+    if (isPaged())
+        throw DbError(QStringLiteral("分页读取的列表不能修改"));
     if (!isOpen())
         open();
     if (isEditing())
@@ -620,6 +855,9 @@ void Dataset::edit() {
         return;
     if (!isOpen() || current_ < 0)
         throw DbError(QStringLiteral("没有当前记录, 不能编辑"));
+    // A paged list holds only a window of its rows: it is read, never written through.
+    if (isPaged())
+        throw DbError(QStringLiteral("分页读取的列表不能修改"));
     savedRow_ = rows_[current_];
     setState(DatasetState::Edit);
 }
@@ -811,6 +1049,8 @@ void Dataset::deleteStored(const QVector<QVariant>& stored) {
 void Dataset::deleteRecord() {
     if (current_ < 0)
         return;
+    if (isPaged())
+        throw DbError(QStringLiteral("分页读取的列表不能修改"));
     if (state_ == DatasetState::Insert) {
         cancel();
         return;

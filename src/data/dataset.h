@@ -29,11 +29,24 @@ struct Field {
     bool readOnly = false;
 };
 
+// Where a page of a paged dataset lies: right after or right before a row it holds (a key taken
+// from that row, so the page costs the same anywhere in the list), or a number of rows in from
+// the first or the last row (a jump, which reads past the rows skipped).
+struct PageAnchor {
+    enum class From { After, Before, Start, End };
+    From from = From::Start;
+    int row = -1;   // After, Before: the held row the page adjoins, counted from 0
+    int skip = 0;   // Start, End: rows between that end and the page
+};
+
 // The statement and bound values that read one page of a paged dataset.
 struct PageStatement {
     QString sql;
     QMap<QString, QVariant> params;
     int limit = 0;  // the most rows it returns
+    // Rows come last first (Before, End), read from the end of the order towards its start.
+    bool backwards = false;
+    PageAnchor where;
 };
 
 // One page of rows as its statement gave them, typed by the dataset's field kinds. Read on any
@@ -42,6 +55,8 @@ struct PageRows {
     QList<Field> fields;
     QVector<QVector<QVariant>> rows;
     int limit = 0;  // the most rows its statement could return: fewer means the end
+    bool backwards = false;
+    PageAnchor where;
 };
 
 // How a row of a record set reaches the file.
@@ -90,12 +105,18 @@ public:
     bool batchMode() const { return batchMode_; }
 
     // Paged reading, for lists that can grow with the ledger: open() reads only the first page
-    // and fetchMore() the next one, so only what is looked at is ever held. `next` gives the
-    // statement of the page after the rows read so far (none: the first page); it returns at most
+    // and fetchMore() the next one, so only what is looked at is ever held. `page` gives the
+    // statement of the page at `where` (the first page: Start, skipping none); it returns at most
     // the rows asked for in a stable order, so a page shorter than that is the last. The first
     // page may be smaller (a screen), to show sooner when matches are rare.
-    using PageSource = std::function<PageStatement(const Dataset& rowsSoFar, int rows)>;
-    void setPaging(int pageSize, PageSource next, int firstPageSize = 0);
+    //
+    // Once the totals tell how many rows there are, the dataset counts all of them: rows are
+    // numbered by their place in the whole list, and those not held read as empty until a page
+    // brings them (wantRow() asks for one). A jump to the end reads the last page backwards, and
+    // the rows held stay a window of a few pages around what is looked at: pages far from it are
+    // dropped, so memory stays the same for a million rows.
+    using PageSource = std::function<PageStatement(const Dataset& list, const PageAnchor& where, int size)>;
+    void setPaging(int pageSize, PageSource page, int firstPageSize = 0);
     void clearPaging();
     bool isPaged() const { return static_cast<bool>(pageSource_); }
     int pageSize() const { return pageSize_; }
@@ -108,7 +129,11 @@ public:
     void requestMore();
     // Reads the next page on the dataset's own connection; the number of rows added.
     int fetchMore();
-    // The statement of the next page, for reading it elsewhere.
+    // Reads the page asked for last (the next one, or where wantRow() wants it) on the dataset's
+    // own connection, as a fetch handler does when it reads in place; the number of rows added.
+    int fetchRequested();
+    // The statement of the next page asked for (after the rows held, or where wantRow() wants
+    // it), for reading it elsewhere.
     PageStatement nextPageStatement() const;
     // A page is being read elsewhere: no other is asked for meanwhile.
     void setFetchPending(bool pending) { fetchPending_ = pending; }
@@ -117,10 +142,23 @@ public:
     // runs on any thread with a connection of its own.
     static PageRows readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides);
     const QMap<QString, FieldKind>& kindOverrides() const { return kindOverrides_; }
-    // Adds a page read elsewhere after the rows held; a page shorter than pageSize() is the last.
+    // Takes in a page read elsewhere at the place it was read for; a page shorter than asked for
+    // ends the list on its side. A page read for a place that has since moved is dropped.
     void appendPage(const PageRows& page);
     // Whether the last page has been read.
     bool allFetched() const { return allFetched_; }
+
+    // The rows held: [firstHeld(), firstHeld() + heldCount()).
+    int firstHeld() const { return heldFrom_; }
+    int heldCount() const { return static_cast<int>(rows_.size()); }
+    bool isHeld(int row) const { return row >= heldFrom_ && row < heldFrom_ + rows_.size(); }
+    // Asks for row `row` (counted from 0) to be read, soon and through the fetch handler: a page
+    // next to the rows held, or a jump. Asking again before it comes replaces the wish.
+    void wantRow(int row);
+    // Reads here and now until rows [first, last] are held (a move needs a row's neighbour).
+    void holdRows(int first, int last);
+    // The most rows held at once; pages beyond it are dropped, farthest first.
+    void setHeldLimit(int rows) { heldLimit_ = std::max(rows, 1); }
 
     // Totals over the whole result, from an aggregate statement, for lists that hold only part
     // of their rows: the footer shows these rather than sums of the rows read.
@@ -137,8 +175,9 @@ public:
     DatasetState state() const { return state_; }
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
+    // Every row counted: those held and, in a paged list whose totals are known, those not read.
+    int recordCount() const { return countedRows(); }
+    bool isEmpty() const { return recordCount() == 0; }
     // Counted from 1; 0 when there is no row.
     int recNo() const { return current_ + 1; }
     void setRecNo(int recNo);
@@ -198,9 +237,13 @@ Q_SIGNALS:
     void rowsReset();
     // One row's values changed.
     void rowChanged(int row);
-    // A page of rows is about to be added after the rows held, and has been added.
-    void rowsAboutToBeAppended(int first, int last);
+    // Rows were added after those counted: a page read past them, or the totals telling of rows
+    // not read yet.
     void rowsAppended(int first, int last);
+    // Rows already counted were read.
+    void rowsRead(int first, int last);
+    // Fewer rows are counted than before (the end of the list was found short of the totals).
+    void countChanged();
     // The totals of the whole result arrived or were dropped.
     void totalsChanged();
 
@@ -223,6 +266,14 @@ private:
     bool isTableColumn(int fieldIndex) const;
     void loadTableColumns();
     void notifyScroll();
+    // The row at place `row` when it is held.
+    const Row* heldRow(int row) const;
+    Row* heldRow(int row);
+    int countedRows() const;
+    PageAnchor anchorFor(int row) const;
+    void readWanted();
+    void placePage(const PageRows& page);
+    void dropFarRows(bool keepEnd);
     static PageRows readStatement(Statement& stmt, const QMap<QString, FieldKind>& kindOverrides,
                                   const QMap<QString, bool>& readOnlyOverrides, const QList<Field>& calculated,
                                   bool fieldsOnly = false);
@@ -256,6 +307,16 @@ private:
     int firstPageSize_ = 0;
     bool allFetched_ = true;
     bool fetchPending_ = false;
+    // Place of the first row held in the whole list; 0 until a page is read away from the start.
+    int heldFrom_ = 0;
+    // The rows held were placed counting from the end of the list.
+    bool heldFromEnd_ = false;
+    int heldLimit_ = 2000;
+    // The row wantRow() asks for, and where the next page asked for lies.
+    int wantedRow_ = -1;
+    bool wantQueued_ = false;
+    int wantChain_ = 0;
+    PageAnchor nextAnchor_;
     QMap<QString, QVariant> totals_;
     int totalCount_ = -1;
 };

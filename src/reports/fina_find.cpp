@@ -22,6 +22,8 @@ const QString kFoundColumns = QStringLiteral(
     " a.DayRecNo, a.FinaRecNo, a.FinaID"
     " from tFinaDetail a inner join dFinaInfo b on a.FinaID=b.FinaID where ");
 const QString kFoundOrder = QStringLiteral(" order by a.BusiDate, a.DayRecNo, a.ID");
+// The same order from the end: the day index read backwards, no sort either.
+const QString kFoundOrderBackwards = QStringLiteral(" order by a.BusiDate desc, a.DayRecNo desc, a.ID desc");
 
 // A filter's condition and its values. For the list the account is compared as "+a.FinaID", which
 // keeps the engine on the day index: a page is then read in the list's order and stops when full,
@@ -62,24 +64,57 @@ Condition BuildCondition(const FindFilter& filter, bool forList) {
     return c;
 }
 
-// The statement of the page that follows the row (day, place, ID) given, or the first page. The
-// day of that row replaces the range's start, so the engine seeks straight to it; the rest of the
-// key is compared only within that day.
-PageStatement FoundPage(const Condition& c, const QVariant& day, const QVariant& dayRecNo, const QVariant& id,
-                        int pageSize) {
+// A found row's place in the list's order: its day, its place in the day and its ID.
+struct FoundKey {
+    QVariant day;
+    QVariant dayRecNo;
+    QVariant id;
+};
+
+// The statement of the page at `where`. After or before a row, the day of that row replaces the
+// range's start (or end), so the engine seeks straight to it, and the rest of the key is compared
+// only within that day: a page costs the same at the end of twenty years as at their start. From
+// either end of the list the rows skipped are stepped over in the day index.
+PageStatement FoundPage(const Condition& c, const PageAnchor& where, const FoundKey& key, int pageSize) {
     PageStatement page;
     page.params = c.params;
     page.sql = kFoundColumns + c.text;
-    if (day.isValid()) {
+    page.where = where;
+    switch (where.from) {
+    case PageAnchor::From::After:
         page.sql += QStringLiteral(" and (a.BusiDate>:FromDate or a.DayRecNo>:KeyDayRecNo"
                                    " or (a.DayRecNo=:KeyDayRecNo and a.ID>:KeyID))");
-        page.params[QStringLiteral("FromDate")] = day;
-        page.params[QStringLiteral("KeyDayRecNo")] = dayRecNo;
-        page.params[QStringLiteral("KeyID")] = id;
+        page.params[QStringLiteral("FromDate")] = key.day;
+        break;
+    case PageAnchor::From::Before:
+        page.sql += QStringLiteral(" and (a.BusiDate<:ToDate or a.DayRecNo<:KeyDayRecNo"
+                                   " or (a.DayRecNo=:KeyDayRecNo and a.ID<:KeyID))");
+        page.params[QStringLiteral("ToDate")] = key.day;
+        page.backwards = true;
+        break;
+    case PageAnchor::From::Start:
+        break;
+    case PageAnchor::From::End:
+        page.backwards = true;
+        break;
     }
-    page.sql += kFoundOrder + QStringLiteral(" limit :PageSize");
+    if (where.from == PageAnchor::From::After || where.from == PageAnchor::From::Before) {
+        page.params[QStringLiteral("KeyDayRecNo")] = key.dayRecNo;
+        page.params[QStringLiteral("KeyID")] = key.id;
+    }
+    page.sql += (page.backwards ? kFoundOrderBackwards : kFoundOrder) + QStringLiteral(" limit :PageSize");
     page.params[QStringLiteral("PageSize")] = pageSize;
+    if (where.skip > 0) {
+        page.sql += QStringLiteral(" offset :Skip");
+        page.params[QStringLiteral("Skip")] = where.skip;
+    }
     return page;
+}
+
+PageStatement FoundPageAfter(const Condition& c, const FoundKey& key, int pageSize) {
+    if (!key.day.isValid())
+        return FoundPage(c, PageAnchor{}, key, pageSize);
+    return FoundPage(c, PageAnchor{PageAnchor::From::After, -1, 0}, key, pageSize);
 }
 
 QMap<QString, FieldKind> FoundKinds() {
@@ -104,13 +139,14 @@ void OpenFinaFind(Dataset& qrFinaFind, const FindFilter& filter, int pageSize, i
     const QMap<QString, FieldKind> kinds = FoundKinds();
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
         qrFinaFind.setFieldKind(it.key(), it.value());
-    qrFinaFind.setPaging(pageSize, [condition](const Dataset& rows, int size) {
-        if (rows.isEmpty())
-            return FoundPage(condition, QVariant(), QVariant(), QVariant(), size);
-        const int last = rows.recordCount() - 1;
-        return FoundPage(condition, rows.valueAt(last, rows.fieldIndex(col::BusiDate)),
-                         rows.valueAt(last, rows.fieldIndex(col::DayRecNo)), rows.valueAt(last, rows.fieldIndex(col::ID)),
-                         size);
+    qrFinaFind.setPaging(pageSize, [condition](const Dataset& list, const PageAnchor& where, int size) {
+        FoundKey key;
+        if (where.row >= 0) {
+            key.day = list.valueAt(where.row, list.fieldIndex(col::BusiDate));
+            key.dayRecNo = list.valueAt(where.row, list.fieldIndex(col::DayRecNo));
+            key.id = list.valueAt(where.row, list.fieldIndex(col::ID));
+        }
+        return FoundPage(condition, where, key, size);
     }, firstPageSize);
     qrFinaFind.open();
 }
@@ -170,11 +206,11 @@ bool FoundRowReader::next(QVector<QVariant>& row) {
         const Condition condition = BuildCondition(filter_, true);
         PageStatement page;
         if (!started_) {
-            page = FoundPage(condition, QVariant(), QVariant(), QVariant(), kStreamPage);
+            page = FoundPageAfter(condition, FoundKey{}, kStreamPage);
         } else {
             const QVector<QVariant>& last = page_.last();
             // ID, BusiDate and DayRecNo stand first, second and sixteenth in the list's columns.
-            page = FoundPage(condition, last.at(1), last.at(15), last.at(0), kStreamPage);
+            page = FoundPageAfter(condition, FoundKey{last.at(1), last.at(15), last.at(0)}, kStreamPage);
         }
         started_ = true;
         page_ = Dataset::readPage(db_, page, FoundKinds()).rows;

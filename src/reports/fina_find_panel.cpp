@@ -258,7 +258,8 @@ void TFinaFindPanel::reopenAt(int recNo) {
     totalsReader_->cancel();
     totalsWaiting_ = false;
     foundRows->close();
-    foundRows->clearTotals();
+    // The count found so far stays until the new one comes, so that a row far down the list is
+    // read straight from where it lies instead of page after page from the start.
     wantedRecNo_ = recNo;
     foundRows->open();
     reachWantedRow();
@@ -272,6 +273,7 @@ void TFinaFindPanel::reachWantedRow() {
         if (foundRows->recordCount() >= wantedRecNo_ || (!more && !foundRows->fetchPending())) {
             const int recNo = std::min(wantedRecNo_, foundRows->recordCount());
             wantedRecNo_ = 0;
+            // A row not held is read where it lies (here, or on the side when slow).
             if (recNo > 0)
                 foundRows->setRecNo(recNo);
             return;
@@ -287,7 +289,7 @@ void TFinaFindPanel::fetchPage(Dataset& rows) {
     if (foregroundBudget_ > 0) {
         QueryBudget budget(conn_, foregroundBudget_);
         try {
-            rows.fetchMore();
+            rows.fetchRequested();
             return;
         } catch (const DbError&) {
             if (!budget.spent())
@@ -327,7 +329,7 @@ void TFinaFindPanel::readTotals() {
     const FindFilter filter = lastFilter_;
     // Totals over more than one page are read on the side straight away: trying them here first
     // would hold up the first screen for a statement that reads as many rows as were found.
-    if (foregroundBudget_ > 0 && foundRows->allFetched()) {
+    if (foregroundBudget_ > 0 && foundRows->allFetched() && foundRows->firstHeld() == 0) {
         // The totals get less time than a page: the list shows first.
         QueryBudget budget(conn_, std::max(1, foregroundBudget_ / 2));
         try {
@@ -396,10 +398,14 @@ void TFinaFindPanel::onMoveUpClicked() { moveEntry(QStringLiteral("UP")); }
 void TFinaFindPanel::onMoveDownClicked() { moveEntry(QStringLiteral("DOWN")); }
 
 void TFinaFindPanel::moveEntry(const QString& direction) {
-    // The row below the last one read is read first, so that the last row can go down too.
-    if (direction == QLatin1String("DOWN") && foundRows->isOpen() && foundRows->recNo() == foundRows->recordCount() &&
-        foundRows->canFetchMore())
-        foundRows->fetchMore();
+    // The rows beside the current one are read first, so that a row at the edge of those held
+    // can move too.
+    if (foundRows->isOpen() && foundRows->recNo() > 0) {
+        if (direction == QLatin1String("DOWN") && foundRows->recNo() == foundRows->firstHeld() + foundRows->heldCount() &&
+            foundRows->canFetchMore())
+            foundRows->fetchMore();
+        foundRows->holdRows(foundRows->recNo() - 2, foundRows->recNo());
+    }
     // Refusals (no neighbour, another day) are silent and leave the list unread.
     if (MoveFinaDetail(*foundRows, direction) == MoveResult::Moved)
         reopenAt(foundRows->recNo());

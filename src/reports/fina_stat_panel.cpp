@@ -69,6 +69,13 @@ QList<GridColumn> AmountColumns(bool countSum) {
 
 }  // namespace
 
+// The grids, charts and record sets are children, deleted after this panel's own part is gone:
+// what they signal while they go (a reset collapsing the open breakdown) must not reach it.
+TFinaStatPanel::~TFinaStatPanel() {
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
     setObjectName(QStringLiteral("panelFinaStat"));
     statRows = new Dataset(&conn, this);

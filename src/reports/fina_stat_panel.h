@@ -30,6 +30,7 @@ class TFinaStatPanel : public QWidget {
     Q_OBJECT
 public:
     TFinaStatPanel(Database& conn, QWidget* parent = nullptr);
+    ~TFinaStatPanel() override;
 
     // One row per day, month or year (named qrFinaStat); its current row is the grid's.
     Dataset* statRows = nullptr;

@@ -76,6 +76,10 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent), options_
 TForm1::~TForm1() {
     FormClose();
     SetNotifyTarget(nullptr);
+    // The panels and lists are deleted after this window's own part is gone: what they signal
+    // as they go (a list emptied, a column refitted) must not reach it.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void TForm1::buildWindow() {

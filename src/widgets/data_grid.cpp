@@ -759,8 +759,11 @@ int DataGrid::contentWidth(int column, bool numbersOnly) const {
     if (col.kind == ColumnKind::Ellipsis) {
         cells.add(QStringLiteral("..."));
     } else {
-        const int rows = model_->rowCount();
-        for (int r = 0; r < rows; ++r) {
+        // A paged list is fitted to the rows it holds, not to the millions it counts.
+        int firstHeld = 0;
+        int rows = 0;
+        model_->heldRows(firstHeld, rows);
+        for (int r = firstHeld; r < rows; ++r) {
             const QString text = model_->displayText(r, column);
             if (!numbersOnly || ReadsAsNumber(text))
                 cells.add(text);
@@ -784,6 +787,11 @@ void DataGrid::growToFit(int firstRow, int lastRow) {
     const QList<GridColumn>& cols = columns();
     if (firstRow < 0)
         return;
+    int firstHeld = 0;
+    int heldEnd = 0;
+    model_->heldRows(firstHeld, heldEnd);
+    firstRow = std::max(firstRow, firstHeld);
+    lastRow = std::min(lastRow, heldEnd - 1);
     applying_ = true;
     bool grew = false;
     for (int c = 0; c < cols.size(); ++c) {
@@ -1295,6 +1303,12 @@ void DataGrid::seekEnd() {
         view_->scrollToBottom();
     };
     toLast();
+    // A paged list counts all its rows once its totals come, and then reads its last page
+    // straight away: reading page after page until then would read the whole list. The rows the
+    // totals add come back here.
+    Dataset* paged = dataset();
+    if (paged && paged->isPaged() && !paged->hasTotals() && !paged->allFetched())
+        return;
     if (model_->canFetchMore(QModelIndex())) {
         // The next page's arrival (at once, or later from a read on the side) comes back here.
         model_->fetchMore(QModelIndex());

@@ -21,6 +21,7 @@ void DatasetModel::setDataset(Dataset* dataset) {
         disconnect(c);
     datasetConnections_.clear();
     dataset_ = dataset;
+    shownRows_ = datasetRows();
     if (!explicitColumns_)
         columns_.clear();
     connectDataset();
@@ -37,6 +38,7 @@ void DatasetModel::connectDataset() {
         return;
     datasetConnections_ << connect(dataset_, &Dataset::rowsReset, this, [this] {
         beginResetModel();
+        shownRows_ = datasetRows();
         if (!explicitColumns_) {
             columns_.clear();
             for (const Field& f : dataset_->fields())
@@ -45,10 +47,18 @@ void DatasetModel::connectDataset() {
         endResetModel();
         followRecNo();
     });
-    datasetConnections_ << connect(dataset_, &Dataset::rowsAboutToBeAppended, this,
-                                   [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     datasetConnections_ << connect(dataset_, &Dataset::rowsAppended, this, [this] {
-        endInsertRows();
+        followCount();
+        followRecNo();
+    });
+    datasetConnections_ << connect(dataset_, &Dataset::countChanged, this, [this] {
+        followCount();
+        followRecNo();
+    });
+    datasetConnections_ << connect(dataset_, &Dataset::rowsRead, this, [this](int first, int last) {
+        last = std::min(last, rowCount() - 1);
+        if (first <= last && columnCount() > 0)
+            Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
         followRecNo();
     });
     datasetConnections_ << connect(dataset_, &Dataset::totalsChanged, this, &DatasetModel::totalsChanged);
@@ -65,9 +75,39 @@ void DatasetModel::connectDataset() {
             Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     });
     datasetConnections_ << connect(dataset_, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        endResetModel();
+        // A record set goes with its owner, whose own part is gone by then: the views are told a
+        // moment later, so that what they signal on a reset reaches no half-destroyed panel.
+        // Meanwhile the model has no rows.
+        shownRows_ = 0;
+        QTimer::singleShot(0, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
     });
+}
+
+int DatasetModel::datasetRows() const { return dataset_ && dataset_->isOpen() ? dataset_->recordCount() : 0; }
+
+void DatasetModel::followCount() {
+    const int rows = datasetRows();
+    if (rows > shownRows_) {
+        beginInsertRows(QModelIndex(), shownRows_, rows - 1);
+        shownRows_ = rows;
+        endInsertRows();
+    } else if (rows < shownRows_) {
+        beginRemoveRows(QModelIndex(), rows, shownRows_ - 1);
+        shownRows_ = rows;
+        endRemoveRows();
+    }
+}
+
+void DatasetModel::heldRows(int& first, int& end) const {
+    first = 0;
+    end = rowCount();
+    if (dataset_ && dataset_->isPaged()) {
+        first = std::min(dataset_->firstHeld(), end);
+        end = std::min(first + dataset_->heldCount(), end);
+    }
 }
 
 void DatasetModel::setColumns(const QList<GridColumn>& columns) {
@@ -196,9 +236,9 @@ QString DatasetModel::formatFooter(const GridColumn& column, const QVariant& sum
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !dataset_ || !dataset_->isOpen())
+    if (parent.isValid() || !dataset_)
         return 0;
-    return dataset_->recordCount();
+    return shownRows_;
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -244,6 +284,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return QVariant();
     const GridColumn& col = columns_[index.column()];
+    // A row of a paged list not read yet shows blank while its page is asked for (whatever the
+    // view asks of it first: the grid's painter reads the font before the text).
+    if (dataset_->isPaged() && !dataset_->isHeld(index.row())) {
+        dataset_->wantRow(index.row());
+        return role == Qt::TextAlignmentRole ? QVariant::fromValue(col.effectiveAlignment()) : QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());

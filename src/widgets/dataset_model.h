@@ -47,6 +47,8 @@ public:
     static QString cellText(const GridColumn& column, const QVariant& value);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The rows whose values are held, [first, end): all of them, but for a paged list.
+    void heldRows(int& first, int& end) const;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -64,6 +66,9 @@ Q_SIGNALS:
 
 private:
     void connectDataset();
+    int datasetRows() const;
+    // Tells the views of rows counted or no longer counted since the last time.
+    void followCount();
     void followRecNo();
     void onCurrentChanged(const QModelIndex& current);
     int fieldIndexOf(int column) const;
@@ -75,6 +80,8 @@ private:
     bool readOnly_ = false;
     QPointer<QItemSelectionModel> selection_;
     bool syncing_ = false;
+    // The rows the views were told of; the dataset's count moves first, the views follow.
+    int shownRows_ = 0;
 };
 
 }  // namespace vestamor

@@ -23,6 +23,9 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTableView>
+
+#include <random>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -125,12 +128,19 @@ std::vector<int> ExpectedIds(Database& conn, const FindFilter& f) {
     return ids;
 }
 
+// The IDs of the rows a paged list holds, in its order.
 std::vector<int> HeldIds(const Dataset& d) {
     std::vector<int> ids;
     const int id = d.fieldIndex(col::ID);
-    for (int r = 0; r < d.recordCount(); ++r)
+    for (int r = d.firstHeld(); r < d.firstHeld() + d.heldCount(); ++r)
         ids.push_back(d.valueAt(r, id).toInt());
     return ids;
+}
+
+// The IDs the whole list has at the places of the rows held.
+std::vector<int> IdsAtHeldPlaces(const Dataset& d, const std::vector<int>& all) {
+    const auto from = all.begin() + std::min<std::size_t>(d.firstHeld(), all.size());
+    return std::vector<int>(from, from + std::min<std::size_t>(d.heldCount(), all.end() - from));
 }
 
 struct LongLedger : ::testing::Test {
@@ -182,6 +192,44 @@ TEST_F(LongLedger, PagesJoinIntoTheWholeListAndTotalsCoverEverythingFound) {
         EXPECT_EQ(totals.count, static_cast<int>(expected.size()));
         EXPECT_EQ(totals.outAmt, out);
         EXPECT_EQ(totals.inAmt, in);
+    }
+}
+
+// Rows read wherever they are looked at (next to those held, from either end, in the middle),
+// with few rows held at once: every row held is the one the whole list has at its place, the
+// list counts every row found, and no more than the limit is ever held.
+TEST_F(LongLedger, RowsReadWhereverLookedAtStandInTheirPlace) {
+    const FindFilter cases[] = {Everything(), Filtered(FindOut, "2", "全部", ""), Filtered(FindAll, "0", "全部", "发票")};
+    for (const FindFilter& f : cases) {
+        SCOPED_TRACE(QStringLiteral("dir %1 account %2 memo %3").arg(f.dirIndex).arg(f.finaValue, f.memo).toStdString());
+        const std::vector<int> expected = ExpectedIds(ledger.conn, f);
+        const int count = static_cast<int>(expected.size());
+        ASSERT_GT(count, 40);
+        Dataset found(&ledger.conn);
+        OpenFinaFind(found, f, 7, 3);
+        found.setHeldLimit(20);
+        SetFindTotals(found, ReadFindTotals(ledger.conn, f));
+        EXPECT_EQ(found.recordCount(), count);
+
+        std::vector<int> looks = {count - 1, 0, count / 2, count - 8, count - 9, 1, count / 3};
+        for (int r = count - 1; r > count - 40; --r)
+            looks.push_back(r);  // up from the end, a page before the other
+        for (int r = count / 2; r < count / 2 + 40; ++r)
+            looks.push_back(r);  // down from the middle
+        std::mt19937 rng(11);
+        for (int i = 0; i < 60; ++i)
+            looks.push_back(static_cast<int>(rng() % count));
+        for (int r : looks) {
+            found.holdRows(r, r);
+            ASSERT_TRUE(found.isHeld(r)) << r;
+            EXPECT_LE(found.heldCount(), 20);
+            ASSERT_EQ(HeldIds(found), IdsAtHeldPlaces(found, expected)) << "after row " << r;
+            found.setRecNo(r + 1);
+            EXPECT_EQ(found.integer(col::ID), expected.at(r));
+        }
+        // Rows not held read as empty, not as another row's.
+        found.holdRows(0, 0);
+        EXPECT_FALSE(found.valueAt(count - 1, found.fieldIndex(col::ID)).isValid());
     }
 }
 
@@ -277,18 +325,24 @@ TEST_F(SearchPanel, ShowsOnePageWithTheFooterAndCountOfEverythingFound) {
     EXPECT_EQ(footer(col::InAmt), totals.inAmt);
     EXPECT_FALSE(find->isSearching());
 
-    // Scrolling to the bottom reads the next page; the footer stays that of everything.
+    // The list counts every row found, so the scroll bar spans them all; scrolling to its bottom
+    // reads the rows shown there, from the end; the footer stays that of everything.
+    EXPECT_EQ(grid()->model()->rowCount(), kDays * kPerDay);
+    // The view lays its rows out again a moment after it is told of them.
     QScrollBar* bar = grid()->view()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > grid()->view()->rowHeight(0) * kDays * kPerDay / 2; }, 10000));
     bar->setValue(bar->maximum());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recordCount() > kFindFirstPageSize; }, 10000));
+    const int last = kDays * kPerDay - 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().isHeld(last); }, 10000));
     const std::vector<int> all = ExpectedIds(ledger.conn, Everything());
-    EXPECT_EQ(HeldIds(rows()), std::vector<int>(all.begin(), all.begin() + rows().recordCount()));
+    EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), all));
+    EXPECT_EQ(grid()->model()->index(last, 0).data().toString(), QStringLiteral("..."));
     EXPECT_EQ(footer(col::OutAmt), totals.outAmt);
 
-    // "..." on a row of the second page opens that entry.
-    const int row = kFindFirstPageSize + 3;
+    // "..." on a row of that page opens that entry.
+    const int row = last - 3;
     Q_EMIT grid()->ellipsisClicked(row);
-    EXPECT_EQ(opened, (std::vector<int>{HeldIds(rows()).at(row)}));
+    EXPECT_EQ(opened, (std::vector<int>{all.at(row)}));
 }
 
 TEST_F(SearchPanel, KeyboardReachesTheLastRowReadingPagesOnTheWay) {
@@ -343,15 +397,64 @@ TEST_F(SearchPanel, MovesAndReReadsReachRowsBeyondThePagesRead) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(kDays * kPerDay); }, 30000));
 }
 
+// Ctrl+End reads the last page from the end, not every page before it; Ctrl+Home the first;
+// Page Up from the end reads the page before, each row in its place.
+TEST_F(SearchPanel, CtrlEndAndCtrlHomeReadOnlyTheEndsOfTheList) {
+    search();
+    const int count = kDays * kPerDay;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(count); }, 30000));
+    const std::vector<int> all = ExpectedIds(ledger.conn, Everything());
+    QTableView* view = grid()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recNo() == count && rows().isHeld(count - 1); }, 30000));
+    EXPECT_EQ(currentId(), all.back());
+    EXPECT_EQ(view->currentIndex().row(), count - 1);
+    EXPECT_EQ(rows().firstHeld() + rows().heldCount(), count);
+    EXPECT_LE(rows().heldCount(), rows().pageSize());
+    EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), all));
+
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().isHeld(rows().recNo() - 1); }, 30000));
+    EXPECT_LT(rows().recNo(), count - rows().pageSize());
+    EXPECT_EQ(currentId(), all.at(rows().recNo() - 1));
+    EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), all));
+
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recNo() == 1 && rows().isHeld(0); }, 30000));
+    EXPECT_EQ(currentId(), all.front());
+    EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), all));
+
+    // Re-read in place near the end after the list's first entry went: the list stands on the
+    // same row of the list, read from the end where it lies, and its rows move up by one when
+    // the new count comes.
+    rows().setRecNo(count - 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().isHeld(count - 6); }, 30000));
+    ledger.conn.exec(QStringLiteral("delete from tFinaDetail where ID=%1").arg(all.front()));
+    const std::vector<int> fewer = ExpectedIds(ledger.conn, Everything());
+    find->ReopenFindKeepPlace();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching() && rows().isHeld(count - 6); }, 30000));
+    EXPECT_EQ(rows().recordCount(), count - 1);
+    EXPECT_EQ(rows().recNo(), count - 5);
+    EXPECT_EQ(currentId(), fewer.at(count - 6));
+    EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), fewer));
+}
+
 // With every read sent to the side: the panel says it is searching and shows the rows and the
 // totals when they come; a newer search replaces an older one, whose rows are never shown.
 TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
     find->setForegroundBudget(0);
     std::vector<int> shown;
-    QObject::connect(find->results(), &Dataset::rowsAppended, [this, &shown](int first, int last) {
+    auto show = [this, &shown](int first, int last) {
         for (int r = first; r <= last; ++r)
-            shown.push_back(rows().valueAt(r, rows().fieldIndex(col::ID)).toInt());
-    });
+            if (rows().isHeld(r))
+                shown.push_back(rows().valueAt(r, rows().fieldIndex(col::ID)).toInt());
+    };
+    QObject::connect(find->results(), &Dataset::rowsAppended, show);
+    QObject::connect(find->results(), &Dataset::rowsRead, show);
     search();
     EXPECT_TRUE(find->isSearching());
     EXPECT_EQ(state(), QStringLiteral("正在查询…"));
@@ -362,9 +465,10 @@ TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     const FindFilter memo = Filtered(FindAll, "0", "全部", "发票");
     const std::vector<int> expected = ExpectedIds(ledger.conn, memo);
-    while (rows().canFetchMore() || rows().fetchPending()) {
-        grid()->model()->fetchMore(QModelIndex());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
+    ASSERT_EQ(rows().recordCount(), static_cast<int>(expected.size()));
+    for (int r = 0; r < rows().recordCount(); r += 50) {
+        rows().setRecNo(r + 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows().isHeld(r) && !find->isSearching(); }, 30000));
     }
     EXPECT_EQ(HeldIds(rows()), expected);
     EXPECT_EQ(shown, expected);
@@ -377,12 +481,10 @@ TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
     Child<QLineEdit>(find, "edMemoFind")->clear();
     search();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
-    while (rows().recordCount() < 300) {
-        grid()->model()->fetchMore(QModelIndex());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
-    }
     rows().setRecNo(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().isHeld(299) && !find->isSearching(); }, 30000));
     const int there = currentId();
+    EXPECT_EQ(there, ExpectedIds(ledger.conn, Everything()).at(299));
     find->ReopenFindKeepPlace();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !find->isSearching(); }, 30000));
     EXPECT_EQ(rows().recNo(), 300);
@@ -424,5 +526,5 @@ TEST_F(SearchPanel, ExportReadsEveryRowFoundNotOnlyThePagesHeld) {
     EXPECT_EQ(dates, expectedDates);
     EXPECT_EQ(outSum, ReadFindTotals(ledger.conn, Everything()).outAmt);
     EXPECT_EQ(source.footer.value(outColumn).value<Money>(), outSum);
-    EXPECT_EQ(rows().recordCount(), kFindFirstPageSize);
+    EXPECT_EQ(rows().heldCount(), kFindFirstPageSize);
 }
