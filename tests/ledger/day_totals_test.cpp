@@ -8,6 +8,7 @@
 #include "data/data_file.h"
 #include "data/day_totals_scan.h"
 #include "data/schema.h"
+#include "ledger/day_totals.h"
 #include "ledger/fina_move.h"
 #include "ledger/ledger_cli.h"
 
@@ -293,14 +294,21 @@ TEST_P(DayTotalsFillTest, FillGivesTheGroupingsRows) {
     if (c.oneScan) {
         EXPECT_EQ(reported, 1000);
     }
-    ExpectTotalsEqualEntries(c.name);
-    // The rows go in in the grouping's order, as the statements write them.
+    // The rows go in in the grouping's order, as the statements write them, each sum as the
+    // column stores it (a whole real number becomes an integer there).
     for (const DayTotalsTable& t : DayTotalsTables()) {
         const QString key = t.key.join(QStringLiteral(", "));
+        ledger.conn.exec(QStringLiteral("create temp table Grouped as select * from %1 where 0").arg(t.name));
+        ledger.conn.exec(QStringLiteral("insert into Grouped select %1, count(*), coalesce(sum(OccurAmt), 0)"
+                                        " from tFinaDetail group by %1 order by %1").arg(key));
         EXPECT_EQ(Rows(ledger.conn, QStringLiteral("select %1, RecNum, SumAmt from %2 order by rowid").arg(key, t.name)),
-                  Rows(ledger.conn, QStringLiteral("select %1, count(*), coalesce(sum(OccurAmt), 0) from tFinaDetail"
-                                                   " group by %1 order by %1").arg(key)))
+                  Rows(ledger.conn, QStringLiteral("select %1, RecNum, SumAmt from Grouped order by rowid").arg(key)))
             << t.name.toStdString();
+        ledger.conn.exec(QStringLiteral("drop table Grouped"));
+    }
+    // Whole amounts: the ledger's own check finds nothing to report either.
+    if (c.oneScan) {
+        EXPECT_TRUE(uDayTotals::CompareDayTotals(ledger.conn).isEmpty());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QLabel>
@@ -138,6 +139,12 @@ TEST(OpenBusyTest, WindowKeepsTakingEventsWhileAnOlderFileIsBroughtUpToDate) {
     MakeOlderLedger(ledger, 100000, true);
     ledger.conn.close();
 
+    // A first dialog loads the fonts, which is the window's own start and not the upgrade's.
+    {
+        QProgressDialog first(OpenBusy::text(), QString(), 0, 1000);
+        first.show();
+        QCoreApplication::processEvents();
+    }
     StallWatch watch(200);
     int beats = 0;
     QTimer beat;
@@ -180,14 +187,18 @@ TEST(OpenBusyTest, ProgramKilledDuringTheUpgradeLeavesTheOlderFileAndTheNextOpen
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(VESTAMOR_EXE), {QStringLiteral("--data"), ledger.path()});
     ASSERT_TRUE(program.waitForStarted(60000));
-    // The upgrade writes its first page a moment after the program opens the file.
+    // Killed once the upgrade has written pages of its own into the file itself (it grew), its
+    // journal still beside it: the moment a stop would leave a half-made file without the journal.
+    const qint64 sizeBefore = QFileInfo(ledger.path()).size();
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(journal) && program.state() == QProcess::Running && waited.elapsed() < 120000)
+    while (!(QFile::exists(journal) && QFileInfo(ledger.path()).size() > sizeBefore) &&
+           program.state() == QProcess::Running && waited.elapsed() < 120000)
         QThread::usleep(200);
     program.kill();
     program.waitForFinished(60000);
-    ASSERT_TRUE(QFile::exists(journal)) << "the program was not caught in the middle of its upgrade";
+    ASSERT_TRUE(QFile::exists(journal) && QFileInfo(ledger.path()).size() > sizeBefore)
+        << "the program was not caught in the middle of its upgrade";
 
     // Opened without any upgrade: the engine rolls the journal back.
     ASSERT_TRUE(OpenExistingDataFile(ledger.path(), ledger.conn));
