@@ -18,6 +18,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vestamor {
 
@@ -218,6 +221,12 @@ void upgradeOlderShape(const QString& path, Database& conn, const UpgradeRunner&
         runUpgrade(work, progress);
     else
         work();
+#ifdef __GLIBC__
+    // The sums were held on the work's own thread, whose memory the allocator keeps for that
+    // thread alone; the program's other threads (the indexes made after the login among them)
+    // would take theirs anew on top of it.
+    malloc_trim(0);
+#endif
     if (!failure.isEmpty())
         qCInfo(lcData) << "无法整理旧版账本, 统计将直接读取记录:" << path << failure;
 }
