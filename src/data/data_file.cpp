@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/ledger_files.h"
 #include "data/ledger_key.h"
+#include "data/ledger_upgrade.h"
 #include "data/recycle_bin.h"
 #include "data/schema.h"
 
@@ -16,6 +17,9 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 namespace vestamor {
@@ -180,6 +184,53 @@ NewLedger makeNewLedger(const QString& path, Database& conn, QString* failure) {
     return NewLedger::Failed;
 }
 
+// A file of an older shape gets what it lacks here, once. On a lifetime ledger that takes a
+// while, so the work has a connection of its own, which the caller may run on a thread of its own
+// while its window shows the progress. A failure leaves the file as it was (the next open tries
+// again) and the ledger usable: the statistics then read the entries, and a missing index costs
+// only speed.
+void upgradeOlderShape(const QString& path, Database& conn, const UpgradeRunner& runUpgrade, EntryIndexes entryIndexes) {
+    ShapeGaps gaps;
+    try {
+        gaps = FindShapeGaps(conn);
+    } catch (const DbError& e) {
+        qCInfo(lcData) << "无法读出账本的表:" << path << e.text();
+        return;
+    }
+    const bool later = entryIndexes == EntryIndexes::Later;
+    if (!(later ? gaps.beforeReading() : gaps.any()))
+        return;
+    const QByteArray key = DatabaseKey();
+    UpgradeProgress progress;
+    QString failure;
+    auto work = [&] {
+        Database own;
+        QString why;
+        if (!own.openForOneThread(path, key, &why)) {
+            failure = why;
+            return;
+        }
+        try {
+            own.exec(QStringLiteral("PRAGMA cache_size=-4096"));
+            UpgradeLedger(own, gaps, later, &progress);
+        } catch (const DbError& e) {
+            failure = e.text();
+        }
+    };
+    if (runUpgrade)
+        runUpgrade(work, progress);
+    else
+        work();
+#ifdef __GLIBC__
+    // The sums were held on the work's own thread, whose memory the allocator keeps for that
+    // thread alone; the program's other threads (the indexes made after the login among them)
+    // would take theirs anew on top of it.
+    malloc_trim(0);
+#endif
+    if (!failure.isEmpty())
+        qCInfo(lcData) << "无法整理旧版账本, 统计将直接读取记录:" << path << failure;
+}
+
 }  // namespace
 
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure) {
@@ -187,7 +238,7 @@ bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QStri
 }
 
 bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure,
-                    const std::function<void()>& busyTick) {
+                    const UpgradeRunner& runUpgrade, EntryIndexes entryIndexes) {
     firstRun = false;
     conn.close();
 
@@ -257,15 +308,8 @@ bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString
         }
     }
     firstRun = made;
-    if (!conn.isReadOnly()) {
-        // A file of an older shape gets its new indexes and day totals here, once; on a large
-        // ledger that takes a while, which the caller may show.
-        const ScopedBuildTicker ticker(conn, busyTick);
-        EnsureIndexes(conn);
-        if (!EnsureDayTotals(conn))
-            qCInfo(lcData) << "无法建立日合计表, 统计将直接读取记录:" << path;
-        EnsureRecycleBin(conn);
-    }
+    if (!conn.isReadOnly())
+        upgradeOlderShape(path, conn, runUpgrade, entryIndexes);
     return true;
 }
 

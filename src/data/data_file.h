@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ledger_upgrade.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,10 +36,15 @@ QString DataFilePath();
 bool OpenDataFile(Database& conn, bool& firstRun, QString* failure = nullptr);
 // The same for the ledger at `path` (found by FindDataFile in normal use). Its journal, daily
 // copies and leftovers all live in the folder of that file.
-// `busyTick`, when given, is called now and then while a file of an older shape is brought up to
-// date (its indexes and day totals built), so that the caller can keep a busy dialog painted.
+// A file of an older shape is brought up to date as it opens (its day totals, recycle bin and
+// indexes made, ledger_upgrade.h), in one transaction on a connection of its own: by
+// `runUpgrade` when given (the window runs it beside its progress dialog), else right here.
+// With EntryIndexes::Later the indexes over the entries, which only make reads faster and take
+// seconds each on a lifetime ledger, are left out, for the caller to make after the login
+// (EntryIndexBuilder); everything the ledger's figures need is made before the open returns.
+enum class EntryIndexes { AtOpen, Later };
 bool OpenDataFileAt(const QString& path, Database& conn, bool& firstRun, QString* failure = nullptr,
-                    const std::function<void()>& busyTick = {});
+                    const UpgradeRunner& runUpgrade = {}, EntryIndexes entryIndexes = EntryIndexes::AtOpen);
 // The same for "vestamor.db" in a given folder (tests pass their own).
 bool OpenDataFileIn(const QString& folder, Database& conn, bool& firstRun, QString* failure = nullptr);
 

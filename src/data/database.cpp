@@ -10,6 +10,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace vestamor {
@@ -19,6 +20,9 @@ namespace {
 QString engineMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
 }
+
+// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyWaitMs = 5000;
 
 // The engine gave up waiting for another connection's lock (extended codes included).
 bool isLockedOut(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
@@ -31,6 +35,10 @@ Database::~Database() { close(); }
 
 bool Database::open(const QString& path, const QByteArray& key, bool create, QString* error) {
     return openWith(path, key, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), create, error);
+}
+
+bool Database::openForOneThread(const QString& path, const QByteArray& key, QString* error) {
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, false, error);
 }
 
 bool Database::openReadOnly(const QString& path, const QByteArray& key, QString* error) {
@@ -61,7 +69,7 @@ bool Database::openWith(const QString& path, const QByteArray& key, int flags, b
     sqlite3_extended_result_codes(db, 1);
     // A second copy of the program waits for the lock instead of failing at once, and that holds
     // for the first read below too: a copy that is committing must not make this open fail.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK)
         return fail(engineMessage(db));
@@ -96,7 +104,41 @@ bool Database::openWith(const QString& path, const QByteArray& key, int flags, b
     }
     db_ = db;
     path_ = path;
+    installBusyWait();
     return true;
+}
+
+void Database::setBusyHook(std::function<void()> hook) {
+    busyHook_ = std::move(hook);
+    installBusyWait();
+}
+
+void Database::installBusyWait() {
+    if (!db_)
+        return;
+    if (busyHook_)
+        sqlite3_busy_handler(db_, &Database::waitWhileBusy, this);
+    else
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
+}
+
+int Database::waitWhileBusy(void* self, int waitedBefore) {
+    // The engine's own waits, short at first: a lock held for a moment costs a moment.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int kSteps = sizeof(kDelays) / sizeof(kDelays[0]);
+    const auto* db = static_cast<const Database*>(self);
+    if (db->busyHook_)
+        db->busyHook_();
+    int waited = 0;
+    for (int i = 0; i < waitedBefore && i < kSteps; ++i)
+        waited += kDelays[i];
+    if (waitedBefore >= kSteps)
+        waited += (waitedBefore - kSteps) * kDelays[kSteps - 1];
+    if (waited >= kBusyWaitMs)
+        return 0;
+    const int delay = std::min(waitedBefore < kSteps ? kDelays[waitedBefore] : kDelays[kSteps - 1], kBusyWaitMs - waited);
+    sqlite3_sleep(delay);
+    return 1;
 }
 
 void Database::close() {

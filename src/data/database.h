@@ -45,6 +45,10 @@ public:
     // reads it. On failure the connection stays closed and `error` says why.
     // A file that cannot be written is opened read-only (see isReadOnly).
     bool open(const QString& path, const QByteArray& key, bool create, QString* error = nullptr);
+    // Opens an existing file for a connection that only the thread opening it ever uses, for long
+    // work on a thread of its own: the engine then takes no lock of its own around every call,
+    // which is a good part of a pass over every entry.
+    bool openForOneThread(const QString& path, const QByteArray& key, QString* error = nullptr);
     // Opens an existing file for reading only: nothing is ever written to it or beside it, and a
     // journal left by an interrupted write is not rolled back (the open fails instead, see
     // openFailedOnHotJournal).
@@ -79,6 +83,11 @@ public:
     void setChangeJournal(ChangeJournal* journal) { journal_ = journal; }
     ChangeJournal* changeJournal() const { return journal_; }
 
+    // Called, on the statement's own thread, each time a statement on this connection finds the
+    // file locked by another connection, before it waits (as always, up to five seconds): a long
+    // write of this program's own beside the window can then give way at once. Empty: nothing.
+    void setBusyHook(std::function<void()> hook);
+
     // A hook for fault-injection tests: called with every statement text before it is prepared;
     // throwing from it makes that statement fail as an engine error would.
     using StatementHook = std::function<void(const QString& sql)>;
@@ -93,7 +102,11 @@ private:
     bool openFailedOnHotJournal_ = false;
     bool readOnly_ = false;
     StatementHook hook_;
+    std::function<void()> busyHook_;
     ChangeJournal* journal_ = nullptr;
+
+    static int waitWhileBusy(void* self, int waitedBefore);
+    void installBusyWait();
 
     bool openWith(const QString& path, const QByteArray& key, int flags, bool create, QString* error);
 };

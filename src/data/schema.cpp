@@ -7,7 +7,6 @@
 
 #include <QStringList>
 
-#include <sqlcipher/sqlite3.h>
 
 namespace vestamor {
 
@@ -162,16 +161,6 @@ QString IndexSql(const DayTotalsTable& t) {
         .arg(t.name, t.key.join(QStringLiteral(", ")));
 }
 
-// Sums the entries per key as the totals hold them. Every statement on the totals compares the
-// key with IS, so an entry with an empty key (written by hand or by an old version) is summed like
-// any other and the totals stay equal to a grouping of the entries.
-QString FillSql(const DayTotalsTable& t) {
-    const QString key = t.key.join(QStringLiteral(", "));
-    return QStringLiteral("insert into %1 (%2, RecNum, SumAmt) select %2, count(*), coalesce(sum(OccurAmt), 0)"
-                          " from tFinaDetail group by %2")
-        .arg(t.name, key);
-}
-
 QString KeyOf(const DayTotalsTable& t, const QString& row) {
     QStringList terms;
     for (const QString& k : t.key)
@@ -224,25 +213,16 @@ QStringList TriggerSqls() {
     };
 }
 
-// How often, in engine steps, long work lets the caller keep its window alive.
-constexpr int kTickSteps = 20000;
-
-int Tick(void* context) {
-    (*static_cast<const std::function<void()>*>(context))();
-    return 0;
-}
-
 }  // namespace
 
-ScopedBuildTicker::ScopedBuildTicker(Database& conn, std::function<void()> tick)
-    : conn_(conn), tick_(std::move(tick)) {
-    if (tick_)
-        sqlite3_progress_handler(conn_.handle(), kTickSteps, Tick, &tick_);
-}
-
-ScopedBuildTicker::~ScopedBuildTicker() {
-    if (tick_ && conn_.isOpen())
-        sqlite3_progress_handler(conn_.handle(), 0, nullptr, nullptr);
+// Sums the entries per key as the totals hold them. Every statement on the totals compares the
+// key with IS, so an entry with an empty key (written by hand or by an old version) is summed like
+// any other and the totals stay equal to a grouping of the entries.
+QString DayTotalsFillSql(const DayTotalsTable& t) {
+    const QString key = t.key.join(QStringLiteral(", "));
+    return QStringLiteral("insert into %1 (%2, RecNum, SumAmt) select %2, count(*), coalesce(sum(OccurAmt), 0)"
+                          " from tFinaDetail group by %2")
+        .arg(t.name, key);
 }
 
 bool HasDayTotals(Database& conn) {
@@ -265,11 +245,11 @@ void CreateDayTotals(Database& conn) {
         conn.exec(trigger);
 }
 
-void FillDayTotals(Database& conn) {
-    for (const DayTotalsTable& t : DayTotalsTables()) {
-        conn.exec(QStringLiteral("delete from ") + t.name);
-        conn.exec(FillSql(t));
-    }
+void MakeDayTotals(Database& conn, const std::function<void(int permille)>& progress) {
+    // The indexes come before the rows: the rows go in in the indexes' order, so each lands at
+    // the end of its index, which is quicker than sorting them all afterwards.
+    CreateDayTotals(conn);
+    FillDayTotals(conn, progress);
 }
 
 bool EnsureDayTotals(Database& conn) {
@@ -277,12 +257,9 @@ bool EnsureDayTotals(Database& conn) {
         return true;
     try {
         // Tables, rows, indexes and triggers appear together or not at all, so a file never
-        // holds totals that stop half way; the indexes are made after the rows, the quicker order.
+        // holds totals that stop half way.
         Transaction tx(conn);
-        for (const DayTotalsTable& t : DayTotalsTables())
-            conn.exec(CreateSql(t));
-        FillDayTotals(conn);
-        CreateDayTotals(conn);
+        MakeDayTotals(conn);
         tx.commit();
         return true;
     } catch (const DbError&) {
@@ -291,30 +268,40 @@ bool EnsureDayTotals(Database& conn) {
     }
 }
 
+const QVector<LedgerIndex>& LedgerIndexes() {
+    static const QVector<LedgerIndex> indexes = {
+        {QStringLiteral("IX_dSysCfgKind"), QStringLiteral("dSysCfg(ItemName, RecNo)")},
+        {QStringLiteral("IX_dIDInfoType"), QStringLiteral("dIDInfo(IDType)")},
+        {QStringLiteral("IX_dFinaInfoFinaID"), QStringLiteral("dFinaInfo(FinaID)")},
+        // The ledger's look-ups and updates seek by account and place, by account and day, and by
+        // day and place; the recent-entries list by batch. FinaRecNo leads with BusiDate and
+        // DayRecNo after it so that "highest place up to a day" reads the index from its end.
+        {QStringLiteral("IX_tFinaDetailFinaRecNo"), QStringLiteral("tFinaDetail(FinaID, FinaRecNo, BusiDate, DayRecNo)")},
+        {QStringLiteral("IX_tFinaDetailFinaDate"), QStringLiteral("tFinaDetail(FinaID, BusiDate)")},
+        {QStringLiteral("IX_tFinaDetailDay"), QStringLiteral("tFinaDetail(BusiDate, DayRecNo)")},
+        {QStringLiteral("IX_tFinaDetailBatch"), QStringLiteral("tFinaDetail(OperBatchNo)")},
+        // The period statistics read only day, direction and amount: a covering index answers them
+        // without visiting the rows.
+        {QStringLiteral("IX_tFinaDetailStat"), QStringLiteral("tFinaDetail(BusiDate, BusiDir, OccurAmt)")},
+        // The breakdowns by category and by beneficiary sum a period's entries per day and key from
+        // these alone, in the order they hold (so without sorting the entries), and the drill-downs'
+        // sums read them too.
+        {QStringLiteral("IX_tFinaDetailItemDay"), QStringLiteral("tFinaDetail(BusiDate, ItemName, BusiDir, FinaID, OccurAmt)")},
+        {QStringLiteral("IX_tFinaDetailBenifitDay"), QStringLiteral("tFinaDetail(BusiDate, Benifit, BusiDir, FinaID, OccurAmt)")},
+    };
+    return indexes;
+}
+
+QString LedgerIndex::createSql() const {
+    return QStringLiteral("create index if not exists %1 on %2").arg(name, columns);
+}
+
+bool LedgerIndex::onEntries() const { return columns.startsWith(QLatin1String("tFinaDetail(")); }
+
 void EnsureIndexes(Database& conn) {
     // Failing here (for example on a read-only file) costs speed, not correctness.
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_dSysCfgKind on dSysCfg(ItemName, RecNo)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_dIDInfoType on dIDInfo(IDType)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_dFinaInfoFinaID on dFinaInfo(FinaID)"));
-    // The ledger's look-ups and updates seek by account and place, by account and day, and by
-    // day and place; the recent-entries list by batch. FinaRecNo leads with BusiDate and
-    // DayRecNo after it so that "highest place up to a day" reads the index from its end.
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailFinaRecNo"
-                                    " on tFinaDetail(FinaID, FinaRecNo, BusiDate, DayRecNo)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailFinaDate on tFinaDetail(FinaID, BusiDate)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailDay on tFinaDetail(BusiDate, DayRecNo)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBatch on tFinaDetail(OperBatchNo)"));
-    // The period statistics read only day, direction and amount: a covering index answers them
-    // without visiting the rows.
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailStat"
-                                    " on tFinaDetail(BusiDate, BusiDir, OccurAmt)"));
-    // The breakdowns by category and by beneficiary sum a period's entries per day and key from
-    // these alone, in the order they hold (so without sorting the entries), and the drill-downs'
-    // sums read them too.
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailItemDay"
-                                    " on tFinaDetail(BusiDate, ItemName, BusiDir, FinaID, OccurAmt)"));
-    TryExecSQL(conn, QStringLiteral("create index if not exists IX_tFinaDetailBenifitDay"
-                                    " on tFinaDetail(BusiDate, Benifit, BusiDir, FinaID, OccurAmt)"));
+    for (const LedgerIndex& index : LedgerIndexes())
+        TryExecSQL(conn, index.createSql());
 }
 
 bool HasTable(Database& conn, const QString& name) {

@@ -59,26 +59,30 @@ const QVector<DayTotalsTable>& DayTotalsTables();
 bool HasDayTotals(Database& conn);
 // Makes the table, its index and its triggers where they are missing. Throws DbError.
 void CreateDayTotals(Database& conn);
-// Replaces every row by a fresh sum of the entries, in the caller's transaction. Throws DbError.
-void FillDayTotals(Database& conn);
+// The statement that fills a totals table with the sums of the entries per key.
+QString DayTotalsFillSql(const DayTotalsTable& t);
+// Replaces every row by a fresh sum of the entries, in the caller's transaction; `progress`, when
+// given, hears how far it is in thousandths (day_totals_scan.cpp). Throws DbError.
+void FillDayTotals(Database& conn, const std::function<void(int permille)>& progress = {});
+// Makes the tables with their indexes and triggers and fills them, in the caller's transaction.
+// Throws DbError.
+void MakeDayTotals(Database& conn, const std::function<void(int permille)>& progress = {});
 // A file written before the totals existed gets them here, built from its entries in one
 // transaction. False when they could not be built (a read-only file, an engine error); the
 // statistics then read the entries.
 bool EnsureDayTotals(Database& conn);
 
-// While it lives, long statements on `conn` call `tick` now and then (every few thousand engine
-// steps), so that a caller on the window's thread can keep a busy dialog painted.
-class ScopedBuildTicker {
-public:
-    ScopedBuildTicker(Database& conn, std::function<void()> tick);
-    ~ScopedBuildTicker();
-    ScopedBuildTicker(const ScopedBuildTicker&) = delete;
-    ScopedBuildTicker& operator=(const ScopedBuildTicker&) = delete;
-
-private:
-    Database& conn_;
-    std::function<void()> tick_;
+// The indexes this version keeps beside the tables, by name and columns ("table(col, ...)"), the
+// small lists' first and then the entries' in the order a file of an older shape gets them (the
+// ones every write seeks by first).
+struct LedgerIndex {
+    QString name;
+    QString columns;
+    QString createSql() const;
+    // An index over the entries: on a lifetime ledger it takes seconds to make.
+    bool onEntries() const;
 };
+const QVector<LedgerIndex>& LedgerIndexes();
 
 // Indexes that make the ledger's look-ups seeks instead of scans. Safe on any file; run at
 // every open so that older files get them too (and then may take a while on a large ledger).

@@ -6,6 +6,7 @@
 #include "import/bill_import_dialog.h"
 #include "import/bill_rules_dialog.h"
 #include "data/ledger_key.h"
+#include "data/ledger_upgrade.h"
 #include "plans/budget_window.h"
 #include "plans/due_entries_dialog.h"
 #include "plans/recurring_dialog.h"
@@ -50,6 +51,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,6 +156,14 @@ void TForm1::buildStatusBar(QWidget* central) {
     userPane_ = makePane("edUserName", 100);
     clockPane_ = makePane("RzClockStatus1", 169);
     statusPane_ = makePane("RzStatusPane1", kSummaryPaneWidth);
+    indexProgress_ = new QProgressBar(statusBar);
+    indexProgress_->setObjectName(QStringLiteral("indexProgress"));
+    indexProgress_->setRange(0, 1000);
+    indexProgress_->setFixedWidth(150);
+    indexProgress_->setFormat(QStringLiteral("整理索引 %p%"));
+    indexProgress_->setToolTip(QStringLiteral("正在为旧版账本建立索引, 建好后查询和分类统计会更快。其间可以照常记账和查询。"));
+    indexProgress_->hide();
+    panes->addWidget(indexProgress_);
     panes->addStretch(1);
     static_cast<QVBoxLayout*>(central->layout())->addWidget(statusBar);
 }
@@ -627,7 +637,7 @@ bool TForm1::FormCreate() {
         // A stored file of an older shape is brought up to date as it opens, which takes a while
         // on a large ledger: a busy dialog shows meanwhile.
         OpenBusy busy;
-        DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.ticker());
+        DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.runner(), EntryIndexes::Later);
     }
     if (!DataFileOpen && askLedgerPassphrase && OpenFailedOnKey(conn) && QFileInfo::exists(path)) {
         // A ledger with a passphrase: asked until it opens or the user gives up, before any
@@ -645,7 +655,7 @@ bool TForm1::FormCreate() {
                 UseLedgerKey(PassphraseKey(*typed, *salt));
                 QApplication::restoreOverrideCursor();
                 OpenBusy busy;
-                DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.ticker());
+                DataFileOpen = OpenDataFileAt(path, conn, FirstRun, &DataFileFailure, busy.runner(), EntryIndexes::Later);
             }
             if (!DataFileOpen && !OpenFailedOnKey(conn))
                 break;
@@ -743,7 +753,57 @@ bool TForm1::FormCreate() {
     // every midnight while it runs.
     QTimer::singleShot(0, this, [this] { checkDueEntries(true); });
     armMidnightCheck();
+    // 18. What an older file still lacks (the indexes that only make reads faster) is made beside
+    // the window, now that the start-up has read what it shows.
+    startEntryIndexes();
     return true;
+}
+
+void TForm1::startEntryIndexes() {
+    if (!conn.isOpen() || conn.isReadOnly() || indexBuilder_)
+        return;
+    QVector<LedgerIndex> missing;
+    try {
+        missing = FindShapeGaps(conn).entryIndexes();
+    } catch (const DbError& e) {
+        qCInfo(lcData) << "无法读出账本的索引:" << e.text();
+        return;
+    }
+    if (missing.isEmpty())
+        return;
+    indexBuilder_ = std::make_unique<EntryIndexBuilder>(conn.path(), DatabaseKey(), missing);
+    // The window's own reads and writes come first: whenever they find the file held by the
+    // build, it gives way.
+    conn.setBusyHook([builder = indexBuilder_.get()] { builder->giveWay(); });
+    indexBuilder_->start();
+    indexProgress_->setValue(0);
+    indexProgress_->show();
+    if (!indexFollow_) {
+        indexFollow_ = new QTimer(this);
+        indexFollow_->setInterval(250);
+        connect(indexFollow_, &QTimer::timeout, this, &TForm1::followEntryIndexes);
+    }
+    indexFollow_->start();
+}
+
+void TForm1::followEntryIndexes() {
+    if (!indexBuilder_)
+        return;
+    indexProgress_->setValue(indexBuilder_->progress().permille());
+    if (indexBuilder_->finished())
+        stopEntryIndexes();
+}
+
+void TForm1::stopEntryIndexes() {
+    if (indexFollow_)
+        indexFollow_->stop();
+    if (indexProgress_)
+        indexProgress_->hide();
+    if (!indexBuilder_)
+        return;
+    conn.setBusyHook({});
+    // A build under way stops and is rolled back; the next open makes it.
+    indexBuilder_.reset();
 }
 
 void TForm1::armMidnightCheck() {
@@ -838,6 +898,7 @@ void TForm1::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    stopEntryIndexes();
     SavePlace();
     FreeUpdateNotice(updateNotice_);
     // An account row still being typed is stored as the list closes, as it is when the list is

@@ -12,6 +12,7 @@
 
 class QDateTime;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QScrollArea;
 class QTimer;
@@ -23,6 +24,7 @@ namespace vestamor {
 class DataGrid;
 class Dataset;
 class DragScroller;
+class EntryIndexBuilder;
 class FocusScroller;
 class LedgerSession;
 class SizePanel;
@@ -140,6 +142,10 @@ private:
     void focusFromToolbar(QWidget* control);
     void updateClock();
     void SavePlace();
+    // The indexes over the entries an older file lacks, made beside the window after the login.
+    void startEntryIndexes();
+    void followEntryIndexes();
+    void stopEntryIndexes();
 
     // Counters of the run (its operation batch).
     Dataset* batchQuery_ = nullptr;
@@ -147,6 +153,10 @@ private:
     QLabel* userPane_ = nullptr;
     QLabel* clockPane_ = nullptr;
     QLabel* statusPane_ = nullptr;
+    // Shows while the indexes of an older file are made.
+    QProgressBar* indexProgress_ = nullptr;
+    std::unique_ptr<EntryIndexBuilder> indexBuilder_;
+    QTimer* indexFollow_ = nullptr;
     // The strip of panels, in their order from the left: each a resizable slot holding one
     // working panel.
     QScrollArea* stripArea_ = nullptr;

@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "data/ledger_upgrade.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
 namespace vestamor {
 
-// A busy dialog for long work the start-up does on the window's own thread before the main
-// window shows (a stored file of an older shape getting its indexes and day totals): nothing
-// for work that is over in a moment; once it has taken longer than `delayMs`, a small dialog
-// with a running bar, kept painted by every tick() the work sends.
+// The progress of the work the start-up does before the main window shows (a stored file of an
+// older shape getting its day totals): the work runs on a thread of its own while the window's
+// thread shows how far it is and goes on painting. Nothing shows for work that is over in a
+// moment; once it has taken longer than `delayMs`, a small dialog with the bar.
 class OpenBusy {
 public:
     explicit OpenBusy(QWidget* parent = nullptr, int delayMs = 400);
@@ -22,10 +24,12 @@ public:
     OpenBusy(const OpenBusy&) = delete;
     OpenBusy& operator=(const OpenBusy&) = delete;
 
-    void tick();
-    // tick() as the data layer takes it.
-    std::function<void()> ticker() {
-        return [this] { tick(); };
+    // Runs `work` on a thread of its own and returns when it has finished, the dialog gone again;
+    // what `work` throws is thrown again here, on the window's thread.
+    void run(const std::function<void()>& work, const UpgradeProgress& progress);
+    // run() as the data layer takes it.
+    UpgradeRunner runner() {
+        return [this](const std::function<void()>& work, const UpgradeProgress& progress) { run(work, progress); };
     }
     // The dialog while it shows; nullptr before (and when the work was quick).
     QProgressDialog* dialog() const { return dialog_.get(); }
@@ -33,11 +37,12 @@ public:
     static QString text();
 
 private:
+    void follow(const UpgradeProgress& progress, qint64 elapsedMs);
+
     QWidget* parent_;
     int delayMs_;
-    QElapsedTimer started_;
-    QElapsedTimer painted_;
     std::unique_ptr<QProgressDialog> dialog_;
+    QProgressBar* bar_ = nullptr;
 };
 
 }  // namespace vestamor

@@ -8,4 +8,5 @@ vestamor_add_test(data_tests
           ${CMAKE_CURRENT_LIST_DIR}/data_location_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/private_files_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ledger_key_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ledger_upgrade_test.cpp
   LIBS vestamor_data)

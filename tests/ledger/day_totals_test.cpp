@@ -6,7 +6,9 @@
 #include "ledger_fixture.h"
 
 #include "data/data_file.h"
+#include "data/day_totals_scan.h"
 #include "data/schema.h"
+#include "ledger/day_totals.h"
 #include "ledger/fina_move.h"
 #include "ledger/ledger_cli.h"
 
@@ -210,6 +212,139 @@ TEST_P(DamagedTotalsTest, CheckNamesTheRowAndRepairRebuildsTheTotals) {
 INSTANTIATE_TEST_SUITE_P(Totals, DamagedTotalsTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Entries as the file may hold them, written by hand as an older version or another program may
+// have written them, and whether the one-pass fill takes them or leaves them to the grouping
+// statements. Either way the totals must be the grouping's rows, value for value and kind for kind.
+struct FillCase {
+    const char* name;
+    const char* values;  // rows of (BusiDate, BusiDir, FinaID, OccurAmt)
+    bool oneScan;
+};
+
+const FillCase kFillCases[] = {
+    {"PlainEntries",
+     "('2024-01-01', 1, 1, 100), ('2024-01-01', 1, 1, 250), ('2024-01-01', 2, 1, 7), ('2024-01-01', 1, 2, 3),"
+     " ('2024-01-02', 1, 1, 5), ('2023-12-31', 2, 3, 1)",
+     true},
+    {"EmptyKeysAndAmounts",
+     "(null, 1, 1, 10), (null, 1, 1, 20), ('2024-01-01', null, 1, 5), ('2024-01-01', 1, null, 5),"
+     " ('2024-01-01', 1, 1, null), ('2024-01-01', 1, 1, null), ('2024-01-02', 2, 2, null)",
+     true},
+    // Text that an INTEGER column keeps as text groups apart from the numbers.
+    {"TextInNumberColumns",
+     "('2024-01-01', 'x', 1, 1), ('2024-01-01', 1, 1, 2), ('2024-01-01', 1, '', 3), ('2024-01-01', 1, '', 4),"
+     " ('2024-01-01', '1', 1, 8)",
+     true},
+    {"TextsThatShareTheirStart",
+     "('2024-01-01', 1, 1, 1), ('2024-01-01 ', 1, 1, 2), ('2024-01-0', 1, 1, 4), ('2024-01-01'||char(0), 1, 1, 8),"
+     " ('2024-01-01'||char(0)||'x', 1, 1, 16), ('', 1, 1, 32), ('日', 1, 1, 64)",
+     true},
+    {"NegativeAndLargeAmounts",
+     "('2024-01-01', 1, -1, -5), ('2024-01-01', 1, -1, 4611686018427387904), ('2024-01-01', 1, -1, -4611686018427387904),"
+     " ('2024-01-01', 2, 9223372036854775807, 9223372036854775807), ('2024-01-01', 2, -9223372036854775808, -9223372036854775808)",
+     true},
+    {"NoEntries", "", true},
+    // Kinds no version writes, summed or compared by the engine in its own way: the statements do it.
+    {"AmountWithAFraction", "('2024-01-01', 1, 1, 100), ('2024-01-01', 1, 1, 0.5), ('2024-01-02', 1, 1, 3)", false},
+    {"AmountAsText", "('2024-01-01', 1, 1, 100), ('2024-01-01', 1, 1, 'abc')", false},
+    {"KeyWithAFraction", "('2024-01-01', 1, 1, 100), ('2024-01-01', 1, 2.5, 7)", false},
+    {"KeyAsBlob", "('2024-01-01', 1, 1, 100), (x'00ff', 1, 1, 7)", false},
+    {"SumPastTheIntegers", "('2024-01-01', 1, 1, 9223372036854775807), ('2024-01-01', 1, 2, 9223372036854775807)", false},
+};
+
+class DayTotalsFillTest : public DayTotalsTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(DayTotalsFillTest, FillGivesTheGroupingsRows) {
+    const FillCase& c = GetParam();
+    if (*c.values)
+        ledger.conn.exec(QStringLiteral("insert into tFinaDetail (BusiDate, BusiDir, FinaID, OccurAmt) values ") +
+                         QString::fromUtf8(c.values));
+    for (const DayTotalsTable& t : DayTotalsTables())
+        ledger.conn.exec(QStringLiteral("delete from ") + t.name);
+    {
+        Transaction tx(ledger.conn);
+        EXPECT_EQ(FillDayTotalsInOneScan(ledger.conn), c.oneScan);
+        // What it refuses, it leaves untouched.
+        if (!c.oneScan) {
+            for (const DayTotalsTable& t : DayTotalsTables())
+                EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from ") + t.name), 0) << t.name.toStdString();
+        }
+    }
+    // A stale row, which the fill replaces.
+    ledger.conn.exec(QStringLiteral("insert into tFinaDaySum values ('1999-01-01', 1, 1, 1)"));
+    int reported = -1;
+    bool fillFailed = false;
+    try {
+        Transaction tx(ledger.conn);
+        FillDayTotals(ledger.conn, [&reported](int permille) {
+            EXPECT_GE(permille, reported);
+            reported = permille;
+        });
+        tx.commit();
+    } catch (const DbError&) {
+        fillFailed = true;
+    }
+    if (std::string(c.name) == "SumPastTheIntegers") {
+        // The grouping statement itself refuses, as it always did: nothing is written.
+        EXPECT_TRUE(fillFailed);
+        EXPECT_EQ(ScalarInt(ledger.conn, QStringLiteral("select count(*) from tFinaDaySum")), 1);
+        return;
+    }
+    ASSERT_FALSE(fillFailed);
+    if (c.oneScan) {
+        EXPECT_EQ(reported, 1000);
+    }
+    // The rows go in in the grouping's order, as the statements write them, each sum as the
+    // column stores it (a whole real number becomes an integer there).
+    for (const DayTotalsTable& t : DayTotalsTables()) {
+        const QString key = t.key.join(QStringLiteral(", "));
+        ledger.conn.exec(QStringLiteral("create temp table Grouped as select * from %1 where 0").arg(t.name));
+        ledger.conn.exec(QStringLiteral("insert into Grouped select %1, count(*), coalesce(sum(OccurAmt), 0)"
+                                        " from tFinaDetail group by %1 order by %1").arg(key));
+        EXPECT_EQ(Rows(ledger.conn, QStringLiteral("select %1, RecNum, SumAmt from %2 order by rowid").arg(key, t.name)),
+                  Rows(ledger.conn, QStringLiteral("select %1, RecNum, SumAmt from Grouped order by rowid").arg(key)))
+            << t.name.toStdString();
+        ledger.conn.exec(QStringLiteral("drop table Grouped"));
+    }
+    // Whole amounts: the ledger's own check finds nothing to report either.
+    if (c.oneScan) {
+        EXPECT_TRUE(uDayTotals::CompareDayTotals(ledger.conn).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DayTotalsFillTest, ::testing::ValuesIn(kFillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A ledger of many days, accounts and directions, partly written by hand: the one-pass fill and
+// the grouping statements give the same rows.
+TEST_F(DayTotalsTest, OnePassFillAndGroupingStatementsAgreeOnAManyDayLedger) {
+    ledger.conn.exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<19999)"
+        " insert into tFinaDetail (BusiDate, OccurAmt, FinaID, BusiDir) select"
+        " case when i%997=0 then null else date('2020-01-01', '+'||((i*7919)%1500)||' days') end,"
+        " case when i%501=0 then null else (i*104729)%5000000 - 1000000 end,"
+        " case when i%1301=0 then null else 1+(i*31)%10 end, 1+(i*13)%2 from n"));
+    QStringList byStatement[2];
+    {
+        Transaction tx(ledger.conn);
+        for (const DayTotalsTable& t : DayTotalsTables()) {
+            ledger.conn.exec(QStringLiteral("delete from ") + t.name);
+            ledger.conn.exec(DayTotalsFillSql(t));
+        }
+        for (int i = 0; i < DayTotalsTables().size(); ++i)
+            byStatement[i] = Rows(ledger.conn, QStringLiteral("select * from %1 order by rowid").arg(DayTotalsTables()[i].name));
+    }
+    Transaction tx(ledger.conn);
+    for (const DayTotalsTable& t : DayTotalsTables())
+        ledger.conn.exec(QStringLiteral("delete from ") + t.name);
+    ASSERT_TRUE(FillDayTotalsInOneScan(ledger.conn));
+    for (int i = 0; i < DayTotalsTables().size(); ++i) {
+        EXPECT_GT(byStatement[i].size(), 1000);
+        EXPECT_EQ(Rows(ledger.conn, QStringLiteral("select * from %1 order by rowid").arg(DayTotalsTables()[i].name)),
+                  byStatement[i]);
+    }
+}
+
 // Takes the totals out of the file again, leaving it as a version before them wrote it.
 void MakeOlderShape(Database& conn) {
     for (const char* trigger : {"TR_tFinaDaySumInsert", "TR_tFinaDaySumDelete", "TR_tFinaDaySumUpdate"})
@@ -230,11 +365,19 @@ TEST_F(DayTotalsTest, OlderFileGetsTotalsOnceWhenOpenedAndKeepsItsTablesAsTheyWe
                                .join(QLatin1Char('\n'));
     ledger.conn.close();
 
-    int ticks = 0;
+    // The work goes to the runner the caller hands in, once, and reports its way to the end.
+    int runs = 0;
+    int reported = -1;
     bool firstRun = true;
-    ASSERT_TRUE(OpenDataFileAt(ledger.path(), ledger.conn, firstRun, nullptr, [&ticks] { ++ticks; }));
+    ASSERT_TRUE(OpenDataFileAt(ledger.path(), ledger.conn, firstRun, nullptr,
+                               [&](const std::function<void()>& work, const UpgradeProgress& progress) {
+                                   ++runs;
+                                   work();
+                                   reported = progress.permille();
+                               }));
     EXPECT_FALSE(firstRun);
-    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(reported, 1000);
     ExpectTotalsEqualEntries("after the first open");
     EXPECT_EQ(Rows(ledger.conn, QStringLiteral("select sql from sqlite_master where type='table'"
                                                " and name not like 'tFinaDay%' order by name"))
