@@ -28,10 +28,18 @@ int StopWhenStale(void* check) {
 
 }  // namespace
 
-BackgroundQuery::BackgroundQuery(Database& source, QObject* parent) : QObject(parent), source_(source) {
-    const QString path = source.path();
-    if (!path.isEmpty() && path != QLatin1String(":memory:") && QFileInfo::exists(path))
-        path_ = path;
+BackgroundQuery::BackgroundQuery(Database& source, QObject* parent) : QObject(parent), source_(source) {}
+
+QString BackgroundQuery::fileToRead() {
+    // Taken at the first request, not when the runner is made: a window builds its panels before
+    // it opens the ledger, and a runner that took the empty path then would read every request
+    // on the window's own connection.
+    if (path_.isEmpty()) {
+        const QString path = source_.path();
+        if (!path.isEmpty() && path != QLatin1String(":memory:") && QFileInfo::exists(path))
+            path_ = path;
+    }
+    return path_;
 }
 
 BackgroundQuery::~BackgroundQuery() {
@@ -68,7 +76,7 @@ void BackgroundQuery::cancel() {
 
 void BackgroundQuery::submit(Work work, Deliver deliver, Fail failed) {
     const quint64 ticket = ++*latest_;
-    if (path_.isEmpty()) {
+    if (fileToRead().isEmpty()) {
         // Nothing to open a second time: read here, at once.
         setBusy(ticket);
         QString error;

@@ -51,6 +51,8 @@ private:
     void finish(quint64 ticket, const Deliver& deliver, const Fail& failed, const QString& error, bool ok);
     void setBusy(quint64 ticket);
     void ensureThread();
+    // The ledger file the runner's own connection opens; empty for one without a file.
+    QString fileToRead();
 
     Database& source_;
     QString path_;

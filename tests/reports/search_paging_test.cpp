@@ -8,6 +8,7 @@
 
 #include "data/background_query.h"
 #include "data/columns.h"
+#include "data/data_file.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "ledger/ledger_check.h"
@@ -23,15 +24,14 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTableView>
-
-#include <random>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <map>
+#include <random>
 #include <vector>
 
 using namespace vestamor;
@@ -288,6 +288,28 @@ TEST_F(LongLedger, BackgroundQueryDeliversOnlyTheNewestRequest) {
     reader.run<int>(countWhere(QStringLiteral("a.ID=b.ID and a.ID<=5")), [&delivered](int n) { delivered.push_back(n); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isBusy(); }, 30000));
     EXPECT_EQ(delivered, (std::vector<int>{kDays * kPerDay, 5}));
+}
+
+// A runner made before its connection opens, as a window builds its panels before it opens the
+// ledger, still reads on a thread of its own once the ledger is open.
+TEST_F(LongLedger, ARunnerMadeBeforeItsLedgerOpensReadsOnTheSide) {
+    Database later;
+    BackgroundQuery reader(later);
+    QString why;
+    ASSERT_TRUE(OpenDataFileForReading(ledger.conn.path(), later, &why)) << why.toStdString();
+    QThread* ranOn = nullptr;
+    int counted = 0;
+    reader.run<int>(
+        [&ranOn](Database& db) {
+            ranOn = QThread::currentThread();
+            Statement stmt(db, QStringLiteral("select count(*) from tFinaDetail"));
+            return stmt.step() ? static_cast<int>(stmt.int64(0)) : -1;
+        },
+        [&counted](int n) { counted = n; });
+    EXPECT_TRUE(reader.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isBusy(); }, 30000));
+    EXPECT_EQ(counted, kDays * kPerDay);
+    EXPECT_NE(ranOn, QThread::currentThread());
 }
 
 // The panel over the long ledger, its day range covering all of it.
