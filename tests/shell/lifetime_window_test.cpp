@@ -65,8 +65,7 @@ struct Totals {
     Money in;
 };
 
-// What a search over `from`..`to` with `memo` finds, from one plain statement: its count, sums
-// and the IDs of its first `firstRows` in the list's order.
+// What a search over `from`..`to` with `memo` finds, from one plain statement: its count and sums.
 Totals ExpectedTotals(Database& conn, const QDate& from, const QDate& to, const QString& memo) {
     Statement stmt(conn, QStringLiteral("select count(*), coalesce(sum(case when BusiDir=1 then OccurAmt else 0 end), 0),"
                                         " coalesce(sum(case when BusiDir=2 then OccurAmt else 0 end), 0) from tFinaDetail"
@@ -83,6 +82,7 @@ Totals ExpectedTotals(Database& conn, const QDate& from, const QDate& to, const 
     return t;
 }
 
+// The IDs of the first `limit` entries with `memo` from 2005 to 2024 in `order`.
 std::vector<int> ExpectedIds(Database& conn, const QString& memo, const char* order, int limit) {
     Statement stmt(conn, QStringLiteral("select ID from tFinaDetail where BusiDate between :From and :To"
                                         " and MyMemo like :Memo order by %1 limit :Limit")
@@ -114,7 +114,34 @@ Money Footer(TForm1& form, const char* field) {
 }
 
 Money AccountBalance(Database& conn, int finaId) {
-    return Money::fromUnits(ScalarInt(conn, QStringLiteral("select FinaBal from dFinaInfo where FinaID=%1").arg(finaId)));
+    Statement stmt(conn, QStringLiteral("select FinaBal from dFinaInfo where FinaID=:FinaID"));
+    stmt.bind(":FinaID", finaId);
+    return stmt.step() ? Money::fromUnits(stmt.int64(0)) : Money();
+}
+
+// The entry `id` as the file holds it: day, amount in units, direction, account and batch; an
+// empty day when it is not there.
+struct StoredEntry {
+    QString day;
+    qint64 units = 0;
+    int busiDir = 0;
+    int finaId = 0;
+    int operBatchNo = 0;
+};
+
+StoredEntry ReadStored(Database& conn, int id) {
+    Statement stmt(conn, QStringLiteral("select BusiDate, OccurAmt, BusiDir, FinaID, OperBatchNo from tFinaDetail"
+                                        " where ID=:ID"));
+    stmt.bind(":ID", id);
+    StoredEntry e;
+    if (stmt.step()) {
+        e.day = stmt.text(0);
+        e.units = stmt.int64(1);
+        e.busiDir = static_cast<int>(stmt.int64(2));
+        e.finaId = static_cast<int>(stmt.int64(3));
+        e.operBatchNo = static_cast<int>(stmt.int64(4));
+    }
+    return e;
 }
 
 // The ledger is made once for the whole program, as the benchmarks make theirs, and taken away
@@ -175,15 +202,20 @@ class SearchOnLifetimeLedger : public LifetimeWindow, public ::testing::WithPara
 
 TEST_P(SearchOnLifetimeLedger, ShowsFirstRowsThenCountAndSumsWithoutHoldingUpTheWindow) {
     const QString memo = QString::fromUtf8(GetParam().memo);
+    const Totals expected = ExpectedTotals(form.conn, kFrom, kTo, memo);
+    ASSERT_GT(expected.count, 0);
     SetSearchFilters(form, kFrom, kTo, memo);
     StallWatch watch(kStallLimitMsecs);
     ClickSearch(form);
+    // More than one page found: the count and sums are read on a connection of the panel's own,
+    // so they are still coming when the click is done, whatever the size of the ledger.
+    if (expected.count > kFindFirstPageSize) {
+        EXPECT_TRUE(form.search()->isSearching()) << "the totals were read before the click returned";
+    }
     ASSERT_TRUE(QTest::qWaitFor([this] { return SearchRows(form).isOpen() && SearchShowsFirstRows(form); }, kWaitMsecs));
     ASSERT_TRUE(QTest::qWaitFor([this] { return SearchShowsTotals(form); }, kWaitMsecs));
     EXPECT_WINDOW_NEVER_HELD_UP(watch);
 
-    const Totals expected = ExpectedTotals(form.conn, kFrom, kTo, memo);
-    ASSERT_GT(expected.count, 0);
     EXPECT_EQ(SearchRows(form).totalCount(), expected.count);
     EXPECT_EQ(SearchState(form)->text(), QStringLiteral("共 %1 条").arg(expected.count));
     EXPECT_EQ(Footer(form, "OutAmt"), expected.out);
@@ -312,12 +344,12 @@ TEST_P(SaveOnLifetimeLedger, SavingShowsTheEntryInEveryListWithoutHoldingUpTheWi
 
     const int id = savedId();
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select max(ID) from tFinaDetail")), id);
-    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail where ID=%1 and BusiDate='%2'"
-                                                  " and OccurAmt=125000 and BusiDir=1 and FinaID=1 and OperBatchNo=%3")
-                                       .arg(id)
-                                       .arg(day.toString(Qt::ISODate))
-                                       .arg(form.OperBatchNo)),
-              1);
+    const StoredEntry stored = ReadStored(form.conn, id);
+    EXPECT_EQ(stored.day, day.toString(Qt::ISODate));
+    EXPECT_EQ(stored.units, 125000);
+    EXPECT_EQ(stored.busiDir, 1);
+    EXPECT_EQ(stored.finaId, 1);
+    EXPECT_EQ(stored.operBatchNo, form.OperBatchNo);
     EXPECT_EQ(AccountBalance(form.conn, 1), balance - Money::fromUnits(125000));
     EXPECT_EQ(form.accountList()->accountRows->money(QStringLiteral("FinaBal")), balance - Money::fromUnits(125000));
 
@@ -338,7 +370,7 @@ TEST_P(SaveOnLifetimeLedger, UndoingTheSaveTakesItOutOfEveryListWithoutHoldingUp
         << RecentRows(form).recordCount() << " recent, search says " << SearchState(form)->text().toStdString();
     EXPECT_WINDOW_NEVER_HELD_UP(watch);
 
-    EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail where ID=%1").arg(id)), 0);
+    EXPECT_TRUE(ReadStored(form.conn, id).day.isEmpty()) << "entry " << id << " is still in the file";
     EXPECT_EQ(AccountBalance(form.conn, 1), balance);
     EXPECT_EQ(form.accountList()->accountRows->money(QStringLiteral("FinaBal")), balance);
     const LedgerCheck check = CheckLedger(form.conn);
