@@ -245,6 +245,7 @@ TEST_F(LifetimeWindow, CtrlEndThenCtrlHomeReachTheLastAndFirstRowsWithoutHolding
     const bool reachedEnd = QTest::qWaitFor([&] { return SearchStandsOn(form, last); }, kWaitMsecs);
     EXPECT_WINDOW_NEVER_HELD_UP(watch);
     const long long peakMiB = StatusKiB("VmHWM:") / 1024;
+    RecordProperty("peak_resident_MiB_over_ctrl_end", static_cast<int>(peakMiB));
     EXPECT_LT(peakMiB, kResidentLimitMiB) << "peak resident memory over Ctrl+End";
     ASSERT_TRUE(reachedEnd) << "stands on row " << SearchRows(form).recNo() << " of " << last << ", "
                             << SearchRows(form).recordCount() << " read";
