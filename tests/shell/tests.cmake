@@ -32,3 +32,10 @@ foreach(screen "1280x900:1:1280x900" "1280x800:1:1280x800" "1366x768:1:1366x768"
   set_tests_properties(screen_fit_${pixels}_at_${scale} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${config};QT_SCALE_FACTOR=${scale};VESTAMOR_TEST_SCREEN=${logical};VESTAMOR_SITE=")
 endforeach()
+
+# The main window on a ledger of a household's twenty years, made once per program by the
+# benchmarks' ledger builder: every action answers without holding the window up.
+vestamor_add_test(lifetime_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lifetime_window_test.cpp
+  LIBS vestamor_shell_ui)
+target_include_directories(lifetime_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
