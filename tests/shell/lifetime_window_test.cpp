@@ -167,15 +167,6 @@ protected:
         ASSERT_TRUE(StartWindow(form));
         QTest::qWait(300);
     }
-    void TearDown() override {
-        // As the window is destroyed, its panels' lists close after its own destructor has run,
-        // and a grid whose numbers needed width (ten accounts with large balances) still signals
-        // the window to fit its panels: a debug build stops there on Qt's check. What the cases
-        // look at ends before that, so nothing inside calls back into the window from here on.
-        for (QObject* inside : form.findChildren<QObject*>())
-            QObject::disconnect(inside, nullptr, &form, nullptr);
-    }
-
     // The search of everything from 2005 to `to` (and `memo`), waited for until its count came.
     void searchSettled(const QDate& to, const QString& memo = QString()) {
         SetSearchFilters(form, kFrom, to, memo);
