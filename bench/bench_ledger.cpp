@@ -190,6 +190,14 @@ void BM_PostBackCommitted(benchmark::State& state) {
     // Each page holding a later entry of the account is written to the journal and to the file.
     state.counters["pages"] = static_cast<double>(pagesWritten);
 }
+// The same save with the write-ahead log in place of the rollback journal, to weigh the two: the
+// log writes each changed page once and syncs once, where the journal writes it twice.
+void BM_PostBackCommittedWal(benchmark::State& state) {
+    BenchLedger& l = Ledger(static_cast<int>(state.range(0)));
+    l.conn.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    BM_PostBackCommitted(state);
+    l.conn.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
 // Its floor: one committed update of exactly the later entries of the account, in a table with
 // only the index that finds them.
 void BM_PostBackCommitted_Floor(benchmark::State& state) {
@@ -388,6 +396,7 @@ BENCHMARK(BM_PostYearBack_Raw) LEDGER_SIZES;
 BENCHMARK(BM_PostBack) BACK_DATED;
 BENCHMARK(BM_PostBack_Floor) BACK_DATED;
 BENCHMARK(BM_PostBackCommitted) BACK_DATED;
+BENCHMARK(BM_PostBackCommittedWal) BACK_DATED;
 BENCHMARK(BM_PostBackCommitted_Floor) BACK_DATED;
 BENCHMARK(BM_AmendAmount) LEDGER_SIZES;
 BENCHMARK(BM_AmendAmount_Raw) LEDGER_SIZES;
