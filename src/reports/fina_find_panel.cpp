@@ -176,6 +176,15 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     resultsGrid->setRowSourceMaker([this] {
         if (!searched_)
             return resultsGrid->shownRows();
+        // The footer printed with the rows is that of what they are now, not of a count still on
+        // its way: an export reads every row here anyway.
+        if (!totalsCurrent_) {
+            totalsReader_->cancel();
+            totalsWaiting_ = false;
+            SetFindTotals(*foundRows, ReadFindTotals(conn_, lastFilter_));
+            totalsCurrent_ = true;
+            showSearchState();
+        }
         auto reader = std::make_shared<FoundRowReader>(conn_, lastFilter_);
         return resultsGrid->pulledRows(
             FoundRowFields(), [reader](QVector<QVariant>& values) { return reader->next(values); },
@@ -215,6 +224,7 @@ void TFinaFindPanel::showFind(const FindFilter& filter, const QString& finaName)
     wantedRecNo_ = 0;
     lastFilter_ = filter;
     searched_ = true;
+    totalsCurrent_ = false;
     resultsGrid->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
     resultsGrid->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);
     OpenFinaFind(*foundRows, filter);
@@ -257,9 +267,13 @@ void TFinaFindPanel::reopenAt(int recNo) {
     pageReader_->cancel();
     totalsReader_->cancel();
     totalsWaiting_ = false;
-    foundRows->close();
     // The count found so far stays until the new one comes, so that a row far down the list is
-    // read straight from where it lies instead of page after page from the start.
+    // read straight from where it lies instead of page after page from the start; the sums go,
+    // as they may no longer hold.
+    if (foundRows->hasTotals())
+        foundRows->setTotals({}, foundRows->totalCount());
+    totalsCurrent_ = false;
+    foundRows->close();
     wantedRecNo_ = recNo;
     foundRows->open();
     reachWantedRow();
@@ -334,6 +348,7 @@ void TFinaFindPanel::readTotals() {
         QueryBudget budget(conn_, std::max(1, foregroundBudget_ / 2));
         try {
             SetFindTotals(*foundRows, ReadFindTotals(conn_, filter));
+            totalsCurrent_ = true;
             return;
         } catch (const DbError&) {
             if (!budget.spent())
@@ -341,7 +356,10 @@ void TFinaFindPanel::readTotals() {
         }
     }
     totalsReader_->run<FindTotals>([filter](Database& db) { return ReadFindTotals(db, filter); },
-                                   [this](FindTotals totals) { SetFindTotals(*foundRows, totals); },
+                                   [this](FindTotals totals) {
+                                       SetFindTotals(*foundRows, totals);
+                                       totalsCurrent_ = true;
+                                   },
                                    [](const QString& message) { ErrorBox(message); });
 }
 

@@ -122,6 +122,7 @@ private:
     int wantedRecNo_ = 0;
     int categoryKind_ = 0;  // whose categories the category list holds: 1 expense, 2 income
     bool totalsWaiting_ = false;  // for the first page, read on the side
+    bool totalsCurrent_ = false;  // the totals held are those of the list as it is now
 };
 
 }  // namespace vestamor
