@@ -1330,8 +1330,10 @@ bool DataGrid::handleKey(QKeyEvent* event) {
         return true;
     }
     seekingEnd_ = false;
+    // A paged list goes to its last row in the column the user is in, as a short list does,
+    // reading what it has to on the way.
     if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier &&
-        model_->canFetchMore(QModelIndex())) {
+        (model_->canFetchMore(QModelIndex()) || (ds && ds->isPaged()))) {
         seekingEnd_ = true;
         seekEnd();
         return true;

@@ -428,10 +428,12 @@ TEST_F(SearchPanel, CtrlEndAndCtrlHomeReadOnlyTheEndsOfTheList) {
     const std::vector<int> all = ExpectedIds(ledger.conn, Everything());
     QTableView* view = grid()->view();
     view->setFocus();
+    view->setCurrentIndex(grid()->model()->index(0, 2));
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recNo() == count && rows().isHeld(count - 1); }, 30000));
     EXPECT_EQ(currentId(), all.back());
     EXPECT_EQ(view->currentIndex().row(), count - 1);
+    EXPECT_EQ(view->currentIndex().column(), 2);
     EXPECT_EQ(rows().firstHeld() + rows().heldCount(), count);
     EXPECT_LE(rows().heldCount(), rows().pageSize());
     EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), all));
