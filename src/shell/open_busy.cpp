@@ -1,13 +1,11 @@
 #include "shell/open_busy.h"
 
+#include "widgets/work_beside.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 
-#include <exception>
 
 namespace vestamor {
 
@@ -49,31 +47,17 @@ void OpenBusy::follow(const UpgradeProgress& progress, qint64 elapsedMs) {
 }
 
 void OpenBusy::run(const std::function<void()>& work, const UpgradeProgress& progress) {
-    std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
     QElapsedTimer started;
     started.start();
-    QEventLoop wait;
-    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    QTimer follower;
-    follower.setInterval(kFollowEveryMs);
-    QObject::connect(&follower, &QTimer::timeout, &wait, [&] { follow(progress, started.elapsed()); });
-    worker->start();
-    follower.start();
+    struct Close {
+        OpenBusy& busy;
+        ~Close() {
+            busy.dialog_.reset();
+            busy.bar_ = nullptr;
+        }
+    } close{*this};
     // Nothing of the window takes input yet; the dialog, once it shows, is modal.
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    follower.stop();
-    worker->wait();
-    dialog_.reset();
-    bar_ = nullptr;
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOnItsOwnThread(work, false, [&] { follow(progress, started.elapsed()); }, kFollowEveryMs);
 }
 
 }  // namespace vestamor

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,6 +75,15 @@ void RunBesideWindow(QWidget* parent, const std::function<void()>& work) {
     // Starts the dialog's clock: it shows by itself once the write has taken a moment.
     progress.setValue(0);
     const InputHold hold(&progress);
+    struct Reset {
+        QProgressDialog& dialog;
+        ~Reset() { dialog.reset(); }
+    } reset{progress};
+    RunOnItsOwnThread(work);
+}
+
+void RunOnItsOwnThread(const std::function<void()>& work, bool userInput, const std::function<void()>& tick,
+                       int tickMs) {
     std::exception_ptr failure;
     const std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
         try {
@@ -84,10 +94,17 @@ void RunBesideWindow(QWidget* parent, const std::function<void()>& work) {
     }));
     QEventLoop wait;
     QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    QTimer ticker;
+    if (tick && tickMs > 0) {
+        ticker.setInterval(tickMs);
+        QObject::connect(&ticker, &QTimer::timeout, &wait, tick);
+    }
     worker->start();
-    wait.exec();
+    if (tick && tickMs > 0)
+        ticker.start();
+    wait.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    ticker.stop();
     worker->wait();
-    progress.reset();
     if (failure)
         std::rethrow_exception(failure);
 }

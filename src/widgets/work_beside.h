@@ -35,4 +35,10 @@ private:
 // takes no input meanwhile, so nothing else uses the connection.
 void RunBesideWindow(QWidget* parent, const std::function<void()>& work);
 
+// Runs `work` on a thread of its own while this thread's event loop goes on (taking user input
+// or not, as `userInput` says), calling `tick` every `tickMs` meanwhile when given; what `work`
+// throws is thrown here once it is over.
+void RunOnItsOwnThread(const std::function<void()>& work, bool userInput = true,
+                       const std::function<void()>& tick = {}, int tickMs = 0);
+
 }  // namespace vestamor
