@@ -3,11 +3,8 @@
 #include "data/columns.h"
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/schema.h"
 
 #include <QStringList>
-
-#include <optional>
 
 namespace vestamor {
 
@@ -167,47 +164,7 @@ void OpenFinaFind(Dataset& qrFinaFind, int dirIndex, const QString& finaValue, c
     OpenFinaFind(qrFinaFind, filter);
 }
 
-namespace {
-
-// A search by days, direction and account only is counted and summed from the day totals the
-// ledger keeps per account: a few rows a day, where the entries are thousands. The account's row
-// in the list of accounts is joined as the entries' statement joins it.
-std::optional<FindTotals> ReadFindTotalsFromDays(Database& db, const FindFilter& filter) {
-    if (filter.itemName != kAll || filter.benifit != kAll || !filter.memo.isEmpty() || !HasDayTotals(db))
-        return std::nullopt;
-    QString sql = QStringLiteral("select coalesce(sum(a.RecNum), 0),"
-                                 " coalesce(sum(case when a.BusiDir=1 then a.SumAmt else 0 end), 0),"
-                                 " coalesce(sum(case when a.BusiDir=2 then a.SumAmt else 0 end), 0)"
-                                 " from tFinaDayFinaSum a inner join dFinaInfo b on a.FinaID=b.FinaID"
-                                 " where a.BusiDate between :FromDate and :ToDate");
-    if (filter.dirIndex == FindOut)
-        sql += QStringLiteral(" and a.BusiDir=1");
-    else if (filter.dirIndex == FindIn)
-        sql += QStringLiteral(" and a.BusiDir=2");
-    const bool byAccount = HasAccount(filter.finaValue);
-    if (byAccount)
-        sql += QStringLiteral(" and a.FinaID=:FinaID");
-    Statement stmt(db, sql);
-    stmt.bind(":FromDate", filter.from).bind(":ToDate", filter.to);
-    if (byAccount) {
-        bool numeric = false;
-        const qlonglong finaId = filter.finaValue.toLongLong(&numeric);
-        stmt.bind(":FinaID", numeric ? QVariant(finaId) : QVariant(filter.finaValue));
-    }
-    FindTotals totals;
-    if (stmt.step()) {
-        totals.count = static_cast<int>(stmt.int64(0));
-        totals.outAmt = Money::fromUnits(stmt.int64(1));
-        totals.inAmt = Money::fromUnits(stmt.int64(2));
-    }
-    return totals;
-}
-
-}  // namespace
-
 FindTotals ReadFindTotals(Database& db, const FindFilter& filter) {
-    if (const std::optional<FindTotals> fromDays = ReadFindTotalsFromDays(db, filter))
-        return *fromDays;
     const Condition condition = BuildCondition(filter, false);
     Statement stmt(db, QStringLiteral("select count(*), sum(case when a.BusiDir=1 then a.OccurAmt else 0 end),"
                                       " sum(case when a.BusiDir=2 then a.OccurAmt else 0 end)"
