@@ -317,11 +317,7 @@ void Dataset::open() {
             Q_EMIT afterOpen();
         }
         // The first page, whatever count the totals kept from before say.
-        nextAnchor_ = PageAnchor{};
-        if (fetchHandler_)
-            fetchHandler_(*this);
-        else
-            fetchRequested();
+        askForPage(PageAnchor{});
         return;
     }
     Statement stmt(*db_, sql_);
@@ -389,8 +385,16 @@ bool Dataset::canFetchMore() const {
 void Dataset::requestMore() {
     if (!canFetchMore())
         return;
-    nextAnchor_ = rows_.isEmpty() ? PageAnchor{}
-                                  : PageAnchor{PageAnchor::From::After, heldFrom_ + static_cast<int>(rows_.size()) - 1, 0};
+    askForPage(anchorAfterHeld());
+}
+
+PageAnchor Dataset::anchorAfterHeld() const {
+    return rows_.isEmpty() ? PageAnchor{}
+                           : PageAnchor{PageAnchor::From::After, heldFrom_ + static_cast<int>(rows_.size()) - 1, 0};
+}
+
+void Dataset::askForPage(const PageAnchor& where) {
+    nextAnchor_ = where;
     if (fetchHandler_)
         fetchHandler_(*this);
     else
@@ -411,8 +415,7 @@ PageStatement Dataset::nextPageStatement() const {
 int Dataset::fetchMore() {
     if (!isOpen() || !pageSource_ || allFetched_)
         return 0;
-    nextAnchor_ = rows_.isEmpty() ? PageAnchor{}
-                                  : PageAnchor{PageAnchor::From::After, heldFrom_ + static_cast<int>(rows_.size()) - 1, 0};
+    nextAnchor_ = anchorAfterHeld();
     return fetchRequested();
 }
 
@@ -459,11 +462,7 @@ void Dataset::readWanted() {
     // The page on its way comes back here.
     if (fetchPending_)
         return;
-    nextAnchor_ = anchorFor(wantedRow_);
-    if (fetchHandler_)
-        fetchHandler_(*this);
-    else
-        fetchRequested();
+    askForPage(anchorFor(wantedRow_));
 }
 
 void Dataset::holdRows(int first, int last) {

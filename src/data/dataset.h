@@ -271,6 +271,9 @@ private:
     Row* heldRow(int row);
     int countedRows() const;
     PageAnchor anchorFor(int row) const;
+    PageAnchor anchorAfterHeld() const;
+    // Asks for the page at `where` through the fetch handler, or reads it here without one.
+    void askForPage(const PageAnchor& where);
     void readWanted();
     void placePage(const PageRows& page);
     void dropFarRows(bool keepEnd);
