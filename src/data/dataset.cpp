@@ -320,9 +320,21 @@ void Dataset::open() {
         askForPage(PageAnchor{});
         return;
     }
-    Statement stmt(*db_, sql_);
-    bindParams(stmt, params_);
-    PageRows read = readStatement(stmt, kindOverrides_, readOnlyOverrides_, calculated_);
+    openRead(wholeReader()(*db_));
+}
+
+Dataset::WholeReader Dataset::wholeReader() const {
+    return [sql = sql_, params = params_, kinds = kindOverrides_, readOnly = readOnlyOverrides_,
+            calculated = calculated_](Database& db) {
+        Statement stmt(db, sql);
+        bindParams(stmt, params);
+        return readStatement(stmt, kinds, readOnly, calculated);
+    };
+}
+
+void Dataset::openRead(PageRows read) {
+    if (isOpen())
+        close();
     fields_ = std::move(read.fields);
     QList<Row> rows;
     rows.reserve(read.rows.size());

@@ -169,6 +169,12 @@ public:
     int totalCount() const { return totalCount_; }
 
     void open();
+    // A record set that is not paged, read elsewhere: the reader runs its statement with its
+    // bound values on any connection and thread (it holds copies and touches no dataset), and
+    // openRead takes what it read in here as open() would have.
+    using WholeReader = std::function<PageRows(Database& db)>;
+    WholeReader wholeReader() const;
+    void openRead(PageRows read);
     void close();
     void refresh() { close(); open(); }
     bool isOpen() const { return state_ != DatasetState::Inactive; }

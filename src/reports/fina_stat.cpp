@@ -86,13 +86,17 @@ void PrepareFinaStat(Dataset& qrFinaStat) {
 
 void OpenStat(Dataset& qrFinaStat, StatKind kind, int busiDir, const QString& from, const QString& to) {
     qrFinaStat.close();
+    SetStatStatement(qrFinaStat, kind, busiDir, from, to);
+    qrFinaStat.open();
+}
+
+void SetStatStatement(Dataset& qrFinaStat, StatKind kind, int busiDir, const QString& from, const QString& to) {
     qrFinaStat.setSql(StatSql(kind, busiDir, ReadsDayTotals(qrFinaStat)));
     qrFinaStat.clearParams();
     qrFinaStat.setParam(QStringLiteral("FromDate"), from);
     qrFinaStat.setParam(QStringLiteral("ToDate"), to);
     if (busiDir == 1 || busiDir == 2)
         qrFinaStat.setParam(QStringLiteral("BusiDir"), busiDir);
-    qrFinaStat.open();
 }
 
 void OpenDayStat(Dataset& qrFinaStat, int busiDir, const QString& from, const QString& to) {
@@ -216,13 +220,18 @@ QString DetailSql(StatType statType, bool dayTotals) {
 
 void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin, const QDateTime& end) {
     qrFinaStatDetail.close();
+    SetStatDetailStatement(qrFinaStatDetail, statType, begin, end);
+    qrFinaStatDetail.open();
+}
+
+void SetStatDetailStatement(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin,
+                            const QDateTime& end) {
     qrFinaStatDetail.setSql(DetailSql(statType, ReadsDayTotals(qrFinaStatDetail)));
     qrFinaStatDetail.clearParams();
     // BusiDate holds whole days as "yyyy-MM-dd": bounding by the days of the period takes in
     // every entry of the last day, and a begin with a time of day would leave out the first.
     qrFinaStatDetail.setParam(QStringLiteral("BeginDate"), begin.date());
     qrFinaStatDetail.setParam(QStringLiteral("EndDate"), end.date());
-    qrFinaStatDetail.open();
 }
 
 }  // namespace vestamor

@@ -26,6 +26,9 @@ void OpenDayStat(Dataset& qrFinaStat, int busiDir, const QString& from, const QS
 void OpenMonthStat(Dataset& qrFinaStat, int busiDir, const QString& from, const QString& to);
 void OpenYearStat(Dataset& qrFinaStat, int busiDir, const QString& from, const QString& to);
 void OpenStat(Dataset& qrFinaStat, StatKind kind, int busiDir, const QString& from, const QString& to);
+// The same statement and values set but not run, for a read elsewhere (Dataset::wholeReader);
+// rows already held stay until it is taken in.
+void SetStatStatement(Dataset& qrFinaStat, StatKind kind, int busiDir, const QString& from, const QString& to);
 
 struct StatRange {
     QDate from;
@@ -49,6 +52,8 @@ StatPeriod StatRowPeriod(StatKind kind, const QString& label);
 // The breakdown of a period by account, beneficiary or category, in ascending order of the key.
 // The join to the accounts does not look at IsDel, so retired accounts keep their rows.
 void OpenStatDetail(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin, const QDateTime& end);
+void SetStatDetailStatement(Dataset& qrFinaStatDetail, StatType statType, const QDateTime& begin,
+                            const QDateTime& end);
 
 // The key field a breakdown kind shows and its title.
 QString StatKeyField(StatType statType);

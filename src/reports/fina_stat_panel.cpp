@@ -1,5 +1,6 @@
 #include "reports/fina_stat_panel.h"
 
+#include "data/background_query.h"
 #include "data/columns.h"
 #include "data/dataset.h"
 #include "plans/budget_actual.h"
@@ -11,6 +12,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/grid_print.h"
+#include "common/message_boxes.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -84,6 +86,10 @@ TFinaStatPanel::TFinaStatPanel(Database& conn, QWidget* parent) : QWidget(parent
     breakdownRows = new Dataset(&conn, this);
     breakdownRows->setObjectName(QStringLiteral("qrFinaStatDetail"));
     PrepareFinaStat(*breakdownRows);
+    statReader_ = new BackgroundQuery(conn, this);
+    breakdownReader_ = new BackgroundQuery(conn, this);
+    for (BackgroundQuery* reader : {statReader_, breakdownReader_})
+        connect(reader, &BackgroundQuery::busyChanged, this, &TFinaStatPanel::showCountingState);
     for (Dataset* rows : {statRows, breakdownRows}) {
         rows->addCalculatedField(QStringLiteral("BudgetAmt"), FieldKind::Money);
         rows->addCalculatedField(QStringLiteral("BudgetLeft"), FieldKind::Money);
@@ -351,7 +357,7 @@ void TFinaStatPanel::ShowStatKind(StatKind kind) {
     RefreshStat(kind);
 }
 
-void TFinaStatPanel::RefreshStat(StatKind kind) {
+void TFinaStatPanel::RefreshStat(StatKind kind, std::function<void()> shown) {
     if (!ready_)
         return;
     StatRange range;
@@ -372,12 +378,46 @@ void TFinaStatPanel::RefreshStat(StatKind kind) {
     budgetButton->setEnabled(kind == StatKind::Month);
     if (!range.from.isValid() || !range.to.isValid()) {
         // A selector without a choice has no period to count.
+        statReader_->cancel();
         statRows->close();
         return;
     }
     readMonthBudgets(range);
     showBudgetColumns();
-    OpenStat(*statRows, kind, 0, DayText(range.from), DayText(range.to));
+    SetStatStatement(*statRows, kind, 0, DayText(range.from), DayText(range.to));
+    readRows(*statRows, *statReader_, std::move(shown));
+}
+
+void TFinaStatPanel::readRows(Dataset& rows, BackgroundQuery& reader, std::function<void()> shown) {
+    reader.cancel();
+    const auto takeIn = [&rows, shown = std::move(shown)](PageRows read) {
+        rows.openRead(std::move(read));
+        if (shown)
+            shown();
+    };
+    if (foregroundBudget_ > 0) {
+        QueryBudget budget(conn_, foregroundBudget_);
+        try {
+            PageRows read = rows.wholeReader()(conn_);
+            takeIn(std::move(read));
+            return;
+        } catch (const DbError&) {
+            if (!budget.spent())
+                throw;
+        }
+    }
+    reader.run<PageRows>(rows.wholeReader(), takeIn, [](const QString& message) { ErrorBox(message); });
+}
+
+bool TFinaStatPanel::isCounting() const { return statReader_->isBusy() || breakdownReader_->isBusy(); }
+
+void TFinaStatPanel::showCountingState() {
+    for (DataGrid* grid : {statGrid, detailGrid}) {
+        if (isCounting())
+            grid->setCursor(Qt::BusyCursor);
+        else
+            grid->unsetCursor();
+    }
 }
 
 StatType TFinaStatPanel::statDetailType() const {
@@ -412,7 +452,8 @@ void TFinaStatPanel::RefreshStatDetail() {
     detailGrid->setColumn(keyColumn, key);
     readCategoryBudgets(period);
     showBudgetColumns();
-    OpenStatDetail(*breakdownRows, statType, period.begin, period.end);
+    SetStatDetailStatement(*breakdownRows, statType, period.begin, period.end);
+    readRows(*breakdownRows, *breakdownReader_, {});
 }
 
 bool TFinaStatPanel::budgetShown() const { return budgetButton->isChecked() && budgetButton->isEnabled(); }
@@ -650,19 +691,21 @@ void TFinaStatPanel::FollowLedger() {
     const QString label = expanded >= 0 ? statRows->valueAt(expanded, field).toString() : QString();
     const QString current = statRows->isEmpty() ? QString() : statRows->text(col::BusiDate);
     const int scrolled = statGrid->view()->verticalScrollBar()->value();
-    RefreshStat(statKind());
-    if (!statRows->isOpen())
-        return;
-    if (!current.isEmpty())
-        statRows->locate(col::BusiDate, current);
-    if (!label.isEmpty()) {
-        for (int row = 0; row < statRows->recordCount(); ++row)
-            if (statRows->valueAt(row, field).toString() == label) {
-                statGrid->setRowExpanded(row, true);
-                break;
-            }
-    }
-    statGrid->view()->verticalScrollBar()->setValue(scrolled);
+    RefreshStat(statKind(), [this, current, label, scrolled] {
+        if (!statRows->isOpen())
+            return;
+        if (!current.isEmpty())
+            statRows->locate(col::BusiDate, current);
+        if (!label.isEmpty()) {
+            const int labels = statRows->fieldIndex(col::BusiDate);
+            for (int row = 0; row < statRows->recordCount(); ++row)
+                if (statRows->valueAt(row, labels).toString() == label) {
+                    statGrid->setRowExpanded(row, true);
+                    break;
+                }
+        }
+        statGrid->view()->verticalScrollBar()->setValue(scrolled);
+    });
 }
 
 }  // namespace vestamor

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QDate;
 class QDateEdit;
@@ -17,6 +19,7 @@ class QToolButton;
 
 namespace vestamor {
 
+class BackgroundQuery;
 class Database;
 class DataGrid;
 class Dataset;
@@ -52,7 +55,9 @@ public:
 
     // The selected statistics kind.
     StatKind statKind() const;
-    void RefreshStat(StatKind kind);
+    // Counts the periods of `kind` again; `shown`, when given, runs once the new rows are in
+    // (at once, or when they come from a read on the side).
+    void RefreshStat(StatKind kind, std::function<void()> shown = {});
     void RefreshStat(int nType) { RefreshStat(static_cast<StatKind>(nType)); }
     void ShowStatKind(StatKind kind);
 
@@ -78,6 +83,11 @@ public:
     // chart are counted again so that they never show a ledger that is no more; the current row
     // and an expanded one stay so.
     void FollowLedger();
+    // How long a count may hold up the window before it goes on beside it instead (0: always
+    // beside it; tests set it to see the read on the side).
+    void setForegroundBudget(int msecs) { foregroundBudget_ = msecs; }
+    // A count is being read beside the window.
+    bool isCounting() const;
 
 signals:
     // The text for the main window's status pane.
@@ -94,6 +104,11 @@ private:
     void detailCellClicked(int row, const QString& field);
     void detailEllipsisClicked(int row);
     void showKindSelectors(StatKind kind);
+    // Reads `rows` with the statement set on it: on the window's connection when that answers
+    // within the budget, else by `reader` on the side, the rows shown until then staying. `shown`
+    // runs once the new rows are in.
+    void readRows(Dataset& rows, BackgroundQuery& reader, std::function<void()> shown);
+    void showCountingState();
     void connectChart();
     // With the chart shown, the grid keeps room for an expanded row's breakdown.
     void keepBreakdownRoom();
@@ -143,6 +158,11 @@ private:
     QToolButton* budgetButton = nullptr;
     StatChart* statChart = nullptr;
     Database& conn_;
+    BackgroundQuery* statReader_ = nullptr;
+    BackgroundQuery* breakdownReader_ = nullptr;
+    // A cold read of a year's day totals takes longer than a frame: beyond this the window goes
+    // on and the count comes from the side.
+    int foregroundBudget_ = 30;
     struct BudgetFigures {
         Money budget;
         Money left;

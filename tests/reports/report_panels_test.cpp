@@ -265,6 +265,49 @@ TEST_F(ReportPanels, BreakdownFootersEqualTheExpandedRowForEveryKey) {
     }
 }
 
+// A count the window's connection cannot give within its budget (a cold file, decades of days)
+// is read beside the window: the rows shown stay until the new ones come, a newer choice
+// replaces an older one still on its way, and a recount after a save keeps the row the user
+// stood on and the one expanded.
+TEST_F(ReportPanels, CountsReadBesideTheWindowKeepTheRowsShownUntilTheNewOnesCome) {
+    stat->setForegroundBudget(0);
+    showMonths();
+    Dataset& rows = *stat->statRows;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stat->isCounting(); }, 30000));
+    ASSERT_EQ(rows.recordCount(), 6);
+    DataGrid* grid = statGrid();
+    EXPECT_EQ(grid->footerValue(grid->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("346.5"));
+
+    // Two choices in a row: only the second is counted and shown.
+    SelectComboText(Child<QComboBox>(stat, "dt22"), QStringLiteral("3"));
+    EXPECT_TRUE(stat->isCounting());
+    EXPECT_EQ(rows.recordCount(), 6);  // still the rows counted before
+    SelectComboText(Child<QComboBox>(stat, "dt24"), QStringLiteral("9"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stat->isCounting(); }, 30000));
+    EXPECT_EQ(rows.recordCount(), 2);  // 2024-9 and 2024-3
+    SelectComboText(Child<QComboBox>(stat, "dt24"), QStringLiteral("12"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stat->isCounting(); }, 30000));
+    ASSERT_EQ(rows.recordCount(), 4);
+
+    const int march = RowOf(rows, QStringLiteral("BusiDate"), QStringLiteral("2024-3"));
+    ASSERT_GE(march, 0);
+    ExpandRow(grid, march);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stat->isCounting(); }, 30000));
+    QTest::mouseClick(Child<QRadioButton>(stat, "rdStatItem"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stat->isCounting(); }, 30000));
+    EXPECT_EQ(stat->breakdown()->recordCount(), 4);
+
+    PostEntry(ledger.conn, {"2024-03-15", 2, 1, "12.3456", "交通", "小乙", ""});
+    stat->FollowLedger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stat->isCounting(); }, 30000));
+    ASSERT_EQ(grid->expandedRow(), march);
+    EXPECT_EQ(rows.recNo(), march + 1);
+    EXPECT_EQ(rows.valueAt(march, rows.fieldIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("147.3456"));
+    DataGrid* detail = Child<DataGrid>(stat, "gridStatDetail");
+    EXPECT_EQ(stat->breakdown()->recordCount(), 5);  // 交通 is new in March
+    EXPECT_EQ(detail->footerValue(detail->columnIndex(QStringLiteral("OutAmt"))).value<Money>(), Yuan("147.3456"));
+}
+
 // "预算" adds each month's expense budget and what is left of it to the month statistics, and each
 // category's to a month's breakdown by category; other kinds have no budget columns.
 TEST_F(ReportPanels, TheBudgetColumnsShowEachMonthsAndEachCategorysBudget) {
