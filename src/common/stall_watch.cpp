@@ -52,28 +52,48 @@ qint64 StallWatch::longestMsecs() const {
 }
 
 bool StallWatch::eventFilter(QObject* receiver, QEvent* event) {
-    // Only the kind of event and its receiver are noted: the description is made only for a stall.
+    // Only the kind of event, its receiver and when it began are noted: the description is made
+    // only for a stall.
     if (receiver != &heartbeat_) {
-        lastReceiver_ = receiver;
-        lastEventType_ = event->type();
+        settleRunning();
+        running_ = receiver;
+        runningType_ = event->type();
     }
     return false;
 }
 
+void StallWatch::settleRunning() {
+    // An event held the loop until the next one began (or the beat came): the longest of them
+    // since the last beat is the one a stall is put down to.
+    const qint64 now = sinceBeat_.elapsed();
+    const qint64 took = now - runningSince_;
+    runningSince_ = now;
+    if (took >= longestTook_) {
+        longestTook_ = took;
+        longest_ = running_;
+        longestType_ = runningType_;
+    }
+}
+
 void StallWatch::beat() {
+    settleRunning();
     const qint64 gap = sinceBeat_.restart();
     // A beat comes every kBeatMsecs when the loop is free; what lies beyond that was a stall.
     const qint64 held = gap - kBeatMsecs;
     if (held > threshold_) {
-        Stall stall{held, DescribeEvent(lastReceiver_, lastEventType_)};
+        Stall stall{held, DescribeEvent(longest_, longestType_)};
         qCInfo(lcStall).noquote() << "窗口停顿" << stall.msecs << "毫秒, 正在处理" << stall.during;
         if (stalls_.size() >= kStallsKept)
             stalls_.removeFirst();
         stalls_.append(stall);
         emit stalled(stall.msecs, stall.during);
     }
-    lastReceiver_ = nullptr;
-    lastEventType_ = 0;
+    running_ = nullptr;
+    runningType_ = 0;
+    runningSince_ = 0;
+    longest_ = nullptr;
+    longestType_ = 0;
+    longestTook_ = 0;
 }
 
 }  // namespace vestamor

@@ -12,8 +12,8 @@ namespace vestamor {
 // Watches the window's event loop for stalls: a heartbeat on the interface thread notices every
 // gap longer than the threshold between two beats, a time in which the window could neither
 // paint nor take a key. Each is logged under "vestamor.stall" (silent unless asked for, e.g.
-// QT_LOGGING_RULES="vestamor.stall=true") with the event that was being handled when the gap
-// began, and kept for benchmarks and tests to read.
+// QT_LOGGING_RULES="vestamor.stall=true") with the event that took longest in the gap, and kept
+// for benchmarks and tests to read.
 class StallWatch : public QObject {
     Q_OBJECT
 public:
@@ -38,13 +38,19 @@ protected:
 
 private:
     void beat();
+    void settleRunning();
 
     int threshold_;
     QTimer heartbeat_;
     QElapsedTimer sinceBeat_;
-    // The newest event handed out since the last beat, other than the heartbeat's own.
-    QPointer<QObject> lastReceiver_;
-    int lastEventType_ = 0;
+    // The event being handled (other than the heartbeat's own) and when it began, in
+    // milliseconds since the last beat; the one that took longest since the last beat.
+    QPointer<QObject> running_;
+    int runningType_ = 0;
+    qint64 runningSince_ = 0;
+    QPointer<QObject> longest_;
+    int longestType_ = 0;
+    qint64 longestTook_ = 0;
     QVector<Stall> stalls_;
 };
 

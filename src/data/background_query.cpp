@@ -62,6 +62,24 @@ void BackgroundQuery::ensureThread() {
     thread_->start();
 }
 
+bool BackgroundQuery::openOwnConnection(QString* why) {
+    if (conn_)
+        return true;
+    auto conn = std::make_unique<Database>();
+    if (!OpenDataFileForReading(path_, *conn, why))
+        return false;
+    conn_ = std::move(conn);
+    return true;
+}
+
+void BackgroundQuery::openAhead() {
+    if (fileToRead().isEmpty())
+        return;
+    ensureThread();
+    // A failure here is met again, and shown, by the first request.
+    QMetaObject::invokeMethod(worker_, [this] { openOwnConnection(nullptr); }, Qt::QueuedConnection);
+}
+
 void BackgroundQuery::setBusy(quint64 ticket) {
     const bool was = pending_ != 0;
     pending_ = ticket;
@@ -101,13 +119,8 @@ void BackgroundQuery::submit(Work work, Deliver deliver, Fail failed) {
             QString error;
             bool ok = true;
             try {
-                if (!conn_) {
-                    auto conn = std::make_unique<Database>();
-                    QString why;
-                    if (!OpenDataFileForReading(path_, *conn, &why))
-                        throw DbError(why);
-                    conn_ = std::move(conn);
-                }
+                if (QString why; !openOwnConnection(&why))
+                    throw DbError(why);
                 StaleCheck check{latest.get(), ticket};
                 sqlite3_progress_handler(conn_->handle(), kStepsPerCheck, &StopWhenStale, &check);
                 struct Off {

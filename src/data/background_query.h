@@ -35,6 +35,9 @@ public:
         submit([work = std::move(work), result](Database& db) { result->emplace(work(db)); },
                [done = std::move(done), result] { done(std::move(**result)); }, std::move(failed));
     }
+    // Opens the runner's own connection now, on its thread, so that the first request does not
+    // wait for it: deriving the key of a ledger without a passphrase of its own takes 60-120 ms.
+    void openAhead();
     // Drops the request under way: its statement stops and its result is never delivered.
     void cancel();
     // A request is under way.
@@ -53,6 +56,8 @@ private:
     void ensureThread();
     // The ledger file the runner's own connection opens; empty for one without a file.
     QString fileToRead();
+    // On the worker thread: the runner's connection, opened at the first call.
+    bool openOwnConnection(QString* why);
 
     Database& source_;
     QString path_;

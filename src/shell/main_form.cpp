@@ -13,6 +13,7 @@
 #include "plans/recurring_due.h"
 #include "plans/recurring_store.h"
 #include "shell/ledger_unlock.h"
+#include "data/background_query.h"
 #include "data/backup.h"
 #include "data/counters.h"
 #include "data/data_file.h"
@@ -684,6 +685,11 @@ bool TForm1::FormCreate() {
         statusPane_->setToolTip(notice);
         ShowTip(notice);
     });
+
+    // The panels' readers open their own connections while the user signs in, so the first
+    // search or count read beside the window does not wait for a key to be derived.
+    for (BackgroundQuery* reader : findChildren<BackgroundQuery*>())
+        reader->openAhead();
 
     // 3. On the first run the guide comes first; it is modal, so the login waits for it.
     if (FirstRun && runGuide)

@@ -41,6 +41,28 @@ TEST(StallWatch, AnEventHandlerThatBlocksIsNamedWithHowLongItBlocked) {
     EXPECT_LT(found->msecs, 1000);
 }
 
+// Work the slow handler leaves behind runs before the heartbeat does: the stall is still put
+// down to the handler that held the loop, not to the quick one that ran last.
+TEST(StallWatch, TheStallIsNamedAfterTheSlowEventNotTheOneThatRanAfterIt) {
+    StallWatch watch(50);
+    RunLoopFor(100);
+    watch.clear();
+    QObject slowWork;
+    slowWork.setObjectName(QStringLiteral("slowWork"));
+    QObject quickWork;
+    quickWork.setObjectName(QStringLiteral("quickWork"));
+    QTimer::singleShot(0, &slowWork, [&quickWork] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QMetaObject::invokeMethod(&quickWork, [] {}, Qt::QueuedConnection);
+    });
+    RunLoopFor(300);
+    const auto longest = std::max_element(
+        watch.stalls().begin(), watch.stalls().end(),
+        [](const StallWatch::Stall& a, const StallWatch::Stall& b) { return a.msecs < b.msecs; });
+    ASSERT_NE(longest, watch.stalls().end());
+    EXPECT_TRUE(longest->during.contains(QStringLiteral("slowWork"))) << longest->during.toStdString();
+}
+
 // Handlers well under the threshold are no stall (the threshold is set high here, so that a machine
 // busy with other tests cannot add one).
 TEST(StallWatch, ShortWorkIsNoStall) {
