@@ -645,7 +645,12 @@ void Dataset::setTotals(const QMap<QString, QVariant>& totals, int totalCount) {
     totalCount_ = totalCount;
     const int countAfter = countedRows();
     if (isOpen() && !controlsDisabled() && moved) {
-        Q_EMIT rowsReset();
+        // The views keep their rows (a reset of a long list costs them a pass over every row):
+        // they follow the count and read again every place, where the held rows now lie.
+        if (countAfter != countBefore)
+            Q_EMIT countChanged();
+        if (countAfter > 0)
+            Q_EMIT rowsRead(0, countAfter - 1);
     } else if (isOpen() && !controlsDisabled()) {
         if (countAfter > countBefore)
             Q_EMIT rowsAppended(countBefore, countAfter - 1);
@@ -682,6 +687,25 @@ void Dataset::close() {
         Q_EMIT rowsReset();
         Q_EMIT stateChanged();
     }
+}
+
+void Dataset::reread() {
+    if (!isOpen() || !pageSource_ || !hasTotals() || isEditing()) {
+        refresh();
+        return;
+    }
+    const int shown = countedRows();
+    rows_.clear();
+    deletedRows_.clear();
+    current_ = -1;
+    heldFrom_ = 0;
+    heldFromEnd_ = false;
+    wantedRow_ = -1;
+    nextAnchor_ = PageAnchor{};
+    allFetched_ = false;
+    fetchPending_ = false;
+    if (!controlsDisabled() && shown > 0)
+        Q_EMIT rowsRead(0, shown - 1);
 }
 
 void Dataset::setState(DatasetState state) {

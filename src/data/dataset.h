@@ -177,6 +177,12 @@ public:
     void openRead(PageRows read);
     void close();
     void refresh() { close(); open(); }
+    // Reads a paged list again where it stands, once the ledger has changed under it: the rows
+    // held go and are read again as they are looked at, with no current row until one is set;
+    // the fields and the count stay until new totals come. The views see their rows change
+    // rather than the list go and come back, which for a long list would cost them a pass over
+    // every row. A list that is not paged, or whose count is not known, is opened again.
+    void reread();
     bool isOpen() const { return state_ != DatasetState::Inactive; }
     DatasetState state() const { return state_; }
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }

@@ -273,9 +273,8 @@ void TFinaFindPanel::reopenAt(int recNo) {
     if (foundRows->hasTotals())
         foundRows->setTotals({}, foundRows->totalCount());
     totalsCurrent_ = false;
-    foundRows->close();
+    foundRows->reread();
     wantedRecNo_ = recNo;
-    foundRows->open();
     reachWantedRow();
     readTotals();
     showSearchState();

@@ -38,13 +38,14 @@ void DatasetModel::connectDataset() {
         return;
     datasetConnections_ << connect(dataset_, &Dataset::rowsReset, this, [this] {
         beginResetModel();
-        shownRows_ = datasetRows();
+        shownRows_ = std::min(datasetRows(), kRowsToldAtOnce);
         if (!explicitColumns_) {
             columns_.clear();
             for (const Field& f : dataset_->fields())
                 columns_.append(GridColumn::text(f.name, f.name));
         }
         endResetModel();
+        tellTheRestLater();
         followRecNo();
     });
     datasetConnections_ << connect(dataset_, &Dataset::rowsAppended, this, [this] {
@@ -91,14 +92,30 @@ int DatasetModel::datasetRows() const { return dataset_ && dataset_->isOpen() ? 
 void DatasetModel::followCount() {
     const int rows = datasetRows();
     if (rows > shownRows_) {
-        beginInsertRows(QModelIndex(), shownRows_, rows - 1);
-        shownRows_ = rows;
+        // A view lays out every row it is told of (a grid with a fixed column has two views):
+        // told a million rows in one go, the window would be held up for a good part of a
+        // frame more. They are told a share at a time, one share per turn of the event loop.
+        const int told = std::min(rows, shownRows_ + kRowsToldAtOnce);
+        beginInsertRows(QModelIndex(), shownRows_, told - 1);
+        shownRows_ = told;
         endInsertRows();
+        tellTheRestLater();
     } else if (rows < shownRows_) {
         beginRemoveRows(QModelIndex(), rows, shownRows_ - 1);
         shownRows_ = rows;
         endRemoveRows();
     }
+}
+
+void DatasetModel::tellTheRestLater() {
+    if (moreToTell_ || datasetRows() <= shownRows_)
+        return;
+    moreToTell_ = true;
+    QTimer::singleShot(0, this, [this] {
+        moreToTell_ = false;
+        followCount();
+        followRecNo();
+    });
 }
 
 void DatasetModel::heldRows(int& first, int& end) const {

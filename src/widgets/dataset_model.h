@@ -69,6 +69,8 @@ private:
     int datasetRows() const;
     // Tells the views of rows counted or no longer counted since the last time.
     void followCount();
+    // Tells the views of the rows beyond those they know of, on the next turn of the loop.
+    void tellTheRestLater();
     void followRecNo();
     void onCurrentChanged(const QModelIndex& current);
     int fieldIndexOf(int column) const;
@@ -82,6 +84,9 @@ private:
     bool syncing_ = false;
     // The rows the views were told of; the dataset's count moves first, the views follow.
     int shownRows_ = 0;
+    // The rows a view is told of in one turn of the event loop, and whether more are to come.
+    static constexpr int kRowsToldAtOnce = 200'000;
+    bool moreToTell_ = false;
 };
 
 }  // namespace vestamor

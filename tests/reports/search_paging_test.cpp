@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "ledger/ledger_check.h"
+#include "ledger/ledger_session.h"
 #include "reports/fina_find.h"
 #include "reports/fina_find_panel.h"
 #include "reports/report_controls.h"
@@ -417,6 +418,41 @@ TEST_F(SearchPanel, MovesAndReReadsReachRowsBeyondThePagesRead) {
     EXPECT_EQ(currentId(), there);
     EXPECT_EQ(rows().text(col::MyMemo), QStringLiteral("改过"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(kDays * kPerDay); }, 30000));
+}
+
+// After a change the list is read again where the user stands: the views keep their rows and
+// their place (a reset would cost them a pass over every row of a long list), the rows shown
+// are read again, and the count follows the entry that went once the new totals come.
+TEST_F(SearchPanel, AReReadKeepsTheViewsRowsAndPlaceAndFollowsTheNewCount) {
+    search();
+    const int count = kDays * kPerDay;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(count); }, 30000));
+    QTableView* view = grid()->view();
+    view->setFocus();
+    view->setCurrentIndex(grid()->model()->index(0, 2));
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().recNo() == count && rows().isHeld(count - 1); }, 30000));
+    QTest::keyClick(view, Qt::Key_PageUp);
+    const int standing = rows().recNo();
+    ASSERT_LT(standing, count);
+    const int scrolled = view->verticalScrollBar()->value();
+    const int there = currentId();
+    const int gone = ExpectedIds(ledger.conn, Everything()).front();
+
+    LedgerSession session(ledger.conn, 1, QStringLiteral("管理员"));
+    session.remove(gone);
+    QSignalSpy resets(grid()->model(), &QAbstractItemModel::modelReset);
+    find->ReopenFindKeepPlace();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == QStringLiteral("共 %1 条").arg(count - 1); }, 30000));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(grid()->model()->rowCount(), count - 1);
+    // The first entry went, so the one the user stood on is a row nearer the start.
+    EXPECT_EQ(rows().recNo(), standing);
+    const std::vector<int> all = ExpectedIds(ledger.conn, Everything());
+    EXPECT_EQ(currentId(), all.at(standing - 1));
+    EXPECT_EQ(all.at(standing - 2), there);
+    EXPECT_EQ(HeldIds(rows()), IdsAtHeldPlaces(rows(), all));
+    EXPECT_NEAR(view->verticalScrollBar()->value(), scrolled, view->rowHeight(0));
 }
 
 // Ctrl+End reads the last page from the end, not every page before it; Ctrl+Home the first;

@@ -535,3 +535,70 @@ TEST_F(GridTest, ScreenshotWritesAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paged list of the numbers 1..`count`, read a page at a time from either end.
+Dataset::PageSource NumberPages() {
+    return [](const Dataset& list, const PageAnchor& where, int size) {
+        PageStatement page;
+        page.params[QStringLiteral("Size")] = size;
+        page.params[QStringLiteral("Skip")] = where.skip;
+        switch (where.from) {
+        case PageAnchor::From::Start:
+            page.sql = QStringLiteral("select n from numbers order by n limit :Size offset :Skip");
+            break;
+        case PageAnchor::From::End:
+            page.sql = QStringLiteral("select n from numbers order by n desc limit :Size offset :Skip");
+            page.backwards = true;
+            break;
+        case PageAnchor::From::After:
+        case PageAnchor::From::Before: {
+            const bool after = where.from == PageAnchor::From::After;
+            page.params[QStringLiteral("Key")] = list.valueAt(where.row, 0);
+            page.sql = after ? QStringLiteral("select n from numbers where n > :Key order by n limit :Size")
+                             : QStringLiteral("select n from numbers where n < :Key order by n desc limit :Size");
+            page.backwards = !after;
+            break;
+        }
+        }
+        return page;
+    };
+}
+
+// A list counted at half a million rows: the views (two, with a fixed column) are told of them a
+// share at a time, each share on a turn of the event loop, until they know of every row; the
+// row the list stands on meanwhile is reached once it is told.
+TEST(LongGridTest, AHugeCountReachesTheViewsAShareAtATime) {
+    TempLedger ledger;
+    ASSERT_TRUE(ledger.opened);
+    constexpr int kCount = 500'000;
+    ledger.conn.exec(QStringLiteral("create table numbers (n integer primary key)"));
+    ledger.conn.exec(QStringLiteral("insert into numbers(n) with recursive seq(n) as"
+                                    " (select 1 union all select n + 1 from seq where n < %1) select n from seq")
+                         .arg(kCount));
+    Dataset numbers(&ledger.conn);
+    numbers.setFieldKind(QStringLiteral("n"), FieldKind::Integer);
+    numbers.setPaging(50, NumberPages());
+    DataGrid grid;
+    grid.setColumns({GridColumn::integer("n", "数", 120)});
+    grid.setDataset(&numbers);
+    grid.setFirstColumnFixed(true);
+    grid.resize(300, 300);
+    grid.show();
+    numbers.open();
+    ASSERT_EQ(grid.model()->rowCount(), 50);
+
+    numbers.setTotals({}, kCount);
+    EXPECT_LT(grid.model()->rowCount(), kCount);
+    EXPECT_GT(grid.model()->rowCount(), 50);
+    numbers.setRecNo(kCount);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.model()->rowCount() == kCount; }, 10000));
+    for (QTableView* view : {grid.view(), grid.frozenView()})
+        EXPECT_EQ(view->verticalHeader()->count(), kCount);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return numbers.isHeld(kCount - 1); }, 10000));
+    EXPECT_EQ(grid.view()->currentIndex().row(), kCount - 1);
+    EXPECT_EQ(grid.model()->index(kCount - 1, 0).data().toString(), QString::number(kCount));
+}
+
+}  // namespace
