@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <sqlcipher/sqlite3.h>
@@ -235,7 +236,7 @@ void bindParams(Statement& stmt, const QMap<QString, QVariant>& params) {
 
 PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>& kindOverrides,
                                 const QMap<QString, bool>& readOnlyOverrides, const QList<Field>& calculated,
-                                bool fieldsOnly) {
+                                bool fieldsOnly, int partAfterMsecs) {
     PageRows page;
     const int columns = stmt.columnCount();
     QVector<bool> kindKnown(columns, false);
@@ -264,6 +265,8 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
         return page;
     std::vector<RepeatedTexts> texts(columns);
     bool firstRow = true;
+    QElapsedTimer reading;
+    reading.start();
     while (stmt.step()) {
         QVector<QVariant> row(page.fields.size());
         for (int c = 0; c < columns; ++c) {
@@ -275,15 +278,23 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
         }
         page.rows.append(std::move(row));
         firstRow = false;
+        if (partAfterMsecs > 0 && reading.hasExpired(partAfterMsecs)) {
+            // Cut short here: as many rows as were read are all this page says it holds.
+            page.limit = static_cast<int>(page.rows.size());
+            break;
+        }
     }
     return page;
 }
 
-PageRows Dataset::readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides) {
+PageRows Dataset::readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides,
+                           int partAfterMsecs) {
     Statement stmt(db, page.sql);
     bindParams(stmt, page.params);
-    PageRows rows = readStatement(stmt, kindOverrides, {}, {});
-    rows.limit = page.limit;
+    PageRows rows = readStatement(stmt, kindOverrides, {}, {}, false, partAfterMsecs);
+    // Cut short, the page is whole as far as it goes: the list goes on after it.
+    if (rows.limit == 0)
+        rows.limit = page.limit;
     rows.backwards = page.backwards;
     rows.where = page.where;
     return rows;

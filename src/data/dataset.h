@@ -139,8 +139,11 @@ public:
     void setFetchPending(bool pending) { fetchPending_ = pending; }
     bool fetchPending() const { return fetchPending_; }
     // Reads `page` on `db` with the given kinds for expression columns; touches no dataset, so it
-    // runs on any thread with a connection of its own.
-    static PageRows readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides);
+    // runs on any thread with a connection of its own. With `partAfterMsecs`, a read that has
+    // taken that long hands back the rows found so far as soon as it holds one (a page of its
+    // own, not the end of the list), so that rows scattered over decades show as they are found.
+    static PageRows readPage(Database& db, const PageStatement& page, const QMap<QString, FieldKind>& kindOverrides,
+                             int partAfterMsecs = 0);
     const QMap<QString, FieldKind>& kindOverrides() const { return kindOverrides_; }
     // Takes in a page read elsewhere at the place it was read for; a page shorter than asked for
     // ends the list on its side. A page read for a place that has since moved is dropped.
@@ -291,7 +294,7 @@ private:
     void dropFarRows(bool keepEnd);
     static PageRows readStatement(Statement& stmt, const QMap<QString, FieldKind>& kindOverrides,
                                   const QMap<QString, bool>& readOnlyOverrides, const QList<Field>& calculated,
-                                  bool fieldsOnly = false);
+                                  bool fieldsOnly = false, int partAfterMsecs = 0);
 
     Database* db_ = nullptr;
     QString sql_;

@@ -224,6 +224,7 @@ void TFinaFindPanel::showFind(const FindFilter& filter, const QString& finaName)
     wantedRecNo_ = 0;
     lastFilter_ = filter;
     searched_ = true;
+    pagesBeside_ = false;
     totalsCurrent_ = false;
     resultsGrid->setColumnVisible(col::InAmt, filter.dirIndex != FindOut);
     resultsGrid->setColumnVisible(col::OutAmt, filter.dirIndex != FindIn);
@@ -299,7 +300,7 @@ void TFinaFindPanel::reachWantedRow() {
 }
 
 void TFinaFindPanel::fetchPage(Dataset& rows) {
-    if (foregroundBudget_ > 0) {
+    if (foregroundBudget_ > 0 && !pagesBeside_) {
         QueryBudget budget(conn_, foregroundBudget_);
         try {
             rows.fetchRequested();
@@ -309,12 +310,15 @@ void TFinaFindPanel::fetchPage(Dataset& rows) {
                 throw;
         }
     }
-    // Too slow to wait for in the window (a rare memo over decades): read on the side.
+    // Too slow to wait for in the window (a rare memo over decades): read on the side, this page
+    // and the next ones of the same search, each handing back what it found as it goes.
+    pagesBeside_ = true;
     rows.setFetchPending(true);
     const PageStatement page = rows.nextPageStatement();
     const QMap<QString, FieldKind> kinds = rows.kindOverrides();
+    const int partAfter = partPageAfter_;
     pageReader_->run<PageRows>(
-        [page, kinds](Database& db) { return Dataset::readPage(db, page, kinds); },
+        [page, kinds, partAfter](Database& db) { return Dataset::readPage(db, page, kinds, partAfter); },
         [this](PageRows read) {
             foundRows->appendPage(read);
             reachWantedRow();

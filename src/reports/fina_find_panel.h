@@ -63,6 +63,8 @@ public:
     // A page or the totals are read on the window's connection while they take less than this;
     // past it they are read on the side while the window goes on. 0 reads them on the side always.
     void setForegroundBudget(int msecs) { foregroundBudget_ = msecs; }
+    // How long a page read on the side reads before it shows the rows it found (0: the whole page).
+    void setPartPageAfter(int msecs) { partPageAfter_ = msecs; }
     // A search is still being read on the side.
     bool isSearching() const;
 
@@ -117,6 +119,10 @@ private:
     BackgroundQuery* pageReader_ = nullptr;
     BackgroundQuery* totalsReader_ = nullptr;
     int foregroundBudget_ = 50;
+    // A page of this search has gone to the side: the next ones go there straight away.
+    bool pagesBeside_ = false;
+    // A page read on the side shows what it found once it has read this long.
+    int partPageAfter_ = 150;
     FindFilter lastFilter_;
     bool searched_ = false;
     int wantedRecNo_ = 0;

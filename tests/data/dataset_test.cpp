@@ -517,4 +517,24 @@ TEST_F(DatasetTest, ADatasetWithoutATableCannotBeSaved) {
     EXPECT_THROW(detached.open(), DbError);
 }
 
+// A page read with a time to show what it found ends, once that time is past, at the next row
+// it finds: a page of the rows it holds, which says the list goes on. Without it the same read
+// gives the whole page, which says where the list ends. (The rows are half a million steps apart, so
+// the first is found well after the time.)
+TEST_F(DatasetTest, APageReadCutShortOnTimeHoldsWhatItFoundAndIsNotTheEnd) {
+    PageStatement page;
+    page.sql = QStringLiteral("with recursive seq(n) as (select 1 union all select n + 1 from seq where n < 2000000)"
+                              " select n from seq where n % 500000 = 0 limit :Size");
+    page.params[QStringLiteral("Size")] = 30;
+    page.limit = 30;
+    const PageRows cut = Dataset::readPage(ledger.conn, page, {}, 1);
+    ASSERT_EQ(cut.rows.size(), 1);
+    EXPECT_EQ(cut.rows.front().front().toLongLong(), 500000);
+    EXPECT_EQ(cut.limit, 1);
+
+    const PageRows whole = Dataset::readPage(ledger.conn, page, {});
+    EXPECT_EQ(whole.rows.size(), 4);
+    EXPECT_EQ(whole.limit, 30);
+}
+
 }  // namespace

@@ -507,6 +507,9 @@ TEST_F(SearchPanel, CtrlEndAndCtrlHomeReadOnlyTheEndsOfTheList) {
 // totals when they come; a newer search replaces an older one, whose rows are never shown.
 TEST_F(SearchPanel, ReadsOnTheSideShowBusyAndOnlyTheNewestSearch) {
     find->setForegroundBudget(0);
+    // Pages read on the side show what they found after a moment: the rows come in pieces,
+    // each in its place.
+    find->setPartPageAfter(1);
     std::vector<int> shown;
     auto show = [this, &shown](int first, int last) {
         for (int r = first; r <= last; ++r)
