@@ -118,7 +118,8 @@ private:
     // what an older one still reads.
     BackgroundQuery* pageReader_ = nullptr;
     BackgroundQuery* totalsReader_ = nullptr;
-    int foregroundBudget_ = 50;
+    // Leaves room within a frame or two for painting what was read.
+    int foregroundBudget_ = 30;
     // A page of this search has gone to the side: the next ones go there straight away.
     bool pagesBeside_ = false;
     // A page read on the side shows what it found once it has read this long.
