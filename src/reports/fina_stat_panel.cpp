@@ -1,5 +1,6 @@
 #include "reports/fina_stat_panel.h"
 
+#include "common/message_boxes.h"
 #include "data/background_query.h"
 #include "data/columns.h"
 #include "data/dataset.h"
@@ -12,7 +13,6 @@
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/grid_print.h"
-#include "common/message_boxes.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
