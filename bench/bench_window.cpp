@@ -21,7 +21,8 @@
 //   BM_UndoSave           撤销 of that save, until both lists no longer show it.
 //
 // Counters of every window benchmark: stall_ms, the longest time the window could neither paint
-// nor take a key (StallWatch) over all runs; frozen_ms, all such times over a frame (16 ms)
+// nor take a key (StallWatch) over all runs, and stall_ran_ms, how long the interface thread ran
+// in it; frozen_ms, all such times over a frame (16 ms)
 // added up, per run. Beside each, *_Floor: the least work the same answer needs, by direct
 // statements on a connection opened afresh after the cache was dropped: the first screen and
 // the count and sums of a search (/-1 everything, /0 the common word, /1 the rare one; the count
@@ -202,15 +203,24 @@ struct StallTally {
 // What a window benchmark reports beside its time.
 struct WindowCounters {
     qint64 longestStall = 0;
+    // How long the interface thread ran in that stall: far less than it means the thread waited
+    // for the processor or the disk.
+    qint64 longestStallRan = 0;
     double frozen = 0;
     int runs = 0;
     void add(const StallTally& tally) {
+        for (const StallWatch::Stall& stall : tally.watch.stalls())
+            if (stall.msecs > longestStall) {
+                longestStall = stall.msecs;
+                longestStallRan = stall.ranMsecs;
+            }
         longestStall = std::max(longestStall, tally.longest);
         frozen += static_cast<double>(tally.frozen);
         ++runs;
     }
     void report(benchmark::State& state) const {
         state.counters["stall_ms"] = static_cast<double>(longestStall);
+        state.counters["stall_ran_ms"] = static_cast<double>(longestStallRan);
         state.counters["frozen_ms"] = runs ? frozen / runs : 0;
     }
 };

@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 
 #include <algorithm>
+#include <ctime>
 
 namespace vestamor {
 
@@ -16,6 +17,13 @@ namespace {
 // to cost nothing.
 constexpr int kBeatMsecs = 10;
 constexpr int kStallsKept = 1000;
+
+// The processor time the calling thread has used, in nanoseconds.
+qint64 ThreadRanNsecs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 QString DescribeEvent(QObject* receiver, int type) {
     if (!receiver)
@@ -36,6 +44,7 @@ StallWatch::StallWatch(int thresholdMsecs, QObject* parent) : QObject(parent), t
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
     sinceBeat_.start();
+    ranAtBeatNsecs_ = ThreadRanNsecs();
     heartbeat_.start();
 }
 
@@ -78,11 +87,15 @@ void StallWatch::settleRunning() {
 void StallWatch::beat() {
     settleRunning();
     const qint64 gap = sinceBeat_.restart();
+    const qint64 ranNsecs = ThreadRanNsecs();
+    const qint64 ran = (ranNsecs - ranAtBeatNsecs_) / 1'000'000;
+    ranAtBeatNsecs_ = ranNsecs;
     // A beat comes every kBeatMsecs when the loop is free; what lies beyond that was a stall.
     const qint64 held = gap - kBeatMsecs;
     if (held > threshold_) {
-        Stall stall{held, DescribeEvent(longest_, longestType_)};
-        qCInfo(lcStall).noquote() << "窗口停顿" << stall.msecs << "毫秒, 正在处理" << stall.during;
+        Stall stall{held, DescribeEvent(longest_, longestType_), std::min(ran, held)};
+        qCInfo(lcStall).noquote() << "窗口停顿" << stall.msecs << "毫秒 (其中运行" << stall.ranMsecs << "毫秒), 正在处理"
+                                  << stall.during;
         if (stalls_.size() >= kStallsKept)
             stalls_.removeFirst();
         stalls_.append(stall);

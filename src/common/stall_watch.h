@@ -20,6 +20,9 @@ public:
     struct Stall {
         qint64 msecs = 0;
         QString during;  // "QPushButton saveButton: MouseButtonRelease"
+        // Of that time, how long the interface thread ran: far less means it waited for the
+        // processor (a machine busy with other work) or for the disk, not that it worked.
+        qint64 ranMsecs = 0;
     };
 
     explicit StallWatch(int thresholdMsecs = 50, QObject* parent = nullptr);
@@ -43,6 +46,7 @@ private:
     int threshold_;
     QTimer heartbeat_;
     QElapsedTimer sinceBeat_;
+    qint64 ranAtBeatNsecs_ = 0;
     // The event being handled (other than the heartbeat's own) and when it began, in
     // milliseconds since the last beat; the one that took longest since the last beat.
     QPointer<QObject> running_;

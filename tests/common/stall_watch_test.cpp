@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,35 @@ TEST(StallWatch, AnEventHandlerThatBlocksIsNamedWithHowLongItBlocked) {
     ASSERT_NE(found, watch.stalls().end()) << "no stall named slowWork among " << watch.stalls().size();
     EXPECT_GE(found->msecs, 120);
     EXPECT_LT(found->msecs, 1000);
+    // It slept: the thread was held up without running.
+    EXPECT_LT(found->ranMsecs, 60);
+}
+
+// Work that keeps the processor busy is told apart from a wait: the stall says the thread ran.
+TEST(StallWatch, AStallSaysHowLongTheThreadRanInIt) {
+    StallWatch watch(50);
+    RunLoopFor(100);
+    watch.clear();
+    QObject busyWork;
+    busyWork.setObjectName(QStringLiteral("busyWork"));
+    QTimer::singleShot(0, &busyWork, [] {
+        // Spins until the thread itself has run 150 ms, however busy the machine is.
+        timespec start{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        for (;;) {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000 >= 150)
+                break;
+        }
+    });
+    RunLoopFor(400);
+    const auto found = std::find_if(watch.stalls().begin(), watch.stalls().end(), [](const StallWatch::Stall& stall) {
+        return stall.during.contains(QStringLiteral("busyWork"));
+    });
+    ASSERT_NE(found, watch.stalls().end());
+    EXPECT_GE(found->ranMsecs, 120);
+    EXPECT_LE(found->ranMsecs, found->msecs);
 }
 
 // Work the slow handler leaves behind runs before the heartbeat does: the stall is still put
