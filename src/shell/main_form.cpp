@@ -265,6 +265,8 @@ void TForm1::buildStrip(QWidget* central) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         // A press that may start dragging the strip leaves it where it is.
         SizePanel* panel = stripPanelOf(now);
+        if (panel)
+            lastWorkingPanel_ = panel;
         if (old && panel && panel != stripPanelOf(old) && QApplication::mouseButtons() == Qt::NoButton)
             ScrollIntoView(panel, stripArea_);
     });
@@ -418,7 +420,11 @@ void TForm1::fitPanelsToGrids() {
                   {settingsPanel_, {settingsGrid_}}};
     // The panel being worked in stays where it is on the screen while panels left of it grow,
     // and comes whole into view when it grows itself.
+    // While a write shows its progress the focus is in no panel: the one it left is still the
+    // one worked in.
     SizePanel* working = stripPanelOf(QApplication::focusWidget());
+    if (!working)
+        working = lastWorkingPanel_;
     int grownLeftOfWorking = 0;
     bool workingGrew = false;
     for (const auto& p : panels) {

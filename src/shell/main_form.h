@@ -162,6 +162,8 @@ private:
     QScrollArea* stripArea_ = nullptr;
     QWidget* strip_ = nullptr;
     bool fitPending_ = false;
+    // The panel the focus was last in.
+    QPointer<SizePanel> lastWorkingPanel_;
     SizePanel* accountsPanel_ = nullptr;
     SizePanel* statisticsPanel_ = nullptr;
     SizePanel* searchPanel_ = nullptr;
