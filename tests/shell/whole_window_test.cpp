@@ -97,12 +97,13 @@ TEST_F(StartedWindow, ASaveRecountsTheStatisticsWithTheirChartOrWithout) {
     };
     const Dataset& rows = *form.statistics()->statRows;
     save(QStringLiteral("12.5"));
-    ASSERT_EQ(rows.recordCount(), 1);
+    // A count the window's connection cannot give at once comes from beside the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.statistics()->isCounting() && rows.recordCount() == 1; }, 10000));
     EXPECT_EQ(rows.money(QStringLiteral("OutAmt")), Money::fromUnits(125000));
     QTest::mouseClick(Child<QToolButton>(form.statistics(), "btnStatChart"), Qt::LeftButton);
     save(QStringLiteral("7.5"));
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 2);
-    ASSERT_EQ(rows.recordCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.statistics()->isCounting() && rows.recordCount() == 1; }, 10000));
     EXPECT_EQ(rows.money(QStringLiteral("OutAmt")), Money::fromYuan(20));
     EXPECT_EQ(form.statistics()->chartPart()->periodToolTip(0).section(QLatin1Char('\n'), 1, 1),
               QStringLiteral("支出 20"));
@@ -122,6 +123,7 @@ TEST_F(StartedWindow, TheSearchListOpensAnEntryInTheEditor) {
     QTest::keyClicks(Child<QLineEdit>(form.editor(), "RzDBNumericEdit2"), QStringLiteral("30"));
     QTest::mouseClick(Child<QPushButton>(form.editor(), "RzBitBtn7"), Qt::LeftButton);
     QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.search()->isSearching(); }, 10000));
     ASSERT_EQ(form.search()->results()->recordCount(), 1);
     form.search()->resultsPart()->ellipsisClicked(0);
     EXPECT_EQ(Child<QLabel>(form.editor(), "lbFinaEditOper")->text(), QStringLiteral("修改"));
@@ -141,8 +143,12 @@ TEST_F(StartedWindow, TheSearchListFollowsSavesDeletesAndUndos) {
     save(QStringLiteral("30"));
     QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
     const Dataset& found = *form.search()->results();
+    // Each change is read again beside the window when the window's connection is slow.
+    const auto settled = [this] { return QTest::qWaitFor([&] { return !form.search()->isSearching(); }, 10000); };
+    ASSERT_TRUE(settled());
     ASSERT_EQ(found.recordCount(), 1);
     save(QStringLiteral("12"));
+    ASSERT_TRUE(settled());
     ASSERT_EQ(found.recordCount(), 2);
     auto footerOut = [this] {
         const DataGrid* grid = form.search()->resultsPart();
@@ -156,11 +162,13 @@ TEST_F(StartedWindow, TheSearchListFollowsSavesDeletesAndUndos) {
     boxes.answerNext(QMessageBox::Yes);
     QTest::mouseClick(Child<QPushButton>(form.editor(), "btnFinaDel"), Qt::LeftButton);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
+    ASSERT_TRUE(settled());
     ASSERT_EQ(found.recordCount(), 1);
     EXPECT_EQ(footerOut(), QStringLiteral("12"));
     EXPECT_EQ(found.money(QStringLiteral("OutAmt")), Money::fromYuan(12));
 
     QTest::mouseClick(Child<QPushButton>(form.editor(), "btnUndo"), Qt::LeftButton);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(found.recordCount(), 2);
     EXPECT_EQ(footerOut(), QStringLiteral("42"));
 }
@@ -175,7 +183,7 @@ TEST_F(StartedWindow, EnterOpensAFoundEntryAndAStatisticsRowExpandsAndDrillsDown
     ASSERT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 1);
 
     QTableView* stats = form.statistics()->gridPart()->view();
-    ASSERT_GT(form.statistics()->statRows->recordCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.statistics()->statRows->recordCount() > 0; }, 10000));
     stats->setFocus();
     stats->setCurrentIndex(stats->model()->index(0, 1));
     QTest::keyClick(stats, Qt::Key_Plus);
@@ -184,6 +192,7 @@ TEST_F(StartedWindow, EnterOpensAFoundEntryAndAStatisticsRowExpandsAndDrillsDown
     EXPECT_EQ(form.statistics()->gridPart()->expandedRow(), -1);
     QTest::keyClick(stats, Qt::Key_Return);
     const Dataset& found = *form.search()->results();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.search()->isSearching(); }, 10000));
     ASSERT_EQ(found.recordCount(), 1);
 
     QTableView* results = form.search()->resultsPart()->view();
@@ -201,6 +210,7 @@ TEST_F(StartedWindow, AnEntryIsAmendedDeletedAndBroughtBackByKeys) {
     QTest::keyClicks(amount, QStringLiteral("30"));
     QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
     QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.search()->isSearching(); }, 10000));
     QTableView* results = form.search()->resultsPart()->view();
     results->setFocus();
     results->setCurrentIndex(results->model()->index(0, 2));
@@ -219,14 +229,15 @@ TEST_F(StartedWindow, AnEntryIsAmendedDeletedAndBroughtBackByKeys) {
     QTest::keyClick(amount, Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail")), 0);
-    EXPECT_EQ(form.search()->results()->recordCount(), 0);
+    // The list's count is read again beside the window when the window's connection is slow.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.search()->results()->recordCount() == 0; }, 10000));
 
     // In a text field Ctrl+Z takes back typing; from the direction it takes back the delete.
     QWidget* direction = Child<QWidget>(form.editor(), "rgBusiDirEdit_1");
     direction->setFocus();
     QTest::keyClick(direction, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OccurAmt from tFinaDetail")), 310000);
-    EXPECT_EQ(form.search()->results()->recordCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.search()->results()->recordCount() == 1; }, 10000));
 }
 
 TEST_F(StartedWindow, ClosingTheWindowStoresAnAccountStillBeingTyped) {
