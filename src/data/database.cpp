@@ -273,10 +273,13 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
 }
 
 Statement& Statement::bind(const char* name, const QVariant& value) {
-    const int index = parameterIndex(name);
+    const int index = server_ ? server_->parameterIndex(name) : sqlite3_bind_parameter_index(stmt_, name);
     if (index == 0)
         throw DbError(QStringLiteral("参数 %1 不存在: %2").arg(QString::fromUtf8(name), sql_));
-    bindAt(index, value);
+    if (server_)
+        server_->bindAt(index, value);
+    else
+        bindVariant(stmt_, index, value);
     return *this;
 }
 

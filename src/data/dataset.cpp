@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <cstring>
 #include <vector>
 
@@ -43,12 +45,49 @@ FieldKind kindOfStoredValue(StoredType stored) {
     }
 }
 
+// The cells of the row a statement stands on. Lists of decades of entries pass through here, so
+// the file's are read straight from its engine, without the detour through Statement that a
+// server's take.
+struct FileCells {
+    const Statement& stmt;
+    sqlite3_stmt* file;
+    StoredType type(int c) const {
+        switch (sqlite3_column_type(file, c)) {
+        case SQLITE_NULL:
+            return StoredType::Null;
+        case SQLITE_INTEGER:
+            return StoredType::Integer;
+        case SQLITE_FLOAT:
+            return StoredType::Float;
+        default:
+            return StoredType::Text;
+        }
+    }
+    std::int64_t int64(int c) const { return sqlite3_column_int64(file, c); }
+    QByteArrayView utf8(int c) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(file, c));
+        return QByteArrayView(bytes, sqlite3_column_bytes(file, c));
+    }
+    QString text(int c) const { return stmt.text(c); }
+    QVariant value(int c) const { return stmt.value(c); }
+};
+
+struct StatementCells {
+    const Statement& stmt;
+    StoredType type(int c) const { return stmt.storedType(c); }
+    std::int64_t int64(int c) const { return stmt.int64(c); }
+    QByteArrayView utf8(int c) const { return stmt.utf8(c); }
+    QString text(int c) const { return stmt.text(c); }
+    QVariant value(int c) const { return stmt.value(c); }
+};
+
 // A list repeats a handful of names (accounts, categories, people) in thousands of rows. One
 // column's texts are decoded once per open and the rows share them, which saves an allocation and
 // a conversion per cell. A column whose texts hardly repeat (memos, stamps) soon stops looking.
 class RepeatedTexts {
 public:
-    QString read(const Statement& stmt, int c) {
+    template <typename Cells>
+    QString read(const Cells& stmt, int c) {
         if (!looking_)
             return stmt.text(c);
         const QByteArrayView view = stmt.utf8(c);
@@ -83,8 +122,9 @@ private:
 
 // Reads a stored value straight into its kind. Lists of decades of entries pass through here, so
 // the common kinds skip the detour through a generic value and its conversion.
-QVariant readColumn(const Statement& stmt, int c, FieldKind kind, RepeatedTexts& texts) {
-    const StoredType stored = stmt.storedType(c);
+template <typename Cells>
+QVariant readColumn(const Cells& stmt, int c, FieldKind kind, RepeatedTexts& texts) {
+    const StoredType stored = stmt.type(c);
     if (stored == StoredType::Null)
         return QVariant();
     switch (kind) {
@@ -263,6 +303,7 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
     if (fieldsOnly)
         return page;
     std::vector<RepeatedTexts> texts(columns);
+    sqlite3_stmt* const file = stmt.handle();
     bool firstRow = true;
     while (stmt.step()) {
         QVector<QVariant> row(page.fields.size());
@@ -271,7 +312,8 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
                 page.fields[c].kind = kindOfStoredValue(stmt.storedType(c));
                 kindKnown[c] = true;
             }
-            row[c] = readColumn(stmt, c, page.fields[c].kind, texts[c]);
+            row[c] = file ? readColumn(FileCells{stmt, file}, c, page.fields[c].kind, texts[c])
+                          : readColumn(StatementCells{stmt}, c, page.fields[c].kind, texts[c]);
         }
         page.rows.append(std::move(row));
         firstRow = false;
