@@ -198,6 +198,63 @@ void ServerConnection::exec(const QString& sql) {
     PQclear(result);
 }
 
+namespace {
+
+bool ReadsOrWritesRows(const QByteArray& sql) {
+    const QByteArray start = sql.trimmed().left(7).toLower();
+    return start.startsWith("select") || start.startsWith("insert") || start.startsWith("update") ||
+           start.startsWith("delete") || start.startsWith("with");
+}
+
+bool Failed(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+pg_result* ServerConnection::run(const QByteArray& sql, const std::vector<Oid>& types,
+                                 const std::vector<const char*>& values) {
+    const int count = static_cast<int>(values.size());
+    QByteArray name;
+    if (ReadsOrWritesRows(sql)) {
+        QByteArray key = sql;
+        key.append('\0').append(reinterpret_cast<const char*>(types.data()),
+                                 static_cast<qsizetype>(types.size() * sizeof(Oid)));
+        name = prepared_.value(key);
+        if (name.isEmpty()) {
+            name = "v" + QByteArray::number(++preparedCount_);
+            PGresult* made = PQprepare(conn_, name.constData(), sql.constData(), count, types.data());
+            if (Failed(made)) {
+                DbError e = error(made);
+                PQclear(made);
+                throw e;
+            }
+            PQclear(made);
+            prepared_.insert(key, name);
+        }
+    }
+    PGresult* result = name.isEmpty()
+                           ? PQexecParams(conn_, sql.constData(), count, types.data(), values.data(), nullptr, nullptr, 0)
+                           : PQexecPrepared(conn_, name.constData(), count, values.data(), nullptr, nullptr, 0);
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (!name.isEmpty() && state && qstrcmp(state, "0A000") == 0) {
+        // A table it reads changed its columns since it was prepared: it is prepared anew at its
+        // next run, and outside a transaction (which the error has spoilt) goes as text at once.
+        prepared_.remove(prepared_.key(name));
+        if (!inTransaction()) {
+            PQclear(result);
+            result = PQexecParams(conn_, sql.constData(), count, types.data(), values.data(), nullptr, nullptr, 0);
+        }
+    }
+    if (Failed(result)) {
+        DbError e = error(result);
+        PQclear(result);
+        throw e;
+    }
+    return result;
+}
+
 void ServerConnection::execQuietly(const char* sql) noexcept { PQclear(PQexec(conn_, sql)); }
 
 bool ServerConnection::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
@@ -365,15 +422,7 @@ void ServerStatement::execute() {
         values[n] = value ? value->constData() : nullptr;
         types[n] = types_[uses_[n]];
     }
-    PGresult* result = PQexecParams(conn_.handle(), sql_.constData(), static_cast<int>(values.size()), types.data(),
-                                    values.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        DbError e = conn_.error(result);
-        PQclear(result);
-        throw e;
-    }
-    result_ = result;
+    result_ = conn_.run(sql_, types, values);
     row_ = -1;
     rows_ = PQntuples(result_);
     conn_.setChanges(std::atoi(PQcmdTuples(result_)));

@@ -28,9 +28,8 @@ std::unique_ptr<ServerConnection> ConnectToServer(const QString& url, const std:
                                                   QString* error);
 
 // A connection to a ledger database on a PostgreSQL server, for Database. Statements go as text
-// with typed parameters in one round trip each (PQexecParams): a statement object of the rules
-// lives for one operation and mostly runs once, so a prepared statement on the server would cost
-// two more round trips than it saves.
+// with typed parameters, and each text that reads or writes rows is prepared on the server once
+// per connection: a Statement of the rules lives for one operation, but its text comes again.
 class ServerConnection {
 public:
     ServerConnection(pg_conn* conn, QString address);
@@ -54,6 +53,11 @@ public:
     void learnSpellings(const QString& sql);
     // An error of the server as the rules raise it.
     DbError error(const pg_result* result) const;
+    // Runs `sql` with parameters of `types` (as PQexecParams): a statement that reads or writes
+    // rows is prepared on the server at its first run on this connection and runs prepared
+    // after, since the rules run the same few statements again and again and parsing and
+    // planning them each time is most of what the server does. Throws DbError.
+    pg_result* run(const QByteArray& sql, const std::vector<unsigned int>& types, const std::vector<const char*>& values);
 
 private:
     pg_conn* conn_;
@@ -61,6 +65,8 @@ private:
     QString address_;
     int changes_ = 0;
     QHash<QString, QString> spellings_;
+    QHash<QByteArray, QByteArray> prepared_;  // statement and its parameters' types -> its name
+    int preparedCount_ = 0;
 };
 
 // A statement on a server connection: the statement's text with ":name" and "?" numbered $1, $2
