@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "ledger/fina_edit.h"
 #include "ledger/ledger_check.h"
+#include "ledger/undo_log.h"
 #include "ledger/write_locks.h"
 
 #include <QDate>
@@ -132,6 +133,42 @@ TEST_F(ServerWritersTest, FourWritersLeaveWhatPostingOneAtATimeLeaves) {
     };
     for (const char* sql : sqls)
         EXPECT_EQ(Rows(server, sql), Rows(file.conn, sql)) << sql;
+}
+
+// An undo is a write like any other: it waits for the day its change touched (whose numbers it
+// moves), and goes through once that is free.
+TEST_F(ServerWritersTest, AnUndoWaitsForTheDayOfItsChange) {
+    Database other;
+    QString error;
+    ASSERT_TRUE(other.openServer(url, &error)) << error.toStdString();
+    UndoLog log(other);
+    LedgerEntry e;
+    e.busiDate = kFirstDay.addDays(3);
+    e.finaId = 2;
+    e.busiDir = 2;
+    e.occurAmt = Money::fromUnits(880000);
+    const int id = PostEntry(other, e, 9).id;
+    ASSERT_TRUE(log.canUndo());
+    other.exec(QStringLiteral("set lock_timeout = '300ms'"));
+    {
+        Transaction holding(server);
+        LockLedgerPlaces(server, {}, {e.busiDate});
+        try {
+            log.undo();
+            ADD_FAILURE() << "the undo did not wait";
+        } catch (const DbError& x) {
+            EXPECT_EQ(x.serverState(), QByteArray("55P03")) << x.text().toStdString();
+        }
+    }
+    // Nothing of the undo was written.
+    EXPECT_EQ(Rows(server, "select count(*) from tFinaDetail"), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(CheckLedger(server).ok());
+    LedgerEntry again = e;
+    again.occurAmt = Money::fromUnits(10000);
+    PostEntry(other, again, 9);
+    log.undo();
+    EXPECT_EQ(Rows(server, "select ID, OccurAmt from tFinaDetail"), QStringList{QStringLiteral("%1|880000").arg(id)});
+    EXPECT_TRUE(CheckLedger(server).ok());
 }
 
 struct WaitCase {
