@@ -22,8 +22,9 @@ vestamor_add_test(ledger_tests
 # and what opening an older file adds to it, are the file's own matters.)
 add_test(NAME ledger_rules_on_server COMMAND ledger_tests
   --gtest_filter=LedgerTest.*:Ledger/PostingCases.*:MoveTest.*:RandomLedgerTest.*:UndoTest.*:ListUndoTest.*:Undo*/UndoFaultTest.*:Undo*/UndoRefusedTest.*:RecycleBinTest.*:*/UndoBesideAnotherCopyTest.*-LedgerTest.LedgerStatementsSeekByIndex:RecycleBinTest.AFileWithoutTheBinGetsItOnOpen)
+# It counts for two processors, its own and the server's (see vestamor_add_test).
 set_tests_properties(ledger_rules_on_server PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESTAMOR_SITE=;VESTAMOR_TEST_STORE=server" TIMEOUT 900)
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESTAMOR_SITE=;VESTAMOR_TEST_STORE=server" TIMEOUT 900 PROCESSORS 2)
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fina_edit_panel_test.cpp
