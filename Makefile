@@ -3,7 +3,7 @@
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n \
             desktop-file-utils appstream dpkg-dev file libxlsxwriter-dev libzip-dev poppler-utils unzip \
-            lintian shared-mime-info lld
+            lintian shared-mime-info lld postgresql-15 libpq-dev
 BUILD_DIR := build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS := $(shell nproc 2>/dev/null || echo 2)

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "data/private_files.h"
+#include "data/server_store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,6 +33,19 @@ bool isLockedOut(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == S
 Database::Database() = default;
 
 Database::~Database() { close(); }
+
+bool Database::openServer(const QString& url, QString* error, const PasswordAsk& askPassword) {
+    close();
+    openFailedOnLock_ = false;
+    openErrorCode_ = 0;
+    openFailedOnHotJournal_ = false;
+    readOnly_ = false;
+    server_ = ConnectToServer(url, askPassword, error);
+    if (!server_)
+        return false;
+    path_ = url;
+    return true;
+}
 
 bool Database::open(const QString& path, const QByteArray& key, bool create, QString* error) {
     return openWith(path, key, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), create, error);
@@ -142,6 +156,7 @@ int Database::waitWhileBusy(void* self, int waitedBefore) {
 }
 
 void Database::close() {
+    server_.reset();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -149,15 +164,21 @@ void Database::close() {
 }
 
 void Database::interrupt() {
+    if (server_)
+        server_->interrupt();
     if (db_)
         sqlite3_interrupt(db_);
 }
 
 void Database::exec(const QString& sql) {
-    if (!db_)
+    if (!isOpen())
         throw DbError(engineMessage(nullptr));
     if (hook_)
         hook_(sql);
+    if (server_) {
+        server_->exec(sql);
+        return;
+    }
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -167,17 +188,33 @@ void Database::exec(const QString& sql) {
     }
 }
 
-bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+bool Database::inTransaction() const {
+    if (server_)
+        return server_->inTransaction();
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
 
-std::int64_t Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+std::int64_t Database::lastInsertId() const {
+    if (server_)
+        return server_->lastInsertId();
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
-int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+int Database::changes() const {
+    if (server_)
+        return server_->changes();
+    return db_ ? sqlite3_changes(db_) : 0;
+}
 
 Statement::Statement(Database& db, const QString& sql) : db_(db), sql_(sql) {
     if (!db.isOpen())
         throw DbError(engineMessage(nullptr));
     if (db.statementHook())
         db.statementHook()(sql);
+    if (db.isServer()) {
+        server_ = std::make_unique<ServerStatement>(*db.server(), sql);
+        return;
+    }
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
         const QString why = engineMessage(db.handle());
@@ -236,14 +273,32 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
 }
 
 Statement& Statement::bind(const char* name, const QVariant& value) {
-    const int index = sqlite3_bind_parameter_index(stmt_, name);
+    const int index = server_ ? server_->parameterIndex(name) : sqlite3_bind_parameter_index(stmt_, name);
     if (index == 0)
         throw DbError(QStringLiteral("参数 %1 不存在: %2").arg(QString::fromUtf8(name), sql_));
-    bindVariant(stmt_, index, value);
+    if (server_)
+        server_->bindAt(index, value);
+    else
+        bindVariant(stmt_, index, value);
     return *this;
 }
 
+int Statement::parameterIndex(const char* name) const {
+    if (server_)
+        return server_->parameterIndex(name);
+    return sqlite3_bind_parameter_index(stmt_, name);
+}
+
+void Statement::bindAt(int index, const QVariant& value) {
+    if (server_)
+        server_->bindAt(index, value);
+    else
+        bindVariant(stmt_, index, value);
+}
+
 bool Statement::step() {
+    if (server_)
+        return server_->step();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -255,34 +310,91 @@ bool Statement::step() {
 }
 
 void Statement::run() {
+    if (server_) {
+        server_->run();
+        return;
+    }
     while (step()) {
     }
     sqlite3_reset(stmt_);
 }
 
-void Statement::reset() { sqlite3_reset(stmt_); }
+void Statement::reset() {
+    if (server_)
+        server_->reset();
+    else
+        sqlite3_reset(stmt_);
+}
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    if (server_)
+        return server_->columnCount();
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::columnName(int column) const {
+    if (server_)
+        return server_->columnName(column);
     return QString::fromUtf8(sqlite3_column_name(stmt_, column));
 }
 
 QString Statement::columnDeclaredType(int column) const {
+    if (server_)
+        return server_->columnDeclaredType(column);
     const char* type = sqlite3_column_decltype(stmt_, column);
     return type ? QString::fromUtf8(type).toUpper() : QString();
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    if (server_)
+        return server_->isNull(column);
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
-std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+StoredType Statement::storedType(int column) const {
+    if (server_)
+        return server_->storedType(column);
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        return StoredType::Null;
+    case SQLITE_INTEGER:
+        return StoredType::Integer;
+    case SQLITE_FLOAT:
+        return StoredType::Float;
+    default:
+        return StoredType::Text;
+    }
+}
+
+std::int64_t Statement::int64(int column) const {
+    if (server_)
+        return server_->int64(column);
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::real(int column) const {
+    if (server_)
+        return server_->real(column);
+    return sqlite3_column_double(stmt_, column);
+}
+
+QByteArrayView Statement::utf8(int column) const {
+    if (server_)
+        return server_->utf8(column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(stmt_, column) : 0);
+}
 
 QString Statement::text(int column) const {
+    if (server_)
+        return server_->text(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
 }
 
 QVariant Statement::value(int column) const {
+    if (server_)
+        return server_->value(column);
     switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_NULL:
         return QVariant();
@@ -301,7 +413,7 @@ Transaction::Transaction(Database& db) : db_(db) {
         savepoint_ = QStringLiteral("sp%1").arg(++counter);
         db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
     } else {
-        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db.exec(db.isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     }
 }
 
@@ -313,7 +425,10 @@ Transaction::~Transaction() {
     const QByteArray sql = savepoint_.isEmpty()
                                ? QByteArray("ROLLBACK")
                                : ("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_).toUtf8();
-    sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    if (db_.isServer())
+        db_.server()->execQuietly(sql.constData());
+    else
+        sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {

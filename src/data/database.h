@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QObject>
@@ -16,24 +18,14 @@ namespace vestamor {
 
 class ChangeJournal;
 
-// An error of the data engine, carrying the engine's own message and, when the engine raised it,
-// its result code. Handlers let it reach the event loop, where it is shown in a box and the
-// program goes on.
-class DbError : public std::runtime_error {
-public:
-    explicit DbError(const QString& message, int engineCode = 0)
-        : std::runtime_error(message.toStdString()), engineCode_(engineCode) {}
-    QString text() const { return QString::fromStdString(what()); }
-    // The engine's result code (extended where the engine gave one); 0 for the program's own errors.
-    int engineCode() const { return engineCode_; }
-
-private:
-    int engineCode_ = 0;
-};
-
 class Statement;
+class ServerConnection;
+class ServerStatement;
 
-// The one connection to the ledger file (SQLCipher). Owns its sqlite3 handle.
+// The one connection to the ledger: the file (SQLCipher, its sqlite3 handle) or a family's ledger
+// database on a PostgreSQL server (libpq). The rules run the same statements on both; where the
+// two dialects differ the statement asks isServer(). What only a file has (its key, its backup,
+// the engine's progress hooks) works on the file alone: handle() is null on a server.
 class Database {
 public:
     Database();
@@ -53,8 +45,20 @@ public:
     // journal left by an interrupted write is not rolled back (the open fails instead, see
     // openFailedOnHotJournal).
     bool openReadOnly(const QString& path, const QByteArray& key, QString* error = nullptr);
+    // Opens the ledger database `url` ("postgresql://host:port/dbname?sslmode=require", or libpq's
+    // "key=value" form) on a PostgreSQL 15 server. The password comes from libpq's own places (the
+    // password file PGPASSFILE or ~/.pgpass, a service file) or, when the server asks for one
+    // these do not hold, from `askPassword` (empty or not given: no password); it is kept only
+    // for the connection attempt. Refused without trying: a password written in the address, and
+    // a server on another machine reached without TLS (sslmode other than require, verify-ca or
+    // verify-full). On failure the connection stays closed and `error` says why, in Chinese.
+    using PasswordAsk = std::function<QByteArray()>;
+    bool openServer(const QString& url, QString* error = nullptr, const PasswordAsk& askPassword = {});
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return db_ != nullptr || server_ != nullptr; }
+    // The ledger lives on a server (see openServer), not in a file.
+    bool isServer() const { return server_ != nullptr; }
+    ServerConnection* server() const { return server_.get(); }
     // The connection can read but not write: opened read-only, or the file is not writable.
     bool isReadOnly() const { return readOnly_; }
     // After a failed open: the file was there but another program held it locked all the while
@@ -96,6 +100,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::unique_ptr<ServerConnection> server_;
     QString path_;
     bool openFailedOnLock_ = false;
     int openErrorCode_ = 0;
@@ -111,9 +116,11 @@ private:
     bool openWith(const QString& path, const QByteArray& key, int flags, bool create, QString* error);
 };
 
-// One prepared statement. Parameters are bound by name (":FinaID"); values are converted to
-// the file's storage: Money as integer ten-thousandths, QDate as "yyyy-MM-dd", QDateTime as
-// "yyyy-MM-dd HH:mm:ss.zzz", bool as 0/1.
+// One prepared statement. Parameters are bound by name (":FinaID") or, in order, by "?"; values
+// are converted to the ledger's storage: Money as integer ten-thousandths, QDate as "yyyy-MM-dd",
+// QDateTime as "yyyy-MM-dd HH:mm:ss.zzz", bool as 0/1. On a server the statement is the same
+// text with its parameters numbered, and a value reads back as the file's would (see
+// server_store.h).
 class Statement {
 public:
     Statement(Database& db, const QString& sql);
@@ -122,6 +129,10 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     Statement& bind(const char* name, const QVariant& value);
+    // The number of parameter `name` (from 1), 0 when the statement has none of that name.
+    int parameterIndex(const char* name) const;
+    // Binds parameter number `index` (from 1).
+    void bindAt(int index, const QVariant& value);
     // Steps once; true when a row is available.
     bool step();
     // Runs a statement that returns no rows (binding stays as set).
@@ -133,15 +144,22 @@ public:
     // Declared type of a result column that is a plain table column, upper-case; empty otherwise.
     QString columnDeclaredType(int column) const;
     bool isNull(int column) const;
+    StoredType storedType(int column) const;
     std::int64_t int64(int column) const;
+    double real(int column) const;
     QString text(int column) const;
+    // The value's text as UTF-8, valid until the next step; for readers that compare bytes
+    // before they decode.
+    QByteArrayView utf8(int column) const;
     QVariant value(int column) const;
 
+    // The file's statement; null on a server.
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<ServerStatement> server_;
     QString sql_;
 };
 

@@ -35,27 +35,65 @@ FieldKind kindOfDeclaredType(const QString& declared, const QString& name) {
     return FieldKind::Text;
 }
 
-FieldKind kindOfStoredValue(int sqliteType) {
-    switch (sqliteType) {
-    case SQLITE_INTEGER:
+FieldKind kindOfStoredValue(StoredType stored) {
+    switch (stored) {
+    case StoredType::Integer:
         return FieldKind::Integer;
-    case SQLITE_FLOAT:
+    case StoredType::Float:
         return FieldKind::Float;
     default:
         return FieldKind::Text;
     }
 }
 
+// The cells of the row a statement stands on. Lists of decades of entries pass through here, so
+// the file's are read straight from its engine, without the detour through Statement that a
+// server's take.
+struct FileCells {
+    const Statement& stmt;
+    sqlite3_stmt* file;
+    StoredType type(int c) const {
+        switch (sqlite3_column_type(file, c)) {
+        case SQLITE_NULL:
+            return StoredType::Null;
+        case SQLITE_INTEGER:
+            return StoredType::Integer;
+        case SQLITE_FLOAT:
+            return StoredType::Float;
+        default:
+            return StoredType::Text;
+        }
+    }
+    std::int64_t int64(int c) const { return sqlite3_column_int64(file, c); }
+    QByteArrayView utf8(int c) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(file, c));
+        return QByteArrayView(bytes, sqlite3_column_bytes(file, c));
+    }
+    QString text(int c) const { return stmt.text(c); }
+    QVariant value(int c) const { return stmt.value(c); }
+};
+
+struct StatementCells {
+    const Statement& stmt;
+    StoredType type(int c) const { return stmt.storedType(c); }
+    std::int64_t int64(int c) const { return stmt.int64(c); }
+    QByteArrayView utf8(int c) const { return stmt.utf8(c); }
+    QString text(int c) const { return stmt.text(c); }
+    QVariant value(int c) const { return stmt.value(c); }
+};
+
 // A list repeats a handful of names (accounts, categories, people) in thousands of rows. One
 // column's texts are decoded once per open and the rows share them, which saves an allocation and
 // a conversion per cell. A column whose texts hardly repeat (memos, stamps) soon stops looking.
 class RepeatedTexts {
 public:
-    QString read(const Statement& stmt, int c) {
+    template <typename Cells>
+    QString read(const Cells& stmt, int c) {
         if (!looking_)
             return stmt.text(c);
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), c));
-        const int length = sqlite3_column_bytes(stmt.handle(), c);
+        const QByteArrayView view = stmt.utf8(c);
+        const char* bytes = view.data();
+        const auto length = static_cast<int>(view.size());
         for (const Seen& seen : seen_) {
             if (seen.bytes.size() == length && std::memcmp(seen.bytes.constData(), bytes, length) == 0) {
                 ++hits_;
@@ -85,31 +123,33 @@ private:
 
 // Reads a stored value straight into its kind. Lists of decades of entries pass through here, so
 // the common kinds skip the detour through a generic value and its conversion.
-QVariant readColumn(const Statement& stmt, int c, FieldKind kind, RepeatedTexts& texts) {
-    const int stored = sqlite3_column_type(stmt.handle(), c);
-    if (stored == SQLITE_NULL)
+template <typename Cells>
+QVariant readColumn(const Cells& stmt, int c, FieldKind kind, RepeatedTexts& texts) {
+    const StoredType stored = stmt.type(c);
+    if (stored == StoredType::Null)
         return QVariant();
     switch (kind) {
     case FieldKind::Money:
         return QVariant::fromValue(Money::fromUnits(stmt.int64(c)));
     case FieldKind::Integer:
     case FieldKind::AutoInc:
-        if (stored == SQLITE_INTEGER)
+        if (stored == StoredType::Integer)
             return static_cast<int>(stmt.int64(c));
         break;
     case FieldKind::Text:
     case FieldKind::Memo:
-        if (stored == SQLITE_TEXT)
+        if (stored == StoredType::Text)
             return texts.read(stmt, c);
         return stmt.text(c);
     case FieldKind::Bool:
-        if (stored == SQLITE_INTEGER)
+        if (stored == StoredType::Integer)
             return stmt.int64(c) != 0;
         break;
     case FieldKind::Date: {
         // "yyyy-MM-dd", read by position; anything else goes the general way.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), c));
-        const int length = sqlite3_column_bytes(stmt.handle(), c);
+        const QByteArrayView view = stmt.utf8(c);
+        const char* text = view.data();
+        const auto length = static_cast<int>(view.size());
         auto digits = [text](int from, int count) {
             int value = 0;
             for (int i = from; i < from + count; ++i) {
@@ -119,7 +159,7 @@ QVariant readColumn(const Statement& stmt, int c, FieldKind kind, RepeatedTexts&
             }
             return value;
         };
-        if (stored == SQLITE_TEXT && length >= 10 && text[4] == '-' && text[7] == '-') {
+        if (stored == StoredType::Text && length >= 10 && text[4] == '-' && text[7] == '-') {
             const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
             if (year >= 0 && month >= 0 && day >= 0)
                 return QDate(year, month, day);
@@ -226,9 +266,9 @@ namespace {
 void bindParams(Statement& stmt, const QMap<QString, QVariant>& params) {
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QByteArray name = (QLatin1Char(':') + it.key()).toUtf8();
-        const int index = sqlite3_bind_parameter_index(stmt.handle(), name.constData());
+        const int index = stmt.parameterIndex(name.constData());
         if (index > 0)
-            bindVariant(stmt.handle(), index, it.value());
+            stmt.bindAt(index, it.value());
     }
 }
 
@@ -264,6 +304,7 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
     if (fieldsOnly)
         return page;
     std::vector<RepeatedTexts> texts(columns);
+    sqlite3_stmt* const file = stmt.handle();
     bool firstRow = true;
     QElapsedTimer reading;
     reading.start();
@@ -271,10 +312,11 @@ PageRows Dataset::readStatement(Statement& stmt, const QMap<QString, FieldKind>&
         QVector<QVariant> row(page.fields.size());
         for (int c = 0; c < columns; ++c) {
             if (firstRow && !kindKnown[c] && !stmt.isNull(c)) {
-                page.fields[c].kind = kindOfStoredValue(sqlite3_column_type(stmt.handle(), c));
+                page.fields[c].kind = kindOfStoredValue(stmt.storedType(c));
                 kindKnown[c] = true;
             }
-            row[c] = readColumn(stmt, c, page.fields[c].kind, texts[c]);
+            row[c] = file ? readColumn(FileCells{stmt, file}, c, page.fields[c].kind, texts[c])
+                          : readColumn(StatementCells{stmt}, c, page.fields[c].kind, texts[c]);
         }
         page.rows.append(std::move(row));
         firstRow = false;
@@ -913,6 +955,14 @@ int Dataset::keyIndex() const { return keyField_.isEmpty() ? -1 : fieldIndex(key
 void Dataset::loadTableColumns() {
     if (!tableColumns_.isEmpty() || updateTable_.isEmpty())
         return;
+    if (db_->isServer()) {
+        Statement info(*db_, QStringLiteral("select attname from pg_attribute where attrelid=to_regclass(lower(:Table))"
+                                            " and attnum>0 and not attisdropped"));
+        info.bind(":Table", updateTable_);
+        while (info.step())
+            tableColumns_.append(info.text(0).toLower());
+        return;
+    }
     Statement info(*db_, QStringLiteral("PRAGMA table_info(\"%1\")").arg(updateTable_));
     while (info.step())
         tableColumns_.append(info.text(1).toLower());
@@ -982,7 +1032,7 @@ void Dataset::writeRow(Row& row) {
                                       .arg(updateTable_, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
         Statement stmt(*db_, sql);
         for (int i = 0; i < bound.size(); ++i)
-            bindVariant(stmt.handle(), i + 1, row.values[bound[i]]);
+            stmt.bindAt(i + 1, row.values[bound[i]]);
         stmt.run();
         if (key >= 0)
             row.values[key] = static_cast<int>(db_->lastInsertId());
@@ -1006,8 +1056,8 @@ void Dataset::writeRow(Row& row) {
                                      .arg(updateTable_, sets.join(QLatin1Char(',')), keyField_));
             int i = 1;
             for (int f : bound)
-                bindVariant(stmt.handle(), i++, row.values[f]);
-            bindVariant(stmt.handle(), i, row.stored.value(key));
+                stmt.bindAt(i++, row.values[f]);
+            stmt.bindAt(i, row.stored.value(key));
             stmt.run();
         }
     }
@@ -1088,7 +1138,7 @@ void Dataset::deleteStored(const QVector<QVariant>& stored) {
         return;
     }
     Statement stmt(*db_, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(updateTable_, keyField_));
-    bindVariant(stmt.handle(), 1, stored.value(keyIndex()));
+    stmt.bindAt(1, stored.value(keyIndex()));
     stmt.run();
 }
 

@@ -227,6 +227,13 @@ QString DayTotalsFillSql(const DayTotalsTable& t) {
 
 bool HasDayTotals(Database& conn) {
     // The tables count only with the triggers that keep them: without those they may be stale.
+    if (conn.isServer()) {
+        Statement stmt(conn, QStringLiteral(
+            "select (select count(*) from pg_tables where schemaname=current_schema()"
+            " and tablename in ('tfinadaysum', 'tfinadayfinasum')) + (select count(*) from pg_trigger"
+            " where tgrelid=to_regclass('tfinadetail') and tgname like 'tr_tfinadaysum%')"));
+        return stmt.step() && stmt.int64(0) == DayTotalsTables().size() + TriggerSqls().size();
+    }
     QStringList names;
     for (const DayTotalsTable& t : DayTotalsTables())
         names << QLatin1Char('\'') + t.name + QLatin1Char('\'');
@@ -305,6 +312,12 @@ void EnsureIndexes(Database& conn) {
 }
 
 bool HasTable(Database& conn, const QString& name) {
+    if (conn.isServer()) {
+        Statement stmt(conn, QStringLiteral("select 1 from pg_tables where schemaname=current_schema()"
+                                            " and tablename=lower(:Name)"));
+        stmt.bind(":Name", name);
+        return stmt.step();
+    }
     Statement stmt(conn, QStringLiteral("select 1 from sqlite_master where type='table' and name=:Name"));
     stmt.bind(":Name", name);
     return stmt.step();

@@ -2,8 +2,7 @@
 
 #include "data/database.h"
 #include "data/schema.h"
-
-#include <sqlcipher/sqlite3.h>
+#include "data/server_schema.h"
 
 #include <map>
 
@@ -13,13 +12,13 @@ namespace {
 
 // A column's value as the grouping tells values apart: by storage class, then by value.
 QString KeyPart(Statement& stmt, int column) {
-    switch (sqlite3_column_type(stmt.handle(), column)) {
-    case SQLITE_NULL:
+    switch (stmt.storedType(column)) {
+    case StoredType::Null:
         return QStringLiteral("\x01");
-    case SQLITE_INTEGER:
+    case StoredType::Integer:
         return QStringLiteral("i") + QString::number(stmt.int64(column));
-    case SQLITE_FLOAT:
-        return QStringLiteral("f") + QString::number(sqlite3_column_double(stmt.handle(), column), 'g', 17);
+    case StoredType::Float:
+        return QStringLiteral("f") + QString::number(stmt.real(column), 'g', 17);
     default:
         return QStringLiteral("t") + stmt.text(column);
     }
@@ -54,8 +53,8 @@ std::map<QString, Totals> Read(Database& db, const QString& sql, int keyColumns)
         t.shown = shown;
         t.count += stmt.int64(keyColumns);
         t.sum += Money::fromUnits(stmt.int64(keyColumns + 1));
-        const int sumType = sqlite3_column_type(stmt.handle(), keyColumns + 1);
-        if (sumType != SQLITE_INTEGER && sumType != SQLITE_NULL)
+        const StoredType sumType = stmt.storedType(keyColumns + 1);
+        if (sumType != StoredType::Integer && sumType != StoredType::Null)
             t.notWhole = stmt.text(keyColumns + 1);
         ++t.rows;
     }
@@ -134,6 +133,10 @@ QVector<DayTotalMismatch> CompareDayTotals(Database& db) {
 }
 
 void RebuildDayTotals(Database& db) {
+    if (db.isServer()) {
+        RebuildServerDayTotals(db);
+        return;
+    }
     CreateDayTotals(db);
     FillDayTotals(db);
 }

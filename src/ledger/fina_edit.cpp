@@ -8,6 +8,7 @@
 #include "ledger/fina_intf.h"
 #include "ledger/recycle_store.h"
 #include "ledger/ledger_change.h"
+#include "ledger/write_locks.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -215,6 +216,8 @@ LedgerEntry PostEntry(Database& db, LedgerEntry r, int operBatchNo) {
     if (!r.logTime.isValid())
         r.logTime = QDateTime::currentDateTime();
     Transaction tx(db);
+    if (db.isServer())
+        LockLedgerPlaces(db, {r.finaId}, {r.busiDate});
     LedgerChangeRecorder change(db, LedgerChangeKind::Post);
     CheckEntry(db, r, nullptr);
     const int n = GetMaxDayRecNo(db, r.busiDate);
@@ -240,6 +243,15 @@ QVector<LedgerEntry> PostEntries(Database& db, const QVector<LedgerEntry>& entri
         return posted;
     const QDateTime now = QDateTime::currentDateTime();
     Transaction tx(db);
+    if (db.isServer()) {
+        std::vector<int> accounts;
+        std::vector<QDate> days;
+        for (const LedgerEntry& r : posted) {
+            accounts.push_back(r.finaId);
+            days.push_back(r.busiDate);
+        }
+        LockLedgerPlaces(db, std::move(accounts), std::move(days));
+    }
     LedgerChangeRecorder change(db, LedgerChangeKind::Post);
     // Day numbers: each day's new entries follow its stored ones in the order they are given.
     QHash<QDate, int> lastOfDay;
@@ -338,6 +350,7 @@ namespace {
 template <typename Amend>
 void AmendStored(Database& db, const LedgerEntry& entry, Amend&& amend) {
     Transaction tx(db);
+    LockEntryPlaces(db, entry.id, entry.finaId, entry.busiDate);
     LedgerChangeRecorder change(db, LedgerChangeKind::Amend);
     change.watchEntry(entry.id);
     const LedgerEntry stored = StoredRecord(db, entry.id);
@@ -416,6 +429,7 @@ std::optional<EditOutcome> DeleteFinaEdit(Dataset& ds, const QString& delMan) {
 
 LedgerEntry DeleteEntry(Database& db, int id, const QString& delMan) {
     Transaction tx(db);
+    LockEntryPlaces(db, id);
     LedgerChangeRecorder change(db, LedgerChangeKind::Delete);
     change.watchEntry(id);
     const LedgerEntry stored = StoredRecord(db, id);

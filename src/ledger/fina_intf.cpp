@@ -122,9 +122,12 @@ Money AddBalance(Money a, Money b) {
 }
 
 void CheckBalancesInRange(Database& db, int finaId, int fromFinaRecNo) {
-    // A NULL balance is left to the ledger check; anything else must be an integer in range.
-    const QString outside = QStringLiteral(
-        " and FinaBal is not null and (typeof(FinaBal)<>'integer' or FinaBal>:Max or FinaBal<:Min)");
+    // A NULL balance is left to the ledger check; anything else must be an integer in range. A
+    // server's bigint column holds nothing else, and refuses an overflowing sum itself.
+    const QString outside = db.isServer()
+                                ? QStringLiteral(" and FinaBal is not null and (FinaBal>:Max or FinaBal<:Min)")
+                                : QStringLiteral(" and FinaBal is not null and (typeof(FinaBal)<>'integer' or"
+                                                 " FinaBal>:Max or FinaBal<:Min)");
     Statement entries(db, QStringLiteral("select count(*) from tFinaDetail where FinaID=:FinaID"
                                              " and FinaRecNo>=:FinaRecNo") + outside);
     entries.bind(":FinaID", finaId)
@@ -360,7 +363,13 @@ QVector<QVariant> DayEntriesDigest(Database& db, const QString& day, const std::
     const QString place = wholeDay ? QStringLiteral("ifnull(DayRecNo,'')||','||") : QString();
     const QString which =
         wholeDay ? QString() : QStringLiteral(" and FinaID in (%1)").arg(accountParams.join(QLatin1Char(',')));
-    Statement stmt(db, QStringLiteral(
+    // The server's string_agg takes the order itself, and concat() takes a NULL as ''.
+    Statement stmt(db, db.isServer()
+                           ? QStringLiteral("select count(*), string_agg(concat(ID, ',', %1FinaID, ',', FinaRecNo, ',',"
+                                            " FinaBal, ',', OccurAmt, ',', BusiDir, ',', LogTime, ',', OperBatchNo), ';'"
+                                            " order by DayRecNo) from tFinaDetail where BusiDate=:BusiDate%2")
+                                 .arg(wholeDay ? QStringLiteral("DayRecNo, ',', ") : QString(), which)
+                           : QStringLiteral(
         "select count(*), group_concat(x, ';') from (select ID||','||%1ifnull(FinaID,'')||','||"
         "ifnull(FinaRecNo,'')||','||ifnull(FinaBal,'')||','||ifnull(OccurAmt,'')||','||ifnull(BusiDir,'')||','||"
         "ifnull(LogTime,'')||','||ifnull(OperBatchNo,'') as x from tFinaDetail where BusiDate=:BusiDate%2"

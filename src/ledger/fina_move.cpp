@@ -6,6 +6,7 @@
 #include "data/dataset_helpers.h"
 #include "ledger/fina_intf.h"
 #include "ledger/ledger_change.h"
+#include "ledger/write_locks.h"
 
 namespace vestamor {
 
@@ -45,6 +46,7 @@ MoveResult ExchangeWithinDay(Database& db, int selectedId, int neighbourId) {
         return MoveResult::NoNeighbour;
     {
         Transaction tx(db);
+        LockEntryPlaces(db, {selectedId, neighbourId});
         LedgerChangeRecorder change(db, LedgerChangeKind::Move);
         change.watchEntry(selectedId);
         change.watchEntry(neighbourId);

@@ -18,11 +18,14 @@ using namespace uFinaIntf;
 void PrepareRecycleList(Dataset& list) {
     list.close();
     // Deletions within one millisecond keep their order by the bin's own numbers.
+    const bool server = list.database() && list.database()->isServer();
     list.setSql(QStringLiteral(
         "select r.RecycleID, r.ID, r.BusiDate, r.BusiDir, r.OccurAmt, r.FinaID, f.FinaName, f.IsDel, r.ItemName,"
-        " r.Benifit, r.MyMemo, r.DutyMan, r.LogMan, r.DelTime, substr(r.DelTime, 1, 19) as DelAt, r.DelMan"
+        " r.Benifit, r.MyMemo, r.DutyMan, r.LogMan, r.DelTime, %1 as DelAt, r.DelMan"
         " from tFinaRecycle r"
-        " left join dFinaInfo f on f.FinaID=r.FinaID order by r.DelTime desc, r.RecycleID desc"));
+        " left join dFinaInfo f on f.FinaID=r.FinaID order by r.DelTime desc, r.RecycleID desc")
+                    .arg(server ? QStringLiteral("to_char(r.DelTime, 'YYYY-MM-DD HH24:MI:SS')")
+                                : QStringLiteral("substr(r.DelTime, 1, 19)")));
     list.setUpdateTable(QString());
 }
 

@@ -6,6 +6,7 @@
 #include "ledger/fina_move.h"
 #include "ledger/fina_place.h"
 #include "ledger/recycle_store.h"
+#include "ledger/write_locks.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -65,6 +66,24 @@ QByteArray Fingerprint(Database& db, const LedgerChange& change) {
             AddValue(hash, value);
     }
     return hash.result();
+}
+
+// On a server, the accounts and days the change touches are this copy's before it compares and
+// writes them, as for any other write.
+void LockChangePlaces(Database& db, const LedgerChange& change) {
+    if (!db.isServer())
+        return;
+    std::vector<int> accounts;
+    std::vector<QDate> days;
+    for (const auto* rows : {&change.entriesBefore, &change.entriesAfter}) {
+        for (const auto& row : *rows) {
+            if (!row)
+                continue;
+            accounts.push_back(row->finaId());
+            days.push_back(row->busiDate().toDate());
+        }
+    }
+    LockLedgerPlaces(db, std::move(accounts), std::move(days));
 }
 
 // The stored entry is the one the change left, but for its place in the day where entries of
@@ -325,6 +344,7 @@ QString UndoLog::apply(bool undo) {
     {
         Replaying replaying(replaying_);
         Transaction tx(db_);
+        LockChangePlaces(db_, *change);
         fits = Fingerprint(db_, *change) == change->fingerprint;
         const bool isMove = change->kind == LedgerChangeKind::Move && change->entryIds.size() == 2;
         for (int i = 0; fits && i < change->entryIds.size(); ++i)

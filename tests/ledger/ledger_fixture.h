@@ -4,6 +4,7 @@
 #include "ledger/fina_edit.h"
 #include "ledger/fina_intf.h"
 #include "ledger/ledger_check.h"
+#include "store_ledger.h"
 #include "temp_ledger.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@
 
 namespace vestamor::testing {
 
-// A fresh ledger with accounts 1 to 3 and the editor record set on it.
+// A fresh ledger with accounts 1 to 3 and the editor record set on it, on the run's store.
 class LedgerTest : public ::testing::Test {
 protected:
     static constexpr int kBatch = 7;
@@ -94,13 +95,20 @@ protected:
         return rows;
     }
 
+    // For tests about the rules, not durability: the file stops syncing (the test server never
+    // syncs).
+    void WithoutDurability() {
+        if (!ledger.conn.isServer())
+            ledger.conn.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"));
+    }
+
     void ExpectLedgerTrue() {
         const LedgerCheck check = CheckLedger(ledger.conn);
         for (const LedgerBreach& b : check.breaches)
             ADD_FAILURE() << b.text.toStdString();
     }
 
-    TempLedger ledger;
+    StoreLedger ledger;
     Dataset edit;
     // What the last amendment or delete through the helpers above reported.
     EditOutcome last;

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(RandomLedgerTest, MixedOperationsKeepEveryNumberAndBalance) {
     // Durability is not what this test is about; the ledger rules are.
-    ledger.conn.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"));
+    WithoutDurability();
     std::mt19937 rng(20240503);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto amount = [&]() { return Money::fromUnits(pick(1, 5) == 1 ? pick(10, 99) : pick(100, 2'000'000)); };

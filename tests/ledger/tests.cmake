@@ -16,6 +16,15 @@ vestamor_add_test(ledger_tests
           ${CMAKE_CURRENT_LIST_DIR}/session_random_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/entry_draft_test.cpp
   LIBS vestamor_ledger)
+# The rules again, on a ledger database on a PostgreSQL server the program starts for itself:
+# posting, amending, deleting, moving, the recycle bin, undo and the random mix must leave the
+# same numbers, balances and day totals on both stores. (How the file's engine plans a statement,
+# and what opening an older file adds to it, are the file's own matters.)
+add_test(NAME ledger_rules_on_server COMMAND ledger_tests
+  --gtest_filter=LedgerTest.*:Ledger/PostingCases.*:MoveTest.*:RandomLedgerTest.*:UndoTest.*:ListUndoTest.*:Undo*/UndoFaultTest.*:Undo*/UndoRefusedTest.*:RecycleBinTest.*:*/UndoBesideAnotherCopyTest.*-LedgerTest.LedgerStatementsSeekByIndex:RecycleBinTest.AFileWithoutTheBinGetsItOnOpen)
+# It counts for two processors, its own and the server's (see vestamor_add_test).
+set_tests_properties(ledger_rules_on_server PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESTAMOR_SITE=;VESTAMOR_TEST_STORE=server" TIMEOUT 900 PROCESSORS 2)
 # The entry editor panel, driven through its controls.
 vestamor_add_test(editor_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fina_edit_panel_test.cpp

@@ -3,11 +3,9 @@
 namespace vestamor::testing {
 namespace {
 
-// Durability is not what these tests are about; the ledger rules are.
-void Fast(Database& conn) { conn.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY")); }
-
 TEST_F(UndoTest, UndoingEveryChangeGivesBackTheStartingFileAndRedoingGivesBackTheEnd) {
-    Fast(ledger.conn);
+    // Durability is not what this test is about; the ledger rules are.
+    WithoutDurability();
     std::mt19937 rng(20261213);
     for (int step = 0; step < 20; ++step)
         RandomChange(rng, step);
@@ -47,7 +45,8 @@ TEST_F(UndoTest, UndoingEveryChangeGivesBackTheStartingFileAndRedoingGivesBackTh
 }
 
 TEST_F(UndoTest, UndoAndRedoMixedWithNewChangesWalkTheHistory) {
-    Fast(ledger.conn);
+    // Durability is not what this test is about; the ledger rules are.
+    WithoutDurability();
     std::mt19937 rng(7);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // history[k] is the file after the k-th change of the line the log now follows.
@@ -184,7 +183,7 @@ TEST_P(UndoRefusedTest, UndoIsRefusedAndNothingWrittenWhenTheLedgerChangedUnderI
     ASSERT_EQ(log.undoCount(), 2);
     {
         Database other;
-        ASSERT_TRUE(other.open(ledger.path(), DatabaseKey(), false));
+        ASSERT_TRUE(ledger.openAnother(other));
         GetParam().change(other, mine);
     }
     const QStringList before = AllTables();
@@ -234,7 +233,7 @@ TEST_F(UndoTest, ChangesElsewhereDoNotStopAnUndo) {
     const int mine = Post(Day(1), 1, Yuan("10"), 1);
     {
         Database other;
-        ASSERT_TRUE(other.open(ledger.path(), DatabaseKey(), false));
+        ASSERT_TRUE(ledger.openAnother(other));
         Dataset edit(&other);
         NewFinaEdit(edit);
         edit.setValue(QStringLiteral("FinaID"), 2);
@@ -433,7 +432,7 @@ TEST_F(ListUndoTest, AnAddedAccountStaysWhenAnotherCopyPostedToIt) {
     ChangeAccounts(QStringLiteral("insert into dFinaInfo (FinaID, FinaName, FinaBal, FinaProp, IsDel) values (9, '新账户', 0, 0, 0)"));
     {
         Database other;
-        ASSERT_TRUE(other.open(ledger.path(), DatabaseKey(), false));
+        ASSERT_TRUE(ledger.openAnother(other));
         Dataset edit(&other);
         NewFinaEdit(edit);
         edit.setValue(QStringLiteral("FinaID"), 9);

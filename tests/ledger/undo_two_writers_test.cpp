@@ -13,7 +13,7 @@ QDate May(int day) { return QDate(2024, 5, day); }
 
 // What the other copy does, on its own connection.
 struct OtherCopy {
-    explicit OtherCopy(const QString& path) { EXPECT_TRUE(conn.open(path, DatabaseKey(), false)); }
+    explicit OtherCopy(const StoreLedger& ledger) { EXPECT_TRUE(ledger.openAnother(conn)); }
 
     int post(const QDate& day, int finaId, Money amount, int busiDir) {
         Dataset edit(&conn);
@@ -67,7 +67,7 @@ TEST_P(UndoBesideAnotherCopyTest, TheEntryComesBackAtTheNumbersItsAccountGivesIt
     int p = 0, x = 0;
     story.mine(*this, p, x);
     {
-        OtherCopy other(ledger.path());
+        OtherCopy other(ledger);
         story.theirs(other, p, x);
     }
     if (story.redo)
@@ -127,7 +127,7 @@ TEST_F(UndoTest, AnEntryPutBackTakesItsPlaceBeforeAnEntryMovedPastItByAnotherCop
     const int x = Post(May(15), 2, Money::fromYuan(50), 2);
     Delete(x);
     {
-        OtherCopy other(ledger.path());
+        OtherCopy other(ledger);
         other.redate(p, May(18));
     }
     log.undo();
@@ -147,7 +147,7 @@ TEST_F(UndoTest, EntriesOfAnotherAccountOnTheSameDayDoNotStopAnUndo) {
     const int mine = Post(Day(1), 1, Yuan("10"), 1);
     Amend(mine, [](Dataset& d) { d.setValue(QStringLiteral("OccurAmt"), QVariant::fromValue(Yuan("12"))); });
     {
-        OtherCopy other(ledger.path());
+        OtherCopy other(ledger);
         const int before = other.post(Day(1), 3, Yuan("3"), 2);
         other.post(Day(1), 3, Yuan("4"), 2);
         other.remove(before);
@@ -162,8 +162,8 @@ TEST_F(UndoTest, EntriesOfAnotherAccountOnTheSameDayDoNotStopAnUndo) {
 // Two copies writing at random, this one undoing and redoing between: the ledger check holds
 // after every step, and a refused step writes nothing.
 TEST_F(UndoTest, RandomWritesOfTwoCopiesWithUndoAndRedoKeepTheLedgerTrue) {
-    ledger.conn.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    OtherCopy other(ledger.path());
+    WithoutDurability();
+    OtherCopy other(ledger);
     std::mt19937 rng(20261213);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int undone = 0, redone = 0, refused = 0;
