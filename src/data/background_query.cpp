@@ -30,15 +30,25 @@ int StopWhenStale(void* check) {
 
 BackgroundQuery::BackgroundQuery(Database& source, QObject* parent) : QObject(parent), source_(source) {}
 
+QString FileToReadBeside(const Database& source) {
+    const QString path = source.path();
+    if (path.isEmpty() || path == QLatin1String(":memory:") || !QFileInfo::exists(path))
+        return QString();
+    return path;
+}
+
+void OpenToReadBeside(const QString& path, Database& conn) {
+    QString why;
+    if (!OpenDataFileForReading(path, conn, &why))
+        throw DbError(why);
+}
+
 QString BackgroundQuery::fileToRead() {
     // Taken at the first request, not when the runner is made: a window builds its panels before
     // it opens the ledger, and a runner that took the empty path then would read every request
     // on the window's own connection.
-    if (path_.isEmpty()) {
-        const QString path = source_.path();
-        if (!path.isEmpty() && path != QLatin1String(":memory:") && QFileInfo::exists(path))
-            path_ = path;
-    }
+    if (path_.isEmpty())
+        path_ = FileToReadBeside(source_);
     return path_;
 }
 
@@ -103,9 +113,7 @@ void BackgroundQuery::submit(Work work, Deliver deliver, Fail failed) {
             try {
                 if (!conn_) {
                     auto conn = std::make_unique<Database>();
-                    QString why;
-                    if (!OpenDataFileForReading(path_, *conn, &why))
-                        throw DbError(why);
+                    OpenToReadBeside(path_, *conn);
                     conn_ = std::move(conn);
                 }
                 StaleCheck check{latest.get(), ticket};
