@@ -149,6 +149,11 @@ ReportRows::ReportRows(RowSource source) : source_(std::move(source)), columns_(
     atEnd_ = !source_.next;
 }
 
+void ReportRows::letGoOfSource() {
+    source_.next = {};
+    source_.prepare = {};
+}
+
 bool ReportRows::read(int count) {
     QVariantList row;
     for (int i = 0; i < count && !atEnd_; ++i) {
