@@ -19,6 +19,16 @@
 //                         editor stands on a new entry and the recent list and the search list's
 //                         count (everything up to today, read before) show it.
 //   BM_UndoSave           撤销 of that save, until both lists no longer show it.
+//   BM_ExportAll          导出… of the search of everything, the file named in the save dialog,
+//                         until the file is whole: /0 CSV and /1 Excel once the count is there,
+//                         /2 CSV straight after 查询 while the sums are still read; rss_peak_MiB
+//                         and file_MiB beside the time.
+//   BM_PdfAll             导出PDF… of the search of everything, until the file is whole.
+//   BM_PreviewAll         打印预览… of the search of everything, until the preview shows its pages or
+//                         the program offers the PDF instead (asked_instead counts those).
+//   BM_DuringBackup       while the day's copy of the ledger is written: /0 保存 of an entry, /1
+//                         查询 on everything, /2 save, undo, save, undo; copy_ms is how long the copy
+//                         took, copying_at_end in how many runs it was still under way.
 //
 // Counters of every window benchmark: stall_ms, the longest time the window could neither paint
 // nor take a key (StallWatch) over all runs; frozen_ms, all such times over a frame (16 ms)
