@@ -6,6 +6,7 @@
 #include "data/private_files.h"
 #include "data/schema.h"
 #include "common/engine_errors.h"
+#include "common/work_priority.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,10 +26,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #endif
 
 namespace vestamor {
@@ -188,25 +185,6 @@ DailyBackup MakeDailyBackup(const QString& ledgerPath, const QDate& today, int k
     return result;
 }
 
-namespace {
-
-// The day's copy takes the processor and the disk only when the window does not want them: on a
-// large ledger it reads and writes for seconds, and the window must go on painting and reading
-// meanwhile. Qt's LowPriority changes nothing for an ordinary thread on Linux, which takes a
-// niceness and an I/O priority per thread instead.
-void YieldToTheWindow() {
-#ifdef Q_OS_LINUX
-    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, thread, 19);
-    constexpr int kIoForThread = 1;          // IOPRIO_WHO_PROCESS: a thread's id on Linux
-    constexpr int kIoBestEffort = 2 << 13;   // IOPRIO_CLASS_BE
-    constexpr int kIoLowest = 7;
-    ::syscall(SYS_ioprio_set, kIoForThread, static_cast<int>(thread), kIoBestEffort | kIoLowest);
-#endif
-}
-
-}  // namespace
-
 DailyBackupRunner::DailyBackupRunner() = default;
 
 DailyBackupRunner::~DailyBackupRunner() { wait(); }
@@ -216,6 +194,7 @@ void DailyBackupRunner::start(const QString& ledgerPath, const QDate& today, QOb
     wait();
     QPointer<QObject> receiver(context);
     thread_.reset(QThread::create([this, ledgerPath, today, receiver, done] {
+        // On a large ledger the copy reads and writes for seconds.
         YieldToTheWindow();
         result_ = MakeDailyBackup(ledgerPath, today);
         if (done && receiver) {

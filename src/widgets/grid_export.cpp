@@ -2,6 +2,7 @@
 
 #include "common/message_boxes.h"
 #include "common/money.h"
+#include "common/work_priority.h"
 #include "data/database.h"
 #include "widgets/work_beside.h"
 #include "widgets/xlsx_sheet.h"
@@ -300,6 +301,7 @@ ExportOutcome WriteRowsBeside(RowSource& source, const QString& path, QWidget* p
     ExportOutcome outcome;
     RunOnItsOwnThread(
         [&] {
+            YieldToTheWindow();
             try {
                 if (source.prepare)
                     source.prepare(source);

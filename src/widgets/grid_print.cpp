@@ -1,6 +1,7 @@
 #include "widgets/grid_print.h"
 
 #include "common/message_boxes.h"
+#include "common/work_priority.h"
 #include "data/database.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_export.h"
@@ -252,7 +253,10 @@ ReportOutcome ReportJob::runFrom(const QString& firstText, unsigned firstPart,
         return !stop;
     };
     ReportOutcome outcome;
-    const std::unique_ptr<QThread> thread(QThread::create([&] { outcome = work(progress); }));
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        YieldToTheWindow();
+        outcome = work(progress);
+    }));
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer tick;
