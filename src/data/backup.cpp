@@ -6,7 +6,6 @@
 #include "data/private_files.h"
 #include "data/schema.h"
 #include "common/engine_errors.h"
-#include "common/work_priority.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -194,8 +193,6 @@ void DailyBackupRunner::start(const QString& ledgerPath, const QDate& today, QOb
     wait();
     QPointer<QObject> receiver(context);
     thread_.reset(QThread::create([this, ledgerPath, today, receiver, done] {
-        // On a large ledger the copy reads and writes for seconds.
-        YieldToTheWindow();
         result_ = MakeDailyBackup(ledgerPath, today);
         if (done && receiver) {
             const DailyBackup result = result_;

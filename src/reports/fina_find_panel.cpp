@@ -197,6 +197,14 @@ struct FoundRowsBeside {
     FindFilter filter;
     std::unique_ptr<Database> conn;
     std::unique_ptr<FoundRowReader> reader;
+
+    void open() {
+        if (conn)
+            return;
+        conn = std::make_unique<Database>();
+        OpenToReadBeside(file, *conn);
+        reader = std::make_unique<FoundRowReader>(*conn, filter);
+    }
 };
 
 }  // namespace
@@ -226,7 +234,11 @@ RowSource TFinaFindPanel::foundRowSource() {
     beside->file = file;
     beside->filter = lastFilter_;
     RowSource source = resultsGrid->pulledRows(
-        FoundRowFields(), [beside](QVector<QVariant>& values) { return beside->reader->next(values); },
+        FoundRowFields(),
+        [beside](QVector<QVariant>& values) {
+            beside->open();
+            return beside->reader->next(values);
+        },
         totalsCurrent_ ? count : -1);
     source.besideWindow = true;
     // Sums the list has not got yet (a search just started, a list just read again) are read with
@@ -234,8 +246,7 @@ RowSource TFinaFindPanel::foundRowSource() {
     // count goes on coming meanwhile.
     const bool sumsWanted = !totalsCurrent_;
     source.prepare = [beside, sumsWanted, columns = resultsGrid->exportedColumns()](RowSource& rows) {
-        beside->conn = std::make_unique<Database>();
-        OpenToReadBeside(beside->file, *beside->conn);
+        beside->open();
         if (sumsWanted) {
             const FindTotals totals = ReadFindTotals(*beside->conn, beside->filter);
             rows.rowCount = totals.count;
@@ -248,7 +259,6 @@ RowSource TFinaFindPanel::foundRowSource() {
                     rows.footer[i] = ExportCellValue(columns[i], QVariant::fromValue(totals.inAmt));
             }
         }
-        beside->reader = std::make_unique<FoundRowReader>(*beside->conn, beside->filter);
     };
     return source;
 }

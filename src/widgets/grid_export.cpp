@@ -257,6 +257,11 @@ QByteArray CsvField(const QString& text) {
 }
 
 ExportOutcome WriteRows(RowSource& source, const QString& path, const ExportProgress& progress) {
+    try {
+        PrepareRows(source);
+    } catch (const DbError& e) {
+        return Failed(e.text());
+    }
     return ExportFormatOf(path) == ExportFormat::Xlsx ? WriteXlsx(source, path, progress)
                                                       : WriteCsv(source, path, progress);
 }
@@ -303,8 +308,7 @@ ExportOutcome WriteRowsBeside(RowSource& source, const QString& path, QWidget* p
         [&] {
             YieldToTheWindow();
             try {
-                if (source.prepare)
-                    source.prepare(source);
+                PrepareRows(source);
                 total = source.rowCount;
                 outcome = stop ? Cancelled(0) : WriteRows(source, path, [&](qint64 rows) {
                     written = rows;

@@ -179,8 +179,7 @@ std::optional<ReportRows> ReportJob::readBeside(RowSource source, qint64 mostRow
         // The rows, and the connection they are read with, live and go on this thread.
         RowSource rows = std::move(source);
         try {
-            if (rows.prepare)
-                rows.prepare(rows);
+            PrepareRows(rows);
             if (mostRows >= 0 && rows.rowCount > mostRows) {
                 tooMany = rows.rowCount;
                 return Stopped();

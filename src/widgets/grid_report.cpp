@@ -142,6 +142,7 @@ struct GridReport::Layout {
 };
 
 ReportRows::ReportRows(RowSource source) : source_(std::move(source)), columns_(source_.columns) {
+    PrepareRows(source_);
     if (source_.rowCount > 0)
         rows_.reserve(static_cast<int>(std::min<qint64>(source_.rowCount, 1'000'000)));
     for (int c = 0; c < columns_.size() && !source_.footer.isEmpty(); ++c)

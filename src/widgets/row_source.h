@@ -40,9 +40,12 @@ struct RowSource {
     bool besideWindow = false;
     // Runs once before the first row, on the thread that reads the rows: reads what the rows
     // need first, such as the sums row or the count when the list has not got them yet. Throws
-    // DbError when the ledger cannot be read.
+    // DbError when the ledger cannot be read. Whoever reads the rows runs it (PrepareRows).
     std::function<void(RowSource& source)> prepare;
 };
+
+// Runs `source.prepare` unless it has run already.
+void PrepareRows(RowSource& source);
 
 // How a grid column is written, and one of its cells' values as a row holds it.
 ExportColumn GridExportColumn(const GridColumn& column);

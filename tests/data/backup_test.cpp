@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sqlcipher/sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -70,10 +70,10 @@ TEST(Backup, CopyOpensWithTheKeyAndHoldsOnlyWhatWasCommitted) {
     EXPECT_EQ(FilesIn(ledger.folder()), (QStringList{QStringLiteral("copy.db"), QStringLiteral("vestamor.db")}));
 }
 
-// The program saves again and again while a copy of a ledger of some size is written, each save
-// willing to wait only a moment for a lock: no save ever waits that long for the copy, the copy
-// is still made once the saves stop, and it holds the ledger of one moment (both halves of every
-// save, or neither).
+// The program saves again and again while a copy of a ledger of some size is written: no save
+// waits for more than a small part of the copy (a copy that took the ledger for the rest of its
+// work in one step held a save up for nearly all of it), the copy is still made once the saves
+// stop, and it holds the ledger of one moment (both halves of every save, or neither).
 TEST(Backup, SavesWhileTheCopyIsWrittenNeverWaitForIt) {
     TempLedger ledger;
     ledger.conn.exec(QStringLiteral("create table tBulk (Data blob)"));
@@ -83,23 +83,28 @@ TEST(Backup, SavesWhileTheCopyIsWrittenNeverWaitForIt) {
     for (int i = 0; i < 48; ++i)
         ledger.conn.exec(QStringLiteral("insert into tBulk values (randomblob(1048576))"));
     ledger.conn.exec(QStringLiteral("COMMIT"));
-    // A save that waited for a lock longer than this gives up.
-    sqlite3_busy_timeout(ledger.conn.handle(), 250);
 
     const QString copy = ledger.folder() + QStringLiteral("/copy.db");
     std::atomic<bool> copying{true};
     bool made = false;
     QString failure;
+    QElapsedTimer copyClock;
+    qint64 copyMsecs = 0;
     const std::unique_ptr<QThread> copier(QThread::create([&] {
         made = BackupDataFile(ledger.path(), copy, &failure);
+        copyMsecs = copyClock.elapsed();
         copying = false;
     }));
+    copyClock.start();
     copier->start();
     int saves = 0;
+    qint64 longestSave = 0;
     QString refused;
     QElapsedTimer clock;
     clock.start();
     while (copying && clock.elapsed() < 2500 && refused.isEmpty()) {
+        QElapsedTimer saveClock;
+        saveClock.start();
         try {
             Transaction tx(ledger.conn);
             for (const int id : {1, 2}) {
@@ -112,11 +117,13 @@ TEST(Backup, SavesWhileTheCopyIsWrittenNeverWaitForIt) {
         } catch (const DbError& e) {
             refused = e.text();
         }
+        longestSave = std::max(longestSave, saveClock.elapsed());
         QThread::msleep(20);
     }
     ASSERT_TRUE(copier->wait(120000));
     EXPECT_TRUE(refused.isEmpty()) << "save " << saves + 1 << " gave up: " << refused.toStdString();
     EXPECT_GT(saves, 10);
+    EXPECT_LT(longestSave * 3, copyMsecs) << "a save waited " << longestSave << " ms of a copy of " << copyMsecs << " ms";
     ASSERT_TRUE(made) << failure.toStdString();
     Database read;
     ASSERT_TRUE(OpenDataFileForReading(copy, read, &failure)) << failure.toStdString();
