@@ -19,6 +19,16 @@
 //                         editor stands on a new entry and the recent list and the search list's
 //                         count (everything up to today, read before) show it.
 //   BM_UndoSave           撤销 of that save, until both lists no longer show it.
+//   BM_ExportAll          导出… of the search of everything, the file named in the save dialog,
+//                         until the file is whole: /0 CSV and /1 Excel once the count is there,
+//                         /2 CSV straight after 查询 while the sums are still read; rss_peak_MiB
+//                         and file_MiB beside the time.
+//   BM_PdfAll             导出PDF… of the search of everything, until the file is whole.
+//   BM_PreviewAll         打印预览… of the search of everything, until the preview shows its pages or
+//                         the program offers the PDF instead (asked_instead counts those).
+//   BM_DuringBackup       while the day's copy of the ledger is written: /0 保存 of an entry, /1
+//                         查询 on everything, /2 save, undo, save, undo; copy_ms is how long the copy
+//                         took, copying_at_end in how many runs it was still under way.
 //
 // Counters of every window benchmark: stall_ms, the longest time the window could neither paint
 // nor take a key (StallWatch) over all runs, and stall_ran_ms, how long the interface thread ran
@@ -37,7 +47,9 @@
 #include "household_texts.h"
 #include "window_actions.h"
 
+#include "common/message_boxes.h"
 #include "common/stall_watch.h"
+#include "data/backup.h"
 #include "data/database.h"
 #include "data/ledger_key.h"
 
@@ -45,6 +57,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -247,6 +261,20 @@ bool SearchSettled(TForm1& form, const QDate& to, const QString& memo = QString(
     SetSearchFilters(form, kSearchFrom, to, memo);
     ClickSearch(form);
     return QTest::qWaitFor([&] { return SearchShowsTotals(form); }, kLimitMsecs);
+}
+
+// The count of everything from 2005 to 2024, by a plain statement on the window's connection.
+struct Totals {
+    long long count = 0;
+};
+
+Totals TotalsOf(Database& conn) {
+    Statement stmt(conn, QStringLiteral("select count(*) from tFinaDetail where BusiDate between :From and :To"));
+    stmt.bind(":From", kSearchFrom.toString(Qt::ISODate)).bind(":To", kSearchTo.toString(Qt::ISODate));
+    Totals t;
+    if (stmt.step())
+        t.count = stmt.int64(0);
+    return t;
 }
 
 // --- The window benchmarks -----------------------------------------------------------------------
@@ -476,6 +504,253 @@ void BM_UndoSave(benchmark::State& state) {
         CloseWindow(form);
     }
     counters.report(state);
+}
+
+// --- Export, print and the daily copy --------------------------------------------------------
+
+// A window with the search of everything: its count read (`settled`), or just asked for, the
+// sums still on their way.
+std::unique_ptr<TForm1> WindowWithSearchOfEverything(const QString& folder, bool settled) {
+    auto form = StartedWindow(folder);
+    if (settled) {
+        if (!SearchSettled(*form, kSearchTo))
+            return nullptr;
+    } else {
+        SetSearchFilters(*form, kSearchFrom, kSearchTo, QString());
+        ClickSearch(*form);
+        if (!QTest::qWaitFor([&form] { return SearchShowsFirstRows(*form); }, kLimitMsecs))
+            return nullptr;
+    }
+    return form;
+}
+
+// arg 1: 0 CSV, 1 Excel, both once the count is there; 2 CSV straight after 查询, its sums still
+// being read. The time runs from "导出…" with the file named until the file is whole.
+void BM_ExportAll(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const int variant = static_cast<int>(state.range(1));
+    const QString folder = LedgerFolder(entries);
+    WindowCounters counters;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        auto form = WindowWithSearchOfEverything(folder, variant != 2);
+        if (!form) {
+            state.SkipWithError("the search of everything did not finish in time");
+            return;
+        }
+        TForm1& f = *form;
+        const Totals expected = TotalsOf(f.conn);
+        QTemporaryDir out;
+        const QString path = out.filePath(variant == 1 ? QStringLiteral("收支查询.xlsx") : QStringLiteral("收支查询.csv"));
+        SaveDialogAnswerer answer(path);
+        if (variant != 2)
+            Settle(50);
+        DropLedgerFromCache(LedgerPath(entries));
+        ResetPeakResident();
+        StallTally stalls;
+        QElapsedTimer clock;
+        clock.start();
+        SearchAction(f, "gridExportAction")->trigger();
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(path); }, kLimitMsecs)) {
+            state.SkipWithError("the export did not finish in time");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        stalls.finish();
+        counters.add(stalls);
+        peakMiB = std::max(peakMiB, StatusKiB("VmHWM:") / 1024.0);
+        state.counters["file_MiB"] = QFileInfo(path).size() / 1048576.0;
+        if (variant != 1 && LinesOf(path) != expected.count + 2) {
+            state.SkipWithError("the file does not hold every row with its title and sums rows");
+            return;
+        }
+        CloseWindow(form);
+    }
+    counters.report(state);
+    state.counters["rss_peak_MiB"] = peakMiB;
+}
+
+// "导出PDF…" of the search of everything, until the file is whole.
+void BM_PdfAll(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const QString folder = LedgerFolder(entries);
+    WindowCounters counters;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        auto form = WindowWithSearchOfEverything(folder, true);
+        if (!form) {
+            state.SkipWithError("the search of everything did not finish in time");
+            return;
+        }
+        TForm1& f = *form;
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("收支查询.pdf"));
+        SaveDialogAnswerer answer(path);
+        Settle(50);
+        DropLedgerFromCache(LedgerPath(entries));
+        ResetPeakResident();
+        StallTally stalls;
+        QElapsedTimer clock;
+        clock.start();
+        SearchAction(f, "gridPdfAction")->trigger();
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(path); }, kLimitMsecs)) {
+            state.SkipWithError("the PDF was not written in time");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        stalls.finish();
+        counters.add(stalls);
+        peakMiB = std::max(peakMiB, StatusKiB("VmHWM:") / 1024.0);
+        state.counters["file_MiB"] = QFileInfo(path).size() / 1048576.0;
+        CloseWindow(form);
+    }
+    counters.report(state);
+    state.counters["rss_peak_MiB"] = peakMiB;
+}
+
+// "打印预览…" of the search of everything, until the preview shows its pages or the program says
+// what it offers instead; either is closed at once.
+void BM_PreviewAll(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const QString folder = LedgerFolder(entries);
+    WindowCounters counters;
+    double peakMiB = 0;
+    int asked = 0;
+    for (auto _ : state) {
+        auto form = WindowWithSearchOfEverything(folder, true);
+        if (!form) {
+            state.SkipWithError("the search of everything did not finish in time");
+            return;
+        }
+        TForm1& f = *form;
+        Settle(50);
+        DropLedgerFromCache(LedgerPath(entries));
+        ResetPeakResident();
+        StallTally stalls;
+        QElapsedTimer clock;
+        double shownAt = -1;
+        SetBoxAnswerer([&](const BoxRequest&) {
+            if (shownAt < 0)
+                shownAt = clock.nsecsElapsed() / 1e6;
+            ++asked;
+            return QMessageBox::No;
+        });
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* pages = preview && preview->isVisible() ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (!pages || pages->pageCount() == 0)
+                return;
+            if (shownAt < 0)
+                shownAt = clock.nsecsElapsed() / 1e6;
+            preview->reject();
+        });
+        look.start();
+        clock.start();
+        SearchAction(f, "gridPreviewAction")->trigger();
+        look.stop();
+        SetBoxAnswerer({});
+        if (shownAt < 0) {
+            state.SkipWithError("the preview showed nothing");
+            return;
+        }
+        state.SetIterationTime(shownAt / 1000);
+        stalls.finish();
+        counters.add(stalls);
+        peakMiB = std::max(peakMiB, StatusKiB("VmHWM:") / 1024.0);
+        CloseWindow(form);
+    }
+    counters.report(state);
+    state.counters["rss_peak_MiB"] = peakMiB;
+    state.counters["asked_instead"] = asked;
+}
+
+// A day whose copy no ledger folder holds: the daily copy runs afresh for it.
+const QDate kBackupDay(2001, 2, 3);
+
+// arg 1: what the user does while the day's copy of the ledger is written: 0 saves an entry dated
+// today, 1 runs the search of everything, 2 saves, undoes, saves again and undoes again (each
+// save by the window makes the copy start over). The time runs from the first click until the
+// last answer is painted; copy_ms is how long the copy took, copying_at_end whether it was still
+// under way when the answer was there.
+void BM_DuringBackup(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const int variant = static_cast<int>(state.range(1));
+    const QString folder = LedgerFolder(entries);
+    const QString copy = DailyBackupPath(LedgerPath(entries), kBackupDay);
+    WindowCounters counters;
+    double copyMsecs = 0;
+    int stillCopying = 0;
+    for (auto _ : state) {
+        int found = 0;
+        std::unique_ptr<TForm1> form;
+        if (variant == 1) {
+            form = StartedWindow(folder);
+            SetSearchFilters(*form, kSearchFrom, kSearchTo, QString());
+        } else {
+            form = WindowReadyToSave(folder, 0, found);
+        }
+        if (!form) {
+            state.SkipWithError("the window was not ready in time");
+            return;
+        }
+        TForm1& f = *form;
+        QFile::remove(copy);
+        DropLedgerFromCache(LedgerPath(entries));
+        QElapsedTimer copyClock;
+        copyClock.start();
+        f.dailyBackup->start(f.conn.path(), kBackupDay);
+        // The copy is under way when the user acts.
+        Settle(100);
+        StallTally stalls;
+        QElapsedTimer clock;
+        clock.start();
+        bool shown = false;
+        if (variant == 1) {
+            ClickSearch(f);
+            shown = QTest::qWaitFor([&f] { return SearchShowsTotals(f); }, kLimitMsecs);
+        } else {
+            const int rounds = variant == 2 ? 2 : 1;
+            shown = true;
+            for (int round = 0; round < rounds && shown; ++round) {
+                if (round > 0)
+                    TypeNewEntry(f, EntryDay(0), QStringLiteral("12.5"));
+                ClickSave(f);
+                shown = QTest::qWaitFor([&f, found] { return SaveShown(f, found); }, kLimitMsecs);
+                if (shown && variant == 2) {
+                    ClickUndo(f);
+                    shown = QTest::qWaitFor([&f, found] { return UndoShown(f, found); }, kLimitMsecs);
+                }
+            }
+        }
+        if (!shown) {
+            state.SkipWithError("the answer did not show in time");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        stillCopying += f.dailyBackup->wait(0) ? 0 : 1;
+        stalls.finish();
+        counters.add(stalls);
+        f.dailyBackup->wait();
+        copyMsecs += copyClock.nsecsElapsed() / 1e6;
+        if (!f.dailyBackup->result().made) {
+            state.SkipWithError(qPrintable(QStringLiteral("the copy failed: ") + f.dailyBackup->result().failure));
+            return;
+        }
+        QFile::remove(copy);
+        if (variant == 0) {
+            ClickUndo(f);
+            if (!QTest::qWaitFor([&f, found] { return UndoShown(f, found); }, kLimitMsecs)) {
+                state.SkipWithError("the save could not be undone");
+                return;
+            }
+        }
+        CloseWindow(form);
+    }
+    counters.report(state);
+    state.counters["copy_ms"] = copyMsecs / std::max(1, counters.runs);
+    state.counters["copying_at_end"] = stillCopying;
 }
 
 // --- The floors --------------------------------------------------------------------------------
@@ -763,6 +1038,10 @@ BENCHMARK(BM_Save) WINDOW((SizesBy<0, 5>));
 BENCHMARK(BM_Save_Floor) FLOOR((SizesBy<0, 5>));
 BENCHMARK(BM_UndoSave) WINDOW((SizesBy<0, 5>));
 BENCHMARK(BM_UndoSave_Floor) FLOOR((SizesBy<0, 5>));
+BENCHMARK(BM_ExportAll) WINDOW((SizesBy<0, 1, 2>));
+BENCHMARK(BM_PdfAll) WINDOW(Sizes);
+BENCHMARK(BM_PreviewAll) WINDOW(Sizes);
+BENCHMARK(BM_DuringBackup) WINDOW((SizesBy<0, 1, 2>));
 
 }  // namespace
 

@@ -17,11 +17,14 @@
 #include "shell/main_form.h"
 #include "widgets/data_grid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -134,6 +138,49 @@ inline void PressInSearchList(TForm1& form, Qt::Key key, Qt::KeyboardModifiers m
 inline bool SearchStandsOn(TForm1& form, int recNo) {
     return SearchRows(form).recordCount() >= recNo && SearchRows(form).recNo() == recNo &&
            SearchView(form)->currentIndex().row() == recNo - 1;
+}
+
+// The search list's own pop-up entries: "导出…" (gridExportAction), "导出PDF…" (gridPdfAction),
+// "打印预览…" (gridPreviewAction), "打印…" (gridPrintAction).
+inline QAction* SearchAction(TForm1& form, const char* name) { return Named<QAction>(form.search(), name); }
+
+// Answers the program's save dialog while it lives, as a user would who types `path` and presses
+// 保存: it waits for the dialog to come up and saves under that name.
+class SaveDialogAnswerer {
+public:
+    explicit SaveDialogAnswerer(QString path) : path_(std::move(path)) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answer(); });
+        poll_.start();
+    }
+    int answered() const { return answered_; }
+
+private:
+    void answer() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || dialog->acceptMode() != QFileDialog::AcceptSave)
+                continue;
+            dialog->selectFile(path_);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            ++answered_;
+            return;
+        }
+    }
+    QString path_;
+    QTimer poll_;
+    int answered_ = 0;
+};
+
+// The lines of a text file, counted by their ends.
+inline long long LinesOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    long long lines = 0;
+    while (!file.atEnd())
+        lines += file.read(1 << 20).count('\n');
+    return lines;
 }
 
 // --- The statistics panel --------------------------------------------------------------------

@@ -30,15 +30,25 @@ int StopWhenStale(void* check) {
 
 BackgroundQuery::BackgroundQuery(Database& source, QObject* parent) : QObject(parent), source_(source) {}
 
+QString FileToReadBeside(const Database& source) {
+    const QString path = source.path();
+    if (path.isEmpty() || path == QLatin1String(":memory:") || !QFileInfo::exists(path))
+        return QString();
+    return path;
+}
+
+void OpenToReadBeside(const QString& path, Database& conn) {
+    QString why;
+    if (!OpenDataFileForReading(path, conn, &why))
+        throw DbError(why);
+}
+
 QString BackgroundQuery::fileToRead() {
     // Taken at the first request, not when the runner is made: a window builds its panels before
     // it opens the ledger, and a runner that took the empty path then would read every request
     // on the window's own connection.
-    if (path_.isEmpty()) {
-        const QString path = source_.path();
-        if (!path.isEmpty() && path != QLatin1String(":memory:") && QFileInfo::exists(path))
-            path_ = path;
-    }
+    if (path_.isEmpty())
+        path_ = FileToReadBeside(source_);
     return path_;
 }
 
@@ -66,8 +76,13 @@ bool BackgroundQuery::openOwnConnection(QString* why) {
     if (conn_)
         return true;
     auto conn = std::make_unique<Database>();
-    if (!OpenDataFileForReading(path_, *conn, why))
+    try {
+        OpenToReadBeside(path_, *conn);
+    } catch (const DbError& e) {
+        if (why)
+            *why = e.text();
         return false;
+    }
     conn_ = std::move(conn);
     return true;
 }

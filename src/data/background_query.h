@@ -70,6 +70,14 @@ private:
     quint64 pending_ = 0;
 };
 
+// The ledger file that a connection beside the window opens for reading what `source` holds;
+// empty for a ledger without a file to open a second time (an in-memory one), which can then
+// only be read on `source` itself.
+QString FileToReadBeside(const Database& source);
+// Opens `conn` on `path` (as FileToReadBeside gave it) for reading, on the thread that will use
+// it. Throws DbError with the reason when it cannot.
+void OpenToReadBeside(const QString& path, Database& conn);
+
 // Stops the statements run on `db` within its life once they have taken `msecs`: a read tried
 // on the window's own connection first gives up in time and goes to a BackgroundQuery instead.
 class QueryBudget {

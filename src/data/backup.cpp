@@ -83,27 +83,38 @@ bool BackupDatabase(Database& source, const QString& target, QString* failure) {
             removeBuilding();
             return fail(QStringLiteral("无法复制账本: %1").arg(why));
         }
-        // A few hundred pages at a time, so that the program's own saves never wait long for the
-        // read lock of a large copy. A save by another connection between two steps makes the
-        // engine start the copy again, so the copy is still one moment of the ledger; should it
-        // have to start over again and again, the rest goes in one step under one lock.
+        // A few hundred pages at a time, so that a save by the program waits at most for one
+        // step of the copy. A save by another connection between two steps makes the engine start
+        // the copy again, so the copy is still one moment of the ledger; after such a save the
+        // copy lets the ledger be a moment before it starts again, as a household typing entries
+        // soon saves the next. It never takes the ledger for the rest of the copy in one step: on
+        // a large ledger that held every save up for seconds, longer than a save waits for a lock.
         constexpr int kPagesPerStep = 256;
-        constexpr int kRestartsAllowed = 3;
+        constexpr int kQuietAfterSaveMs = 2000;
+        constexpr int kRestartsAllowed = 1000;
         int stepped = SQLITE_OK;
         int restarts = 0;
         int lastRemaining = -1;
         int waits = 0;
         while (stepped == SQLITE_OK) {
-            stepped = sqlite3_backup_step(backup, restarts < kRestartsAllowed ? kPagesPerStep : -1);
+            stepped = sqlite3_backup_step(backup, kPagesPerStep);
             // A save that is committing holds the ledger a moment: wait for it as a save would.
-            if (((stepped & 0xFF) == SQLITE_BUSY || (stepped & 0xFF) == SQLITE_LOCKED) && ++waits < 200) {
+            if ((stepped & 0xFF) == SQLITE_BUSY || (stepped & 0xFF) == SQLITE_LOCKED) {
+                if (++waits >= 200)
+                    break;
                 sqlite3_sleep(50);
                 stepped = SQLITE_OK;
                 continue;
             }
+            waits = 0;
             const int remaining = sqlite3_backup_remaining(backup);
-            if (lastRemaining >= 0 && remaining > lastRemaining)
-                ++restarts;
+            if (stepped == SQLITE_OK && lastRemaining >= 0 && remaining > lastRemaining) {
+                if (++restarts > kRestartsAllowed) {
+                    stepped = SQLITE_BUSY;
+                    break;
+                }
+                sqlite3_sleep(kQuietAfterSaveMs);
+            }
             lastRemaining = remaining;
         }
         const int finished = sqlite3_backup_finish(backup);

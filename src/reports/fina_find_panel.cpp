@@ -173,23 +173,7 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     resultsGrid->setReportTitleSource([this] { return FindReportTitle(lastFilter_, *foundRows); });
     // The list holds only the pages looked at; an export or a print reads every row found, a
     // page at a time, as the list's own statement gives them.
-    resultsGrid->setRowSourceMaker([this] {
-        if (!searched_)
-            return resultsGrid->shownRows();
-        // The footer printed with the rows is that of what they are now, not of a count still on
-        // its way: an export reads every row here anyway.
-        if (!totalsCurrent_) {
-            totalsReader_->cancel();
-            totalsWaiting_ = false;
-            SetFindTotals(*foundRows, ReadFindTotals(conn_, lastFilter_));
-            totalsCurrent_ = true;
-            showSearchState();
-        }
-        auto reader = std::make_shared<FoundRowReader>(conn_, lastFilter_);
-        return resultsGrid->pulledRows(
-            FoundRowFields(), [reader](QVector<QVariant>& values) { return reader->next(values); },
-            foundRows->hasTotals() ? foundRows->totalCount() : -1);
-    });
+    resultsGrid->setRowSourceMaker([this] { return foundRowSource(); });
     resultsGrid->addStandardActions(moveMenu);
     AddReportActions(moveMenu, resultsGrid);
 
@@ -202,6 +186,81 @@ TFinaFindPanel::TFinaFindPanel(Database& conn, QWidget* parent) : QWidget(parent
     connect(resultsGrid, &DataGrid::ellipsisClicked, this, &TFinaFindPanel::onRowButtonClicked);
     connect(moveUpAction, &QAction::triggered, this, &TFinaFindPanel::onMoveUpClicked);
     connect(moveDownAction, &QAction::triggered, this, &TFinaFindPanel::onMoveDownClicked);
+}
+
+namespace {
+
+// What an export or a print of the rows found reads them with beside the window: a connection of
+// its own, opened on the thread that reads. The reader goes before its connection.
+struct FoundRowsBeside {
+    QString file;
+    FindFilter filter;
+    std::unique_ptr<Database> conn;
+    std::unique_ptr<FoundRowReader> reader;
+
+    void open() {
+        if (conn)
+            return;
+        conn = std::make_unique<Database>();
+        OpenToReadBeside(file, *conn);
+        reader = std::make_unique<FoundRowReader>(*conn, filter);
+    }
+};
+
+}  // namespace
+
+RowSource TFinaFindPanel::foundRowSource() {
+    if (!searched_)
+        return resultsGrid->shownRows();
+    const qint64 count = foundRows->hasTotals() ? foundRows->totalCount() : -1;
+    const QString file = FileToReadBeside(conn_);
+    if (file.isEmpty()) {
+        // A ledger without a file to open twice is read here, on the window's connection; the
+        // footer printed with the rows is that of what they are now, not of a count still on its
+        // way.
+        if (!totalsCurrent_) {
+            totalsReader_->cancel();
+            totalsWaiting_ = false;
+            SetFindTotals(*foundRows, ReadFindTotals(conn_, lastFilter_));
+            totalsCurrent_ = true;
+            showSearchState();
+        }
+        auto reader = std::make_shared<FoundRowReader>(conn_, lastFilter_);
+        return resultsGrid->pulledRows(
+            FoundRowFields(), [reader](QVector<QVariant>& values) { return reader->next(values); },
+            foundRows->totalCount());
+    }
+    auto beside = std::make_shared<FoundRowsBeside>();
+    beside->file = file;
+    beside->filter = lastFilter_;
+    RowSource source = resultsGrid->pulledRows(
+        FoundRowFields(),
+        [beside](QVector<QVariant>& values) {
+            beside->open();
+            return beside->reader->next(values);
+        },
+        totalsCurrent_ ? count : -1);
+    source.besideWindow = true;
+    // Sums the list has not got yet (a search just started, a list just read again) are read with
+    // the rows, so that the sums row under them is that of what they are now. The window's own
+    // count goes on coming meanwhile.
+    const bool sumsWanted = !totalsCurrent_;
+    source.prepare = [beside, sumsWanted, columns = resultsGrid->exportedColumns()](RowSource& rows) {
+        beside->open();
+        if (sumsWanted) {
+            const FindTotals totals = ReadFindTotals(*beside->conn, beside->filter);
+            rows.rowCount = totals.count;
+            while (rows.footer.size() < columns.size())
+                rows.footer << QVariant();
+            for (int i = 0; i < columns.size(); ++i) {
+                if (columns[i].field == QLatin1String("OutAmt"))
+                    rows.footer[i] = ExportCellValue(columns[i], QVariant::fromValue(totals.outAmt));
+                else if (columns[i].field == QLatin1String("InAmt"))
+                    rows.footer[i] = ExportCellValue(columns[i], QVariant::fromValue(totals.inAmt));
+            }
+        }
+    };
+    return source;
 }
 
 FindFilter TFinaFindPanel::filterFromControls() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/fina_find.h"
+#include "widgets/row_source.h"
 
 #include <QDate>
 #include <QVariant>
@@ -90,6 +91,8 @@ private:
     void reopenAt(int recNo);
     void showSearchState();
     void showFilter(const FindFilter& filter, const QString& finaName);
+    // Every row found, for an export or a print.
+    RowSource foundRowSource();
     // Start-up gives the day range its first values.
     friend void SetReportSelectors(TFinaStatPanel& stat, TFinaFindPanel& find, const QDate& today);
 

@@ -142,6 +142,9 @@ public:
     // row, false at the end; `rowCount` is -1 when not known.
     RowSource pulledRows(const QStringList& fields, std::function<bool(QVector<QVariant>& fieldValues)> pull,
                          qint64 rowCount) const;
+    // The grid's columns as those rows hold them, in their order: what a footer read beside the
+    // window is made from (ExportCellValue), without the grid.
+    QList<GridColumn> exportedColumns() const;
 
     // "复制" (Ctrl+C) and "导出..." (Ctrl+E), working while the grid has the focus. A right click
     // opens contextMenu(), which holds them, unless the panel shows a menu of its own on the view

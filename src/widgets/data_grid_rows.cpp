@@ -75,6 +75,13 @@ RowSource DataGrid::pulledRows(const QStringList& fields, std::function<bool(QVe
     return source;
 }
 
+QList<GridColumn> DataGrid::exportedColumns() const {
+    QList<GridColumn> columns;
+    for (const int c : ShownColumns(*this))
+        columns << model()->column(c);
+    return columns;
+}
+
 RowSource DataGrid::shownRows() const {
     const DataGrid& grid = *this;
     DatasetModel* model = grid.model();

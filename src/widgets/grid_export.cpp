@@ -2,6 +2,9 @@
 
 #include "common/message_boxes.h"
 #include "common/money.h"
+#include "common/work_priority.h"
+#include "data/database.h"
+#include "widgets/work_beside.h"
 #include "widgets/xlsx_sheet.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +26,9 @@ namespace {
 // Rows between two looks at the progress: often enough for a prompt "取消", seldom enough to
 // cost nothing.
 constexpr qint64 kProgressStep = 1024;
+
+// How often the dialog shows how far an export beside the window has come.
+constexpr int kShowEveryMs = 40;
 
 // The folder of the last file saved from a window is kept on the window itself: each window of
 // the run proposes where its own last export went, and nothing outlives the window.
@@ -250,28 +257,93 @@ QByteArray CsvField(const QString& text) {
 }
 
 ExportOutcome WriteRows(RowSource& source, const QString& path, const ExportProgress& progress) {
+    try {
+        PrepareRows(source);
+    } catch (const DbError& e) {
+        return Failed(e.text());
+    }
     return ExportFormatOf(path) == ExportFormat::Xlsx ? WriteXlsx(source, path, progress)
                                                       : WriteCsv(source, path, progress);
 }
 
-ExportOutcome WriteRowsWithProgress(RowSource& source, const QString& path, QWidget* parent) {
-    // The dialog counts in thousands of rows where the count would not fit its range.
-    const qint64 total = source.rowCount;
-    const qint64 scale = total > 1'000'000'000 ? 1000 : 1;
-    QProgressDialog dialog(QStringLiteral("正在导出到 %1 ...").arg(QFileInfo(path).fileName()), QStringLiteral("取消"), 0,
-                           total >= 0 ? static_cast<int>(total / scale) : 0, parent);
+namespace {
+
+// The dialog counts in thousands of rows where the count would not fit its range.
+qint64 ScaleOf(qint64 total) { return total > 1'000'000'000 ? 1000 : 1; }
+
+void ShowWritten(QProgressDialog& dialog, qint64 total, qint64 rows) {
+    const qint64 scale = ScaleOf(total);
+    const int maximum = total >= 0 ? static_cast<int>(total / scale) : 0;
+    if (dialog.maximum() != maximum)
+        dialog.setMaximum(maximum);
+    dialog.setValue(maximum > 0 ? static_cast<int>(std::min<qint64>(rows / scale, maximum)) : 0);
+}
+
+void SetUpExportDialog(QProgressDialog& dialog, const QString& path, QWidget* parent) {
+    dialog.setLabelText(QStringLiteral("正在导出到 %1 ...").arg(QFileInfo(path).fileName()));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
     dialog.setObjectName(QStringLiteral("exportProgress"));
     dialog.setWindowTitle(QStringLiteral("导出"));
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog.setMinimumDuration(300);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
-    dialog.setValue(0);
-    const ExportOutcome outcome = WriteRows(source, path, [&dialog, scale](qint64 rows) {
-        if (dialog.maximum() > 0)
-            dialog.setValue(static_cast<int>(std::min<qint64>(rows / scale, dialog.maximum())));
-        else
-            dialog.setValue(0);
+}
+
+// Rows read from the ledger file on a connection of their own are read and written on a thread
+// of their own: a million of them take a while, and the window goes on meanwhile. Its dialog
+// shows how far the file has come and stops it with "取消"; the user's input to every other
+// window is held off, so that no second export starts and the window does not close under it.
+ExportOutcome WriteRowsBeside(RowSource& source, const QString& path, QWidget* parent) {
+    QProgressDialog dialog(parent);
+    SetUpExportDialog(dialog, path, parent);
+    std::atomic<qint64> total{source.rowCount};
+    std::atomic<qint64> written{0};
+    std::atomic<bool> stop{false};
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&stop] { stop = true; });
+    ShowWritten(dialog, total, 0);
+    const InputHold hold(&dialog);
+    ExportOutcome outcome;
+    RunOnItsOwnThread(
+        [&] {
+            YieldToTheWindow();
+            try {
+                PrepareRows(source);
+                total = source.rowCount;
+                outcome = stop ? Cancelled(0) : WriteRows(source, path, [&](qint64 rows) {
+                    written = rows;
+                    return !stop;
+                });
+            } catch (const DbError& e) {
+                outcome = Failed(e.text());
+            }
+            // What the rows were read with (their own connection) goes here, on the thread that
+            // used it.
+            source.next = {};
+            source.prepare = {};
+        },
+        true,
+        [&] {
+            // A dialog that "取消" has closed would show itself again once told of progress.
+            if (!stop)
+                ShowWritten(dialog, total, written);
+        },
+        kShowEveryMs);
+    dialog.close();
+    return outcome;
+}
+
+}  // namespace
+
+ExportOutcome WriteRowsWithProgress(RowSource& source, const QString& path, QWidget* parent) {
+    if (source.besideWindow)
+        return WriteRowsBeside(source, path, parent);
+    QProgressDialog dialog(parent);
+    SetUpExportDialog(dialog, path, parent);
+    const qint64 total = source.rowCount;
+    ShowWritten(dialog, total, 0);
+    const ExportOutcome outcome = WriteRows(source, path, [&dialog, total](qint64 rows) {
+        ShowWritten(dialog, total, rows);
         return !dialog.wasCanceled();
     });
     dialog.close();

@@ -1,6 +1,8 @@
 #include "widgets/grid_print.h"
 
 #include "common/message_boxes.h"
+#include "common/work_priority.h"
+#include "data/database.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_export.h"
 #include "widgets/work_beside.h"
@@ -50,6 +52,8 @@ constexpr int kShowEveryMs = 40;
 
 unsigned PartOf(ReportStep::Stage stage) {
     switch (stage) {
+    case ReportStep::Stage::Reading:
+        return kReadingRows;
     case ReportStep::Stage::Measuring:
         return kMeasuringRows;
     case ReportStep::Stage::LayingOut:
@@ -64,6 +68,27 @@ ReportOutcome Stopped() {
     ReportOutcome outcome;
     outcome.status = ReportOutcome::Status::Cancelled;
     return outcome;
+}
+
+ReportOutcome Finished(ReportOutcome::Status status) {
+    ReportOutcome outcome;
+    outcome.status = status;
+    return outcome;
+}
+
+QString ReadingText(qint64 done, qint64 total) {
+    return total > 0 ? QStringLiteral("正在读取第 %1 / %2 行…").arg(done).arg(total)
+                     : QStringLiteral("正在读取第 %1 行…").arg(done);
+}
+
+// A report of more rows than this has its texts freed on a thread of its own: a million rows'
+// take the better part of a second.
+constexpr int kRowsFreedHere = 20'000;
+
+void LetGo(std::optional<GridReport>& report) {
+    if (report && report->rowCount() > kRowsFreedHere)
+        RunOnItsOwnThread([&report] { report.reset(); }, false);
+    report.reset();
 }
 
 }  // namespace
@@ -113,10 +138,13 @@ void ReportJob::show(const QString& text, unsigned part, double fraction) {
     dialog.setValue(std::clamp(static_cast<int>(value * kBarSteps), 1, kBarSteps));
 }
 
-std::optional<GridReport> ReportJob::read(const ReportSource& source) {
-    const QPointer<QWidget> guard(source.window);
-    ReportRows rows(source.rows());
+std::optional<ReportRows> ReportJob::readHere(RowSource source, qint64 mostRows) {
+    ReportRows rows(std::move(source));
     const qint64 total = rows.rowCount();
+    if (mostRows >= 0 && total > mostRows) {
+        tooManyRows_ = total;
+        return std::nullopt;
+    }
     QEventLoop loop;
     QTimer slice;
     slice.setInterval(0);
@@ -129,16 +157,65 @@ std::optional<GridReport> ReportJob::read(const ReportSource& source) {
             loop.quit();
             return;
         }
-        const QString text = total > 0 ? QStringLiteral("正在读取第 %1 / %2 行…").arg(rows.rowsRead()).arg(total)
-                                       : QStringLiteral("正在读取第 %1 行…").arg(rows.rowsRead());
-        show(text, kReadingRows, total > 0 ? static_cast<double>(rows.rowsRead()) / total : 0);
+        show(ReadingText(rows.rowsRead(), total), kReadingRows, total > 0 ? static_cast<double>(rows.rowsRead()) / total : 0);
     });
     show(QStringLiteral("正在读取…"), kReadingRows, 0);
     slice.start();
     loop.exec();
-    if (dialog_->stop || !guard)
+    if (dialog_->stop)
         return std::nullopt;
-    GridReport report(source.title, std::move(rows), source.font);
+    if (mostRows >= 0 && rows.rowsRead() > mostRows) {
+        tooManyRows_ = rows.rowsRead();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+std::optional<ReportRows> ReportJob::readBeside(RowSource source, qint64 mostRows) {
+    std::optional<ReportRows> read;
+    QString failure;
+    qint64 tooMany = -1;
+    runFrom(QStringLiteral("正在读取…"), kReadingRows, [&](const ReportProgress& progress) {
+        // The rows, and the connection they are read with, live and go on this thread.
+        RowSource rows = std::move(source);
+        try {
+            PrepareRows(rows);
+            if (mostRows >= 0 && rows.rowCount > mostRows) {
+                tooMany = rows.rowCount;
+                return Stopped();
+            }
+            ReportRows taken(std::move(rows));
+            const int total = static_cast<int>(std::max<qint64>(0, taken.rowCount()));
+            while (taken.read(kRowsPerRead)) {
+                if (mostRows >= 0 && taken.rowsRead() > mostRows) {
+                    tooMany = taken.rowsRead();
+                    return Stopped();
+                }
+                if (!progress(ReportStep{ReportStep::Stage::Reading, taken.rowsRead(), total, 0}))
+                    return Stopped();
+            }
+            taken.letGoOfSource();
+            read.emplace(std::move(taken));
+            return Finished(ReportOutcome::Status::Done);
+        } catch (const DbError& e) {
+            failure = e.text();
+            return Finished(ReportOutcome::Status::Failed);
+        }
+    });
+    tooManyRows_ = tooMany;
+    if (!failure.isEmpty())
+        ErrorBox(failure);
+    return read;
+}
+
+std::optional<GridReport> ReportJob::read(const ReportSource& source, qint64 mostRows) {
+    const QPointer<QWidget> guard(source.window);
+    RowSource rowSource = source.rows();
+    std::optional<ReportRows> rows = rowSource.besideWindow ? readBeside(std::move(rowSource), mostRows)
+                                                            : readHere(std::move(rowSource), mostRows);
+    if (!rows || dialog_->stop || !guard)
+        return std::nullopt;
+    GridReport report(source.title, std::move(*rows), source.font);
     if (source.chart) {
         const QPicture picture = source.chart();
         if (!picture.isNull())
@@ -156,6 +233,14 @@ ReportSource GridReportSource(DataGrid* grid, const ReportChartSource& chart) {
 }
 
 ReportOutcome ReportJob::run(const std::function<ReportOutcome(const ReportProgress&)>& work) {
+    // The work starts by laying the rows out; its own steps follow as they come.
+    if (parts_ & (kMeasuringRows | kLayingOutPages))
+        return runFrom(QStringLiteral("正在排版…"), parts_ & kMeasuringRows ? kMeasuringRows : kLayingOutPages, work);
+    return runFrom(QString(), 0, work);
+}
+
+ReportOutcome ReportJob::runFrom(const QString& firstText, unsigned firstPart,
+                                 const std::function<ReportOutcome(const ReportProgress&)>& work) {
     if (dialog_->stop)
         return Stopped();
     QMutex mutex;
@@ -167,7 +252,10 @@ ReportOutcome ReportJob::run(const std::function<ReportOutcome(const ReportProgr
         return !stop;
     };
     ReportOutcome outcome;
-    const std::unique_ptr<QThread> thread(QThread::create([&] { outcome = work(progress); }));
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        YieldToTheWindow();
+        outcome = work(progress);
+    }));
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer tick;
@@ -182,6 +270,9 @@ ReportOutcome ReportJob::run(const std::function<ReportOutcome(const ReportProgr
             return;
         QString text;
         switch (step->stage) {
+        case ReportStep::Stage::Reading:
+            text = ReadingText(step->done, step->total);
+            break;
         case ReportStep::Stage::Measuring:
             text = QStringLiteral("正在排版…");
             break;
@@ -194,9 +285,8 @@ ReportOutcome ReportJob::run(const std::function<ReportOutcome(const ReportProgr
         }
         show(text, PartOf(step->stage), step->total > 0 ? static_cast<double>(step->done) / step->total : 0);
     });
-    // The work starts by laying the rows out; its own steps follow as they come.
-    if (parts_ & (kMeasuringRows | kLayingOutPages))
-        show(QStringLiteral("正在排版…"), parts_ & kMeasuringRows ? kMeasuringRows : kLayingOutPages, 0);
+    if (!firstText.isEmpty())
+        show(firstText, firstPart, 0);
     thread->start();
     tick.start();
     loop.exec();
@@ -211,17 +301,23 @@ namespace {
 
 constexpr unsigned kWholeJob = kReadingRows | kMeasuringRows | kLayingOutPages | kPaintingPages;
 
-// Reads the report and sets `printer`'s page for it, as one job; false when stopped.
-std::optional<GridReport> ReadForPrinter(const ReportSource& source, QPrinter& printer, const QString& caption) {
+// Reads the report and sets `printer`'s page for it, as one job; nothing when stopped, or when
+// there were more than `mostRows` rows (when not -1), which `tooMany` then tells.
+std::optional<GridReport> ReadForPrinter(const ReportSource& source, QPrinter& printer, const QString& caption,
+                                         qint64 mostRows = -1, qint64* tooMany = nullptr) {
     ReportJob job(source.window, caption, QString(), kReadingRows | kMeasuringRows);
-    std::optional<GridReport> report = job.read(source);
+    std::optional<GridReport> report = job.read(source, mostRows);
+    if (tooMany)
+        *tooMany = job.tooManyRows();
     if (!report)
         return std::nullopt;
     printer.setDocName(report->title().fileStem());
     const GridReport& read = *report;
     if (!job.run([&read, &printer](const ReportProgress& progress) { return OrientReportPage(read, printer, progress); })
-             .done())
+             .done()) {
+        LetGo(report);
         return std::nullopt;
+    }
     return report;
 }
 
@@ -238,7 +334,16 @@ ReportOutcome ExportGridPdf(DataGrid* grid, const ReportChartSource& chart) {
 void PreviewReport(const ReportSource& source) {
     QWidget* parent = source.window;
     QPrinter printer(QPrinter::HighResolution);
-    const std::optional<GridReport> report = ReadForPrinter(source, printer, QStringLiteral("打印预览"));
+    qint64 tooMany = -1;
+    const std::optional<GridReport> report =
+        ReadForPrinter(source, printer, QStringLiteral("打印预览"), kPreviewRowsAtMost, &tooMany);
+    if (tooMany >= 0) {
+        if (ConfirmDialog(QStringLiteral("这份列表共 %1 行, 打印预览要先把每一页都生成出来, 会很慢, 还会占用大量内存。\n"
+                                         "改为导出PDF, 再用PDF阅读器查看吗?")
+                              .arg(tooMany)))
+            ExportReportPdf(source);
+        return;
+    }
     if (!report)
         return;
     QPrintPreviewDialog dialog(&printer, parent);
@@ -281,18 +386,21 @@ void PreviewReport(const ReportSource& source) {
 void PrintReportAsked(const ReportSource& source) {
     QWidget* parent = source.window;
     QPrinter printer(QPrinter::HighResolution);
-    const std::optional<GridReport> report = ReadForPrinter(source, printer, QStringLiteral("打印"));
+    std::optional<GridReport> report = ReadForPrinter(source, printer, QStringLiteral("打印"));
     if (!report)
         return;
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        LetGo(report);
         return;
+    }
     ReportOutcome outcome;
     {
         ReportJob job(parent, QStringLiteral("打印"), QStringLiteral("正在打印第 %1 页 / 共 %2 页…"),
                       kMeasuringRows | kLayingOutPages | kPaintingPages);
         outcome = job.run([&](const ReportProgress& progress) { return PrintReport(*report, printer, progress); });
+        LetGo(report);
     }
     if (outcome.status == ReportOutcome::Status::Failed)
         WarningBox(outcome.error.isEmpty() ? QStringLiteral("打印失败: 无法使用打印机 %1").arg(printer.printerName())
@@ -308,10 +416,11 @@ ReportOutcome ExportReportPdf(const ReportSource& source) {
     ReportOutcome outcome;
     {
         ReportJob job(source.window, QStringLiteral("导出PDF"), QStringLiteral("正在写入第 %1 页 / 共 %2 页…"), kWholeJob);
-        const std::optional<GridReport> report = job.read(source);
+        std::optional<GridReport> report = job.read(source);
         if (!report)
             return Stopped();
         outcome = job.run([&](const ReportProgress& progress) { return WriteReportPdf(*report, path, progress); });
+        LetGo(report);
     }
     if (outcome.status == ReportOutcome::Status::Failed)
         WarningBox(QStringLiteral("导出PDF失败: %1").arg(outcome.error));

@@ -21,7 +21,8 @@ class InputHold;
 using ReportChartSource = std::function<QPicture()>;
 
 // What a print reads: the window it belongs to, the report's title, its rows (read when the print
-// starts, on the window's thread), the font of the list it shows and the chart above it. A grid
+// starts: on the window's thread, or beside it where the rows say so), the font of the list it
+// shows and the chart above it. A grid
 // is one; a window that shows its rows otherwise (a model of its own) names them itself.
 struct ReportSource {
     QWidget* window = nullptr;
@@ -34,7 +35,7 @@ ReportSource GridReportSource(DataGrid* grid, const ReportChartSource& chart = {
 
 // The parts of a print that ReportJob shows in its progress dialog, in their order.
 enum ReportPart : unsigned {
-    kReadingRows = 1,      // the grid's rows read on the window's thread
+    kReadingRows = 1,      // the grid's rows read
     kMeasuringRows = 2,    // every row measured for the columns' widths
     kLayingOutPages = 4,   // the rows laid out onto pages
     kPaintingPages = 8,    // the pages painted
@@ -53,26 +54,39 @@ public:
     ReportJob(const ReportJob&) = delete;
     ReportJob& operator=(const ReportJob&) = delete;
 
-    // Reads the rows of `source` into a report, on the window's thread a slice at a time with the
-    // window's events between; nothing when "取消" stopped it or the window went meanwhile.
-    std::optional<GridReport> read(const ReportSource& source);
+    // Reads the rows of `source` into a report: rows read from the ledger file on a connection of
+    // their own (RowSource::besideWindow) on a thread of their own, others on the window's thread
+    // a slice at a time with the window's events between. Nothing when "取消" stopped it, the
+    // window went meanwhile, reading failed (the error is shown), or there were more than
+    // `mostRows` rows (when not -1): tooManyRows() then says how many.
+    std::optional<GridReport> read(const ReportSource& source, qint64 mostRows = -1);
     std::optional<GridReport> read(DataGrid* grid, const ReportChartSource& chart = {});
+    qint64 tooManyRows() const { return tooManyRows_; }
     // Runs `work` on a thread of its own, its progress shown; the window's events go on meanwhile.
     // "取消" tells `work` to stop through its progress.
     ReportOutcome run(const std::function<ReportOutcome(const ReportProgress&)>& work);
 
 private:
     void show(const QString& text, unsigned part, double fraction);
+    std::optional<ReportRows> readHere(RowSource rows, qint64 mostRows);
+    std::optional<ReportRows> readBeside(RowSource rows, qint64 mostRows);
+    ReportOutcome runFrom(const QString& firstText, unsigned firstPart,
+                          const std::function<ReportOutcome(const ReportProgress&)>& work);
 
     struct Dialog;
     std::unique_ptr<Dialog> dialog_;
     std::unique_ptr<InputHold> hold_;
     QString paintingText_;
     unsigned parts_;
+    qint64 tooManyRows_ = -1;
 };
 
 // What the pop-up entries do: the print preview (QPrintPreviewDialog), the print dialog, and a
-// PDF file chosen like an export's. Each reads and paints as a ReportJob; errors are shown.
+// PDF file chosen like an export's. Each reads and paints as a ReportJob; errors are shown. A
+// list longer than kPreviewRowsAtMost is not previewed: the preview paints every page before it
+// shows one and holds them all, which for a lifetime's list takes many minutes and gigabytes;
+// the user is offered the PDF instead, which a PDF reader shows a page at a time.
+inline constexpr qint64 kPreviewRowsAtMost = 20'000;
 void PreviewGrid(DataGrid* grid, const ReportChartSource& chart = {});
 void PrintGrid(DataGrid* grid, const ReportChartSource& chart = {});
 ReportOutcome ExportGridPdf(DataGrid* grid, const ReportChartSource& chart = {});

@@ -142,11 +142,17 @@ struct GridReport::Layout {
 };
 
 ReportRows::ReportRows(RowSource source) : source_(std::move(source)), columns_(source_.columns) {
+    PrepareRows(source_);
     if (source_.rowCount > 0)
         rows_.reserve(static_cast<int>(std::min<qint64>(source_.rowCount, 1'000'000)));
     for (int c = 0; c < columns_.size() && !source_.footer.isEmpty(); ++c)
         footer_ << ShownCellText(columns_[c], source_.footer.value(c));
     atEnd_ = !source_.next;
+}
+
+void ReportRows::letGoOfSource() {
+    source_.next = {};
+    source_.prepare = {};
 }
 
 bool ReportRows::read(int count) {

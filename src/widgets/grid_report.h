@@ -33,6 +33,9 @@ public:
     int rowsRead() const { return static_cast<int>(rows_.size()); }
     // How many rows there are in all; -1 when the source does not say.
     qint64 rowCount() const { return source_.rowCount; }
+    // Lets go of the source once its rows are read: one read beside the window closes its own
+    // connection on the thread that read it.
+    void letGoOfSource();
 
 private:
     friend class GridReport;
@@ -44,12 +47,13 @@ private:
 };
 
 // How far the paint of a report has come. The rows are first measured for the columns' widths,
-// then laid out onto pages, then the pages are painted.
+// then laid out onto pages, then the pages are painted; rows read beside the window are read
+// before all that.
 struct ReportStep {
-    enum class Stage { Measuring, LayingOut, Painting };
+    enum class Stage { Reading, Measuring, LayingOut, Painting };
     Stage stage = Stage::Measuring;
-    int done = 0;   // rows measured, rows laid out, or pages painted
-    int total = 0;  // rows, rows, or pages
+    int done = 0;   // rows read, rows measured, rows laid out, or pages painted
+    int total = 0;  // rows (0 when not known yet), rows, rows, or pages
     int pages = 0;  // pages filled so far while laying out; the page count while painting
 };
 

@@ -23,6 +23,14 @@ ExportKind KindOf(ColumnKind kind) {
 
 }  // namespace
 
+void PrepareRows(RowSource& source) {
+    if (!source.prepare)
+        return;
+    const std::function<void(RowSource&)> prepare = std::move(source.prepare);
+    source.prepare = {};
+    prepare(source);
+}
+
 ExportColumn GridExportColumn(const GridColumn& column) { return {column.title, KindOf(column.kind), column.textColor}; }
 
 QVariant ExportCellValue(const GridColumn& col, const QVariant& raw) {

@@ -34,7 +34,18 @@ struct RowSource {
     qint64 rowCount = -1;
     // The sums row under the list, written after the last row; empty when the list has none.
     QVariantList footer;
+    // The rows come straight from the ledger file on a connection of their own, never the
+    // window's: `prepare` and `next` then run on a thread beside the window, which goes on
+    // painting and taking keys while a long list is read and written.
+    bool besideWindow = false;
+    // Runs once before the first row, on the thread that reads the rows: reads what the rows
+    // need first, such as the sums row or the count when the list has not got them yet. Throws
+    // DbError when the ledger cannot be read. Whoever reads the rows runs it (PrepareRows).
+    std::function<void(RowSource& source)> prepare;
 };
+
+// Runs `source.prepare` unless it has run already.
+void PrepareRows(RowSource& source);
 
 // How a grid column is written, and one of its cells' values as a row holds it.
 ExportColumn GridExportColumn(const GridColumn& column);

@@ -8,12 +8,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -62,6 +68,69 @@ TEST(Backup, CopyOpensWithTheKeyAndHoldsOnlyWhatWasCommitted) {
     EXPECT_TRUE(failure.contains(QStringLiteral("已存在"))) << failure.toStdString();
     EXPECT_EQ(FileBytes(copy), bytes);
     EXPECT_EQ(FilesIn(ledger.folder()), (QStringList{QStringLiteral("copy.db"), QStringLiteral("vestamor.db")}));
+}
+
+// The program saves again and again while a copy of a ledger of some size is written: no save
+// waits for more than a small part of the copy (a copy that took the ledger for the rest of its
+// work in one step held a save up for nearly all of it), the copy is still made once the saves
+// stop, and it holds the ledger of one moment (both halves of every save, or neither).
+TEST(Backup, SavesWhileTheCopyIsWrittenNeverWaitForIt) {
+    TempLedger ledger;
+    ledger.conn.exec(QStringLiteral("create table tBulk (Data blob)"));
+    ledger.conn.exec(QStringLiteral("create table tPair (ID integer primary key, Value integer)"));
+    ledger.conn.exec(QStringLiteral("insert into tPair values (1, 0), (2, 0)"));
+    ledger.conn.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 48; ++i)
+        ledger.conn.exec(QStringLiteral("insert into tBulk values (randomblob(1048576))"));
+    ledger.conn.exec(QStringLiteral("COMMIT"));
+
+    const QString copy = ledger.folder() + QStringLiteral("/copy.db");
+    std::atomic<bool> copying{true};
+    bool made = false;
+    QString failure;
+    QElapsedTimer copyClock;
+    qint64 copyMsecs = 0;
+    const std::unique_ptr<QThread> copier(QThread::create([&] {
+        made = BackupDataFile(ledger.path(), copy, &failure);
+        copyMsecs = copyClock.elapsed();
+        copying = false;
+    }));
+    copyClock.start();
+    copier->start();
+    int saves = 0;
+    qint64 longestSave = 0;
+    QString refused;
+    QElapsedTimer clock;
+    clock.start();
+    while (copying && clock.elapsed() < 2500 && refused.isEmpty()) {
+        QElapsedTimer saveClock;
+        saveClock.start();
+        try {
+            Transaction tx(ledger.conn);
+            for (const int id : {1, 2}) {
+                Statement save(ledger.conn, QStringLiteral("update tPair set Value=:Value where ID=:ID"));
+                save.bind(":Value", saves + 1).bind(":ID", id);
+                save.run();
+            }
+            tx.commit();
+            ++saves;
+        } catch (const DbError& e) {
+            refused = e.text();
+        }
+        longestSave = std::max(longestSave, saveClock.elapsed());
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(copier->wait(120000));
+    EXPECT_TRUE(refused.isEmpty()) << "save " << saves + 1 << " gave up: " << refused.toStdString();
+    EXPECT_GT(saves, 10);
+    EXPECT_LT(longestSave * 3, copyMsecs) << "a save waited " << longestSave << " ms of a copy of " << copyMsecs << " ms";
+    ASSERT_TRUE(made) << failure.toStdString();
+    Database read;
+    ASSERT_TRUE(OpenDataFileForReading(copy, read, &failure)) << failure.toStdString();
+    const QStringList pair = Column(read, "select Value from tPair order by ID");
+    ASSERT_EQ(pair.size(), 2);
+    EXPECT_EQ(pair[0], pair[1]);
+    EXPECT_EQ(ScalarInt(read, "select count(*) from tBulk"), 48);
 }
 
 TEST(DailyBackup, KeepsTheNewestFourteenAndTouchesNothingElse) {

@@ -2,9 +2,12 @@
 // memos as people write them): every action a user takes there answers right and never holds
 // the window up for more than 200 ms, in which it could neither paint nor take a key. The
 // searches (everything, a common memo word, a rare one), Ctrl+End and Ctrl+Home in the list of
-// everything, the month and year statistics, saving an entry dated today or five years back, and
-// undoing that save. Ctrl+End also keeps the process's resident memory within a generous bound.
+// everything, the month and year statistics, saving an entry dated today or five years back,
+// undoing that save, saving while the day's copy of the ledger is written, and exporting the
+// search of everything to CSV and to PDF. Ctrl+End also keeps the process's resident memory
+// within a generous bound.
 
+#include "../widgets/export_files.h"
 #include "temp_ledger.h"
 
 #include "bench_ledger_builder.h"
@@ -14,10 +17,18 @@
 #include "accounts/fina_list_panel.h"
 #include "common/money.h"
 #include "common/stall_watch.h"
+#include "data/backup.h"
+#include "data/data_file.h"
 #include "data/database.h"
 #include "ledger/ledger_check.h"
+#include "widgets/row_source.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +39,7 @@
 
 using namespace vestamor;
 using namespace vestamor::window_actions;
+using vestamor::testing::ReadCsv;
 using vestamor::testing::ScalarInt;
 
 namespace {
@@ -369,8 +381,170 @@ TEST_P(SaveOnLifetimeLedger, UndoingTheSaveTakesItOutOfEveryListWithoutHoldingUp
     EXPECT_TRUE(check.ok()) << check.summary().toStdString();
 }
 
+// A day whose copy the ledger's folder does not hold: the day's copy is written afresh for it.
+const QDate kCopyDay(2001, 2, 3);
+
+// The entries of a copy of the ledger, and whether its numbers and balances hold.
+long long EntriesIn(const QString& copy, bool* sound) {
+    Database conn;
+    if (!OpenDataFileForReading(copy, conn))
+        return -1;
+    *sound = CheckLedger(conn).ok();
+    return ScalarInt(conn, QStringLiteral("select count(*) from tFinaDetail"));
+}
+
+// The user saves, undoes, saves again and undoes again while the day's copy is written: each
+// write by the window makes the copy start over, and neither the window nor the copy may be held
+// up for long by the other. The copy is the ledger of one moment.
+TEST_P(SaveOnLifetimeLedger, SavingWhileTheDailyCopyIsWrittenNeverHoldsUpTheWindow) {
+    const QString copy = DailyBackupPath(form.conn.path(), kCopyDay);
+    QFile::remove(copy);
+    const long long entries = ScalarInt(form.conn, QStringLiteral("select count(*) from tFinaDetail"));
+    form.dailyBackup->start(form.conn.path(), kCopyDay);
+    QTest::qWait(20);
+    const bool copyingAtFirstSave = !form.dailyBackup->wait(0);
+
+    StallWatch watch(kStallLimitMsecs);
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            TypeNewEntry(form, day, QStringLiteral("12.5"));
+        ClickSave(form);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return saveShown(); }, kWaitMsecs)) << "save " << round + 1;
+        ClickUndo(form);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return undoShown(); }, kWaitMsecs)) << "undo " << round + 1;
+    }
+    EXPECT_WINDOW_NEVER_HELD_UP(watch);
+    EXPECT_TRUE(copyingAtFirstSave) << "the copy was over before the first save";
+
+    ASSERT_TRUE(form.dailyBackup->wait(kWaitMsecs));
+    const DailyBackup& made = form.dailyBackup->result();
+    ASSERT_TRUE(made.made) << made.failure.toStdString();
+    bool sound = false;
+    const long long copied = EntriesIn(copy, &sound);
+    EXPECT_TRUE(copied == entries || copied == entries + 1) << copied << " entries copied of " << entries;
+    EXPECT_TRUE(sound);
+    EXPECT_EQ(AccountBalance(form.conn, 1), balance);
+    QFile::remove(copy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Days, SaveOnLifetimeLedger,
                          ::testing::Values(SaveCase{"Today", 0}, SaveCase{"FiveYearsBack", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Exporting and printing the search of everything ------------------------------------------
+
+// The amount of a sums cell as the file writes it, and as a page shows it.
+QString PlainAmount(const Money& amount) {
+    return PlainCellText(ExportColumn{QString(), ExportKind::Amount, QColor()}, QVariant::fromValue(amount));
+}
+QString ShownAmount(const Money& amount) {
+    return ShownCellText(ExportColumn{QString(), ExportKind::Amount, QColor()}, QVariant::fromValue(amount));
+}
+
+// The text of a PDF, laid out as on its pages, by pdftotext; empty when it cannot read it.
+QString PdfText(const QString& pdf) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!tool.waitForFinished(kWaitMsecs) || tool.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+struct ExportCase {
+    const char* name;
+    // The export starts once the count and sums came, or straight after 查询 while they come.
+    bool countFirst;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportOnLifetimeLedger : public LifetimeWindow, public ::testing::WithParamInterface<ExportCase> {
+protected:
+    void searchEverything() {
+        if (GetParam().countFirst) {
+            searchSettled(kTo);
+            return;
+        }
+        SetSearchFilters(form, kFrom, kTo, QString());
+        ClickSearch(form);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return SearchRows(form).isOpen() && SearchShowsFirstRows(form); }, kWaitMsecs));
+    }
+    // "导出…" or "导出PDF…" with `path` chosen in the save dialog, until the file is whole.
+    void exportTo(const char* action, const QString& path) {
+        SaveDialogAnswerer answer(path);
+        SearchAction(form, action)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, kWaitMsecs));
+        EXPECT_EQ(answer.answered(), 1);
+    }
+
+    QTemporaryDir out;
+};
+
+TEST_P(ExportOnLifetimeLedger, ACsvOfEverythingHoldsEveryRowAndTheSumsWithoutHoldingUpTheWindow) {
+    const Totals expected = ExpectedTotals(form.conn, kFrom, kTo, QString());
+    searchEverything();
+    if (HasFatalFailure())
+        return;
+    const QString path = out.filePath(QStringLiteral("收支查询.csv"));
+    StallWatch watch(kStallLimitMsecs);
+    exportTo("gridExportAction", path);
+    if (HasFatalFailure())
+        return;
+    EXPECT_WINDOW_NEVER_HELD_UP(watch);
+
+    const QList<QStringList> records = ReadCsv(path);
+    ASSERT_EQ(records.size(), expected.count + 2) << "a title row, every entry, a sums row";
+    const int outAt = static_cast<int>(records.first().indexOf(QStringLiteral("支出")));
+    const int inAt = static_cast<int>(records.first().indexOf(QStringLiteral("收入")));
+    ASSERT_GE(outAt, 0);
+    ASSERT_GE(inAt, 0);
+    EXPECT_EQ(records.last().value(outAt), PlainAmount(expected.out));
+    EXPECT_EQ(records.last().value(inAt), PlainAmount(expected.in));
+    const int dayAt = static_cast<int>(records.first().indexOf(QStringLiteral("日期")));
+    ASSERT_GE(dayAt, 0);
+    // In the list's order, from the first year to the last.
+    EXPECT_TRUE(records.at(1).value(dayAt).startsWith(QStringLiteral("2005-"))) << records.at(1).value(dayAt).toStdString();
+    EXPECT_TRUE(records.at(expected.count).value(dayAt).startsWith(QStringLiteral("2024-")));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QFileInfo(path).fileName()});
+}
+
+TEST_P(ExportOnLifetimeLedger, APdfOfEverythingHoldsEveryRowAndTheSumsWithoutHoldingUpTheWindow) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const Totals expected = ExpectedTotals(form.conn, kFrom, kTo, QString());
+    searchEverything();
+    if (HasFatalFailure())
+        return;
+    const QString path = out.filePath(QStringLiteral("收支查询.pdf"));
+    StallWatch watch(kStallLimitMsecs);
+    exportTo("gridPdfAction", path);
+    if (HasFatalFailure())
+        return;
+    EXPECT_WINDOW_NEVER_HELD_UP(watch);
+
+    const QString text = PdfText(path);
+    ASSERT_FALSE(text.isEmpty());
+    // Each entry is a line of its own that starts with its day and ends with the time it was
+    // recorded; the period under the title starts with a day too, but holds no time.
+    const QRegularExpression entryLine(QStringLiteral("^\\s*\\d{4}-\\d{2}-\\d{2}\\s.*\\d{2}:\\d{2}:\\d{2}"),
+                                       QRegularExpression::MultilineOption);
+    int rows = 0;
+    QStringList ends;
+    for (auto it = entryLine.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (++rows <= 2)
+            ends << text.mid(m.capturedStart(), 160).section(QLatin1Char('\n'), 0, 0);
+    }
+    EXPECT_EQ(rows, expected.count) << "first lines: " << ends.join(QStringLiteral(" | ")).toStdString();
+    // The sums row closes the last page.
+    const QString lastPage = text.section(QChar(u'\f'), -1, -1, QString::SectionSkipEmpty);
+    EXPECT_TRUE(lastPage.contains(ShownAmount(expected.out))) << "no " << ShownAmount(expected.out).toStdString();
+    EXPECT_TRUE(lastPage.contains(ShownAmount(expected.in))) << "no " << ShownAmount(expected.in).toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QFileInfo(path).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExportOnLifetimeLedger,
+                         ::testing::Values(ExportCase{"OnceCounted", true}, ExportCase{"WhileCounting", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

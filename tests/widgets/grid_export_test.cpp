@@ -19,10 +19,16 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 
 using namespace vestamor;
 using namespace vestamor::testing;
@@ -334,6 +340,133 @@ TEST_F(ExportGrid, AFailedExportShowsWhyAndLeavesNoFile) {
     ASSERT_EQ(boxes.shown().size(), 2);
     for (const BoxRequest& box : boxes.shown())
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("导出失败"))) << box.text.toStdString();
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+// --- Rows read beside the window -------------------------------------------------------------
+
+// A million rows that say they are read on a connection of their own: their sums and count come
+// from `prepare`, as a search's do when the list has not got them yet, and every thread that
+// prepares or hands out a row is noted.
+struct BesideRows {
+    RowSource source;
+    std::shared_ptr<QSet<QThread*>> threads = std::make_shared<QSet<QThread*>>();
+    std::shared_ptr<std::atomic<int>> prepared = std::make_shared<std::atomic<int>>(0);
+};
+
+BesideRows MillionRowsBeside(const char* failure = nullptr) {
+    BesideRows rows;
+    rows.source = MillionRows([](qint64) {});
+    rows.source.rowCount = -1;
+    rows.source.footer = {QStringLiteral("合计"), QVariant(), QVariant()};
+    rows.source.besideWindow = true;
+    auto threads = rows.threads;
+    auto mutex = std::make_shared<QMutex>();
+    rows.source.next = [next = rows.source.next, threads, mutex](QVariantList& row) {
+        {
+            const QMutexLocker lock(mutex.get());
+            threads->insert(QThread::currentThread());
+        }
+        return next(row);
+    };
+    rows.source.prepare = [threads, mutex, prepared = rows.prepared, failure](RowSource& source) {
+        {
+            const QMutexLocker lock(mutex.get());
+            threads->insert(QThread::currentThread());
+        }
+        ++*prepared;
+        if (failure)
+            throw DbError(QString::fromUtf8(failure));
+        source.rowCount = 1'000'000;
+        source.footer[1] = QVariant::fromValue(Money::fromUnits(123'456'789));
+    };
+    return rows;
+}
+
+class BesideExport : public ExportGrid, public ::testing::WithParamInterface<const char*> {};
+
+// The rows are read and written on a thread of their own while the window's events go on, the
+// sums row read there with them; the window's thread never touches them.
+TEST_P(BesideExport, IsWrittenOnAThreadOfItsOwnWhileTheWindowGoesOn) {
+    const QString target = path(GetParam());
+    BesideRows rows = MillionRowsBeside();
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(5);
+    const ExportOutcome outcome = WriteRowsWithProgress(rows.source, target, grid.window());
+    turn.stop();
+    ASSERT_TRUE(outcome.written()) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.rows, 1'000'000);
+    EXPECT_GT(turns, 10) << "the window's events waited for the export";
+    EXPECT_EQ(*rows.prepared, 1);
+    EXPECT_EQ(rows.threads->size(), 1);
+    EXPECT_FALSE(rows.threads->contains(QApplication::instance()->thread()));
+    // What the rows were read with went on the thread that read them.
+    EXPECT_FALSE(rows.source.next);
+    EXPECT_FALSE(rows.source.prepare);
+    if (ExportFormatOf(target) == ExportFormat::Csv) {
+        const QList<QStringList> records = ReadCsv(target);
+        ASSERT_EQ(records.size(), 1'000'002);
+        EXPECT_EQ(records.at(1'000'000), (QStringList{QStringLiteral("999999"), QStringLiteral("1000098.9999"),
+                                                       QStringLiteral("第999999行, \"备注\"")}));
+        EXPECT_EQ(records.last(), (QStringList{QStringLiteral("合计"), QStringLiteral("12345.6789"), QString()}));
+    } else {
+        // The sheet's last row is the sums row read beside the window.
+        const QByteArray sheet = ZipMember(target, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const qsizetype footer = sheet.indexOf("<row r=\"1000002\"");
+        ASSERT_GE(footer, 0);
+        EXPECT_TRUE(sheet.mid(footer).contains("<v>12345.6789</v>")) << sheet.mid(footer, 400).toStdString();
+        EXPECT_EQ(sheet.indexOf("<row r=\"1000003\""), -1);
+    }
+    EXPECT_EQ(filesInFolder(), QStringList{QFileInfo(target).fileName()});
+}
+
+// "取消" on the progress dialog stops the thread: no file under the new name, none beside it, and
+// a file that had the name stays as it was.
+TEST_P(BesideExport, CancelledLeavesNoFileAndTheOldOneAsItWas) {
+    const QString target = path(GetParam());
+    {
+        std::ofstream old(target.toStdString(), std::ios::binary);
+        old << "the previous export";
+    }
+    BesideRows rows = MillionRowsBeside();
+    bool clicked = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [this, &clicked] {
+        auto* dialog = grid.window()->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
+        if (clicked || !dialog || !dialog->isVisible() || dialog->value() <= 0)
+            return;
+        auto* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        clicked = true;
+    });
+    look.start(5);
+    const ExportOutcome outcome = WriteRowsWithProgress(rows.source, target, grid.window());
+    look.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(outcome.status, ExportOutcome::Status::Cancelled);
+    EXPECT_LT(outcome.rows, 1'000'000);
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the previous export"));
+    EXPECT_EQ(filesInFolder(), QStringList{QFileInfo(target).fileName()});
+    auto* dialog = grid.window()->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BesideExport, ::testing::Values("beside.csv", "beside.xlsx"));
+
+// A ledger that cannot be read beside the window: the export says why, and leaves no file.
+TEST_F(ExportGrid, ALedgerThatCannotBeReadBesideTheWindowShowsWhyAndLeavesNoFile) {
+    BoxRecorder boxes;
+    grid.setRowSourceMaker([] { return MillionRowsBeside("无法打开账本").source; });
+    chosenPath = path("beside.csv");
+    grid.exportAction()->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("导出失败: 无法打开账本"));
     EXPECT_TRUE(filesInFolder().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // Long printed reports: a PDF, a print to a file and the print preview of tens of thousands of
 // rows are laid out and painted on a thread of their own while the window goes on, with a
 // progress dialog whose "取消" stops them; a PDF or a printed file appears whole or not at all.
+#include "box_recorder.h"
 #include "save_dialog_answer.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_column.h"
@@ -15,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QMenu>
+#include <QMutex>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -22,9 +24,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -33,9 +37,11 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace vestamor;
+using vestamor::testing::BoxRecorder;
 using vestamor::testing::SaveDialogAnswer;
 
 namespace {
@@ -76,6 +82,31 @@ RowSource SearchRows(int count) {
     };
     source.footer = {QStringLiteral("合计"), QVariant(), QVariant::fromValue(Money::fromYuan(1)), QVariant(),
                      QVariant(), QVariant(), QVariant(), QVariant()};
+    return source;
+}
+
+// The same rows as a list read from the ledger file beside the window hands them out: their count
+// and sums come from `prepare`, and every thread that prepares or hands out a row is noted in
+// `threads`.
+RowSource SearchRowsBeside(int count, const std::shared_ptr<QSet<QThread*>>& threads) {
+    RowSource source = SearchRows(count);
+    source.rowCount = -1;
+    source.footer[2] = QVariant();
+    source.besideWindow = true;
+    auto mutex = std::make_shared<QMutex>();
+    auto note = [threads, mutex] {
+        const QMutexLocker lock(mutex.get());
+        threads->insert(QThread::currentThread());
+    };
+    source.next = [next = source.next, note](QVariantList& row) {
+        note();
+        return next(row);
+    };
+    source.prepare = [note, count](RowSource& rows) {
+        note();
+        rows.rowCount = count;
+        rows.footer[2] = QVariant::fromValue(Money::fromYuan(1));
+    };
     return source;
 }
 
@@ -132,6 +163,9 @@ TEST(ReportPdf, TwentyThousandRowsTellEveryPageAndTheirCount) {
         ASSERT_GE(stage, lastStage);
         lastStage = stage;
         switch (step.stage) {
+        case ReportStep::Stage::Reading:
+            ADD_FAILURE() << "a report's rows are read before it is painted, not while";
+            break;
         case ReportStep::Stage::Measuring:
             EXPECT_GE(step.done, lastMeasured);
             EXPECT_EQ(step.total, kLongList);
@@ -202,7 +236,7 @@ protected:
         grid->setReportName(QStringLiteral("收支查询"));
         grid->setColumns({GridColumn::date(QStringLiteral("BusiDate"), QStringLiteral("日期"), 80),
                           GridColumn::text(QStringLiteral("MyMemo"), QStringLiteral("备注"), 120)});
-        grid->setRowSourceMaker([this] { return SearchRows(rows); });
+        grid->setRowSourceMaker([this] { return beside ? SearchRowsBeside(rows, readOn) : SearchRows(rows); });
         AddReportActions(grid->contextMenu(), grid);
         button = new QPushButton(QStringLiteral("按钮"), &window);
         QObject::connect(button, &QPushButton::clicked, [this] { ++buttonClicks; });
@@ -246,6 +280,9 @@ protected:
     QPushButton* button = nullptr;
     int buttonClicks = 0;
     int rows = kLongList;
+    // The rows are read from the ledger file beside the window, noting the threads they are read on.
+    bool beside = false;
+    std::shared_ptr<QSet<QThread*>> readOn = std::make_shared<QSet<QThread*>>();
     QTemporaryDir out;
     SaveDialogAnswer saveDialog{
         [this](const QString& proposed) { return out.filePath(QFileInfo(proposed).fileName()); }};
@@ -386,6 +423,122 @@ TEST_F(PrintWindow, CancellingThePreviewClosesItUnseen) {
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(previewShown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Rows read from the ledger file beside the window are read on a thread of their own, as the
+// pages are painted: the window's events go on all along, "正在读取第 … 行" shows how far the
+// reading has come, and the PDF holds every page.
+TEST_F(PrintWindow, RowsReadBesideTheWindowAreReadOnAThreadOfTheirOwn) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    beside = true;
+    int turnsWhileReading = 0;
+    QList<std::pair<int, int>> rowsShown;
+    const QRegularExpression reading(QStringLiteral("正在读取第 (\\d+) / (\\d+) 行"));
+    WhileRunning([this] { action("gridPdfAction")->trigger(); },
+                 [&] {
+                     const QProgressDialog* dialog = progressDialog();
+                     const QRegularExpressionMatch m = dialog ? reading.match(dialog->labelText()) : QRegularExpressionMatch();
+                     if (!m.hasMatch())
+                         return;
+                     ++turnsWhileReading;
+                     rowsShown << std::make_pair(m.captured(1).toInt(), m.captured(2).toInt());
+                 });
+    EXPECT_GT(turnsWhileReading, 0);
+    for (const auto& [read, total] : std::as_const(rowsShown)) {
+        EXPECT_LE(read, total);
+        EXPECT_EQ(total, kLongList);
+    }
+    EXPECT_EQ(readOn->size(), 1);
+    EXPECT_FALSE(readOn->contains(QApplication::instance()->thread()));
+    EXPECT_GT(PdfPages(pdf), 300);
+    EXPECT_EQ(FilesIn(out.path()), QStringList{QFileInfo(pdf).fileName()});
+}
+
+TEST_F(PrintWindow, CancelledWhileReadingBesideTheWindowLeavesNoFileAndTheOldOneAsItWas) {
+    beside = true;
+    WriteOld(pdf);
+    bool pressed = false;
+    WhileRunning([this] { action("gridPdfAction")->trigger(); },
+                 [&] {
+                     QProgressDialog* dialog = progressDialog();
+                     if (pressed || !dialog || !dialog->labelText().startsWith(QStringLiteral("正在读取第")))
+                         return;
+                     dialog->findChild<QPushButton*>()->click();
+                     pressed = true;
+                 });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Contents(pdf), QByteArray("the previous report"));
+    EXPECT_EQ(FilesIn(out.path()), QStringList{QFileInfo(pdf).fileName()});
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+// A list longer than the preview holds is not previewed: the user is asked whether to export the
+// PDF instead, and gets it, or nothing, as answered. A count the list knows is asked about before
+// a row is read; one read beside the window, as soon as the count is there.
+struct LongPreviewCase {
+    const char* name;
+    bool beside;
+    QMessageBox::StandardButton answer;
+};
+
+void PrintTo(const LongPreviewCase& c, std::ostream* os) { *os << c.name; }
+
+class LongPreview : public PrintWindow, public ::testing::WithParamInterface<LongPreviewCase> {};
+
+TEST_P(LongPreview, OffersThePdfInstead) {
+    const LongPreviewCase c = GetParam();
+    beside = c.beside;
+    rows = static_cast<int>(kPreviewRowsAtMost) + 1;
+    BoxRecorder boxes;
+    boxes.answerNext(c.answer);
+    bool previewShown = false;
+    WhileRunning([this] { action("gridPreviewAction")->trigger(); },
+                 [&] {
+                     for (QWidget* w : QApplication::topLevelWidgets())
+                         if (qobject_cast<QPrintPreviewDialog*>(w) && w->isVisible())
+                             previewShown = true;
+                 });
+    EXPECT_FALSE(previewShown);
+    ASSERT_GE(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().first().text.contains(QString::number(rows))) << boxes.shown().first().text.toStdString();
+    EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("导出PDF")));
+    EXPECT_EQ(boxes.shown().size(), 1) << boxes.lastText().toStdString();
+    if (c.answer == QMessageBox::Yes) {
+        EXPECT_EQ(FilesIn(out.path()), QStringList{QFileInfo(pdf).fileName()});
+        if (HavePoppler()) {
+            EXPECT_GT(PdfPages(pdf), 300);
+        }
+    } else {
+        EXPECT_TRUE(FilesIn(out.path()).isEmpty());
+    }
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LongPreview,
+                         ::testing::Values(LongPreviewCase{"CountKnownYes", false, QMessageBox::Yes},
+                                           LongPreviewCase{"CountKnownNo", false, QMessageBox::No},
+                                           LongPreviewCase{"ReadBesideYes", true, QMessageBox::Yes},
+                                           LongPreviewCase{"ReadBesideNo", true, QMessageBox::No}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The longest list the preview takes is still previewed.
+TEST_F(PrintWindow, TheLongestListThePreviewTakesIsPreviewed) {
+    beside = true;
+    rows = static_cast<int>(kPreviewRowsAtMost);
+    BoxRecorder boxes;
+    int previewPages = -1;
+    WhileRunning([this] { action("gridPreviewAction")->trigger(); },
+                 [&] {
+                     auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+                     auto* pages = preview && preview->isVisible() ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+                     if (!pages || pages->pageCount() == 0)
+                         return;
+                     previewPages = pages->pageCount();
+                     preview->reject();
+                 });
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_GT(previewPages, 300);
 }
 
 }  // namespace
