@@ -351,10 +351,8 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-StoredType Statement::storedType(int column) const {
-    if (server_)
-        return server_->storedType(column);
-    switch (sqlite3_column_type(stmt_, column)) {
+StoredType FileStoredType(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL:
         return StoredType::Null;
     case SQLITE_INTEGER:
@@ -364,6 +362,12 @@ StoredType Statement::storedType(int column) const {
     default:
         return StoredType::Text;
     }
+}
+
+StoredType Statement::storedType(int column) const {
+    if (server_)
+        return server_->storedType(column);
+    return FileStoredType(stmt_, column);
 }
 
 std::int64_t Statement::int64(int column) const {

@@ -163,6 +163,9 @@ private:
     QString sql_;
 };
 
+// What the file's engine holds in result column `column` of the row `stmt` stands on.
+StoredType FileStoredType(sqlite3_stmt* stmt, int column);
+
 // Binds any QVariant the program uses to the parameter `index` of `stmt`.
 void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value);
 

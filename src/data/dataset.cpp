@@ -52,18 +52,7 @@ FieldKind kindOfStoredValue(StoredType stored) {
 struct FileCells {
     const Statement& stmt;
     sqlite3_stmt* file;
-    StoredType type(int c) const {
-        switch (sqlite3_column_type(file, c)) {
-        case SQLITE_NULL:
-            return StoredType::Null;
-        case SQLITE_INTEGER:
-            return StoredType::Integer;
-        case SQLITE_FLOAT:
-            return StoredType::Float;
-        default:
-            return StoredType::Text;
-        }
-    }
+    StoredType type(int c) const { return FileStoredType(file, c); }
     std::int64_t int64(int c) const { return sqlite3_column_int64(file, c); }
     QByteArrayView utf8(int c) const {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(file, c));
