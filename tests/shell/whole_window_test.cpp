@@ -209,6 +209,10 @@ TEST_F(StartedWindow, AnEntryIsAmendedDeletedAndBroughtBackByKeys) {
     amount->setFocus();
     QTest::keyClicks(amount, QStringLiteral("30"));
     QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
+    // A write that takes a moment on a busy machine shows its progress in a window of its own;
+    // the keys below are the main window's shortcuts, which need it active again.
+    const auto activeAgain = [this] { return QTest::qWaitForWindowActive(&form, 5000); };
+    ASSERT_TRUE(activeAgain());
     QTest::mouseClick(Child<QToolButton>(form.search(), "RzBitBtn3"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.search()->isSearching(); }, 10000));
     QTableView* results = form.search()->resultsPart()->view();
@@ -220,8 +224,10 @@ TEST_F(StartedWindow, AnEntryIsAmendedDeletedAndBroughtBackByKeys) {
     amount->setFocus();
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("31"));
+    ASSERT_TRUE(activeAgain());
     QTest::keyClick(amount, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OccurAmt from tFinaDetail")), 310000);
+    ASSERT_TRUE(activeAgain());
 
     BoxRecorder boxes;
     boxes.answerNext(QMessageBox::Yes);
@@ -235,6 +241,7 @@ TEST_F(StartedWindow, AnEntryIsAmendedDeletedAndBroughtBackByKeys) {
     // In a text field Ctrl+Z takes back typing; from the direction it takes back the delete.
     QWidget* direction = Child<QWidget>(form.editor(), "rgBusiDirEdit_1");
     direction->setFocus();
+    ASSERT_TRUE(activeAgain());
     QTest::keyClick(direction, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(ScalarInt(form.conn, QStringLiteral("select OccurAmt from tFinaDetail")), 310000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.search()->results()->recordCount() == 1; }, 10000));
